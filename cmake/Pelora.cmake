@@ -1,0 +1,23 @@
+# Helpers shared by every folder's CMakeLists.
+
+# pelora_test(NAME SOURCES a.cpp b.cpp LIBS x y): one GoogleTest executable,
+# its cases discovered by CTest at test time (not at build time, so a
+# sanitizer build never runs code while linking).
+function(pelora_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "PELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# pelora_windows_name(TARGET FILE): a shared object carrying the Windows file
+# name of the deliverable (Pelora.cpl, Brevik.dll), so registry values and
+# installer steps name it exactly.
+function(pelora_windows_name target file)
+  get_filename_component(base ${file} NAME_WE)
+  get_filename_component(ext ${file} LAST_EXT)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext})
+endfunction()

@@ -1,0 +1,50 @@
+// Device I/O: "\\.\NAME" opens the device NAME, either one registered in this
+// process (unit tests) or the Unix socket dev/NAME of the machine folder,
+// served by the simulated driver. A failed call leaves the caller's buffers
+// untouched. Handles may be used from several threads at once.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include "platform/win32/types.h"
+
+// Opens "\\.\NAME"; INVALID_HANDLE_VALUE when no device answers.
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition,
+                   DWORD flags, HANDLE templ);
+// One synchronous request. in and out may be the same buffer. FALSE when the
+// device refuses the request or is gone; then nothing is written to out.
+BOOL DeviceIoControl(HANDLE device, DWORD code, const void* in, DWORD inSize, void* out,
+                     DWORD outSize, LPDWORD returned, void* overlapped);
+// Harmless on INVALID_HANDLE_VALUE (answers FALSE).
+BOOL CloseHandle(HANDLE handle);
+
+namespace win32 {
+// What serves a device: given the control code, the input bytes and the
+// output size, fills out (at most outSize bytes) and answers true, or answers
+// false to fail the call.
+using DeviceHandler =
+    std::function<bool(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                       std::vector<std::uint8_t>& out)>;
+
+// Registers NAME in this process; it takes precedence over the socket.
+// An empty handler unregisters it.
+void registerDevice(const std::string& name, DeviceHandler handler);
+
+// Serves NAME on the Unix socket dev/NAME of the machine folder until
+// stop(); many clients at once, each connection on its own thread, so the
+// handler must guard shared state.
+class DeviceServer {
+ public:
+  DeviceServer(const std::string& name, DeviceHandler handler);
+  ~DeviceServer();
+  DeviceServer(const DeviceServer&) = delete;
+  DeviceServer& operator=(const DeviceServer&) = delete;
+  void stop();
+  const std::string& socketPath() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+}  // namespace win32
