@@ -12,7 +12,7 @@
 namespace win32 {
 // The machine folder: $PELORA_MACHINE, else $XDG_STATE_HOME/pelora/machine,
 // else ~/.local/state/pelora/machine. Read once; setMachineRoot overrides it
-// (tests).
+// (tests), an empty path going back to the environment.
 std::filesystem::path machineRoot();
 void setMachineRoot(const std::filesystem::path& root);
 
@@ -28,6 +28,17 @@ std::filesystem::path inFolder(const std::filesystem::path& folder, const std::s
 
 // fopen of a Windows path (mode as for fopen); nullptr when it cannot be mapped.
 std::FILE* openFile(const std::string& windowsPath, const char* mode);
+
+// Creates the folder of a Windows path with its missing parents, keeping the
+// case given for the new ones; true when it exists afterwards.
+bool createFolders(const std::string& windowsPath);
+
+// %NAME% expansion as ExpandEnvironmentStringsA does it, without the buffer.
+std::string expandEnvironment(const std::string& text);
+
+// The process's current directory, a Windows path ("C:\" at start); relative
+// paths map against it.
+std::string currentDirectory();
 }  // namespace win32
 
 // Environment: %SystemRoot% is C:\WINNT; other names come from the process
@@ -39,12 +50,22 @@ DWORD ExpandEnvironmentStringsA(LPCSTR src, LPSTR dst, DWORD size);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 
+// The current directory must be an existing folder of the machine.
+BOOL SetCurrentDirectoryA(LPCSTR path);
+// As GetSystemDirectoryA answers sizes.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+
+// Replacing an existing file goes through a temporary beside it and a rename,
+// so a process that has the old file loaded keeps its copy intact.
 BOOL CopyFileA(LPCSTR existing, LPCSTR newFile, BOOL failIfExists);
 BOOL DeleteFileA(LPCSTR file);
 BOOL CreateDirectoryA(LPCSTR path, void* security);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
+constexpr LONG ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 DWORD GetFileAttributesA(LPCSTR path);
+// The last error of the calling thread, set by the calls of this header and
+// by CreateFileA and DeviceIoControl.
 DWORD GetLastError();
 void SetLastError(DWORD code);
