@@ -4,9 +4,12 @@
 // untouched. Handles may be used from several threads at once.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+#include <sys/types.h>
 #include "platform/win32/types.h"
 
 // Opens "\\.\NAME"; INVALID_HANDLE_VALUE when no device answers.
@@ -19,7 +22,21 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, const void* in, DWORD inSize, vo
 // Harmless on INVALID_HANDLE_VALUE (answers FALSE).
 BOOL CloseHandle(HANDLE handle);
 
+constexpr LONG ERROR_GEN_FAILURE = 31;
+
 namespace win32 {
+// The largest input or output of one request (a 16-bit length plus room for
+// a header); larger requests are refused, by the client and by the server.
+constexpr DWORD kMaxTransfer = 65535 + 64;
+
+// The lowest socket calls, replaceable so a test can cut a frame short or
+// fail any step; a table with empty members restores the real calls.
+struct SocketCalls {
+  ssize_t (*send)(int fd, const void* buf, std::size_t len);
+  ssize_t (*recv)(int fd, void* buf, std::size_t len);
+};
+void setSocketCalls(const SocketCalls& calls);
+
 // What serves a device: given the control code, the input bytes and the
 // output size, fills out (at most outSize bytes) and answers true, or answers
 // false to fail the call.
@@ -33,7 +50,8 @@ void registerDevice(const std::string& name, DeviceHandler handler);
 
 // Serves NAME on the Unix socket dev/NAME of the machine folder until
 // stop(); many clients at once, each connection on its own thread, so the
-// handler must guard shared state.
+// handler must guard shared state. Throws std::system_error when the socket
+// cannot be made. The framing is described at the top of device.cpp.
 class DeviceServer {
  public:
   DeviceServer(const std::string& name, DeviceHandler handler);
@@ -45,6 +63,6 @@ class DeviceServer {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 }  // namespace win32
