@@ -3,6 +3,7 @@
 // Win32 calls and result codes the system's code and tools use.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include "platform/win32/types.h"
 
 struct RegKeyObject;  // an open key; defined by the registry backend
@@ -28,6 +29,11 @@ constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
+// Result codes of the registry beyond the common ones of types.h.
+constexpr LONG ERROR_BADDB = 1009;        // the database cannot be opened
+constexpr LONG ERROR_CANTREAD = 1012;     // the database failed while reading
+constexpr LONG ERROR_KEY_DELETED = 1018;  // the open key was deleted meanwhile
+
 constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
@@ -45,20 +51,39 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPB
 // The bytes are stored exactly as given (a REG_SZ keeps the NUL it is given).
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
-// Enumeration by index in name order (case-insensitive) until ERROR_NO_MORE_ITEMS.
+// Enumeration by index until ERROR_NO_MORE_ITEMS: subkeys in name order
+// (case-insensitive), values in the order they were first set (as on
+// Windows; setting a value again keeps its place). A name buffer counts
+// characters with the NUL; on success *nameSize is the length without it.
+// A short name buffer answers ERROR_MORE_DATA and is left untouched.
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
                    LPSTR cls, LPDWORD clsSize, void* lastWrite);
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
                    LPDWORD type, LPBYTE data, LPDWORD dataSize);
 LONG RegDeleteValueA(HKEY key, LPCSTR name);
 // Refused with ERROR_ACCESS_DENIED while the key has subkeys, as on Windows NT.
+// An empty subKey deletes the open key itself (never HKEY_LOCAL_MACHINE).
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LONG RegCloseKey(HKEY key);
 
+// Every change is one transaction of the database; the machine's processes
+// share it (WAL, a busy timeout of 15 s). A failure of the database itself
+// is logged on stderr and answered ERROR_BADDB, ERROR_CANTREAD or
+// ERROR_CANTWRITE.
+
 namespace win32::registry {
 // Which store the calls above use; chosen once at start-up. By default the
-// database of the current machine folder (machine.h) is opened on first use.
-void useDatabase(const std::filesystem::path& dbFile);
+// database registry.db of the machine folder (machine.h) is opened on first
+// use. Keys opened before a switch stay on the store they were opened on.
+// useDatabase answers false (and logs why) when the file cannot be opened.
+bool useDatabase(const std::filesystem::path& dbFile);
 // A fresh empty in-memory store, for unit tests.
 void useInMemory();
+// Back to the machine folder's database, opened again on next use (after a
+// test changed the machine root).
+void useMachineFolder();
+// Runs body so that every change its calls make is one transaction: all of
+// them land or, when body answers other than ERROR_SUCCESS, none (the import
+// of a .reg file). Other users of the store wait meanwhile.
+LONG transaction(const std::function<LONG()>& body);
 }  // namespace win32::registry

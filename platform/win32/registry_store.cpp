@@ -1,0 +1,264 @@
+// The registry's SQLite storage. Keys form a tree of rows (parent, name);
+// values hang off their key. Files run in WAL mode with a busy timeout so
+// the machine's processes share one database; every change is one
+// transaction (nested changes are savepoints of the outer one).
+#include "platform/win32/registry_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace win32::registry::detail {
+namespace {
+
+// How long a process waits for another's write to finish before giving up.
+constexpr int kBusyTimeoutMs = 15000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER,
+  name TEXT NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS keys_by_name ON keys(parent, name COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS vals(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS vals_by_name ON vals(key, name COLLATE NOCASE);
+INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
+)sql";
+
+}  // namespace
+
+// One prepared statement, finalised when it goes out of scope.
+class Store::Statement {
+ public:
+  Statement(Store& store, sqlite3_stmt* stmt) : store_(store), stmt_(stmt) {}
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int i, std::int64_t v) {
+    check(sqlite3_bind_int64(stmt_, i, v));
+    return *this;
+  }
+  Statement& bind(int i, std::string_view text) {
+    check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bindBlob(int i, const BYTE* data, DWORD size) {
+    // A null pointer would bind NULL; an empty value is an empty blob.
+    static const BYTE empty = 0;
+    check(sqlite3_bind_blob(stmt_, i, size ? data : &empty, static_cast<int>(size), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while a row is there.
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    store_.fail("step");
+  }
+  std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string text(int col) {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+  }
+  std::vector<BYTE> blob(int col) {
+    auto p = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, col));
+    auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col));
+    return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
+  }
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) store_.fail("bind");
+  }
+  Store& store_;
+  sqlite3_stmt* stmt_;
+};
+
+Store::Store(const std::filesystem::path& file) {
+  const bool inMemory = file.empty();
+  int rc = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError("cannot open " + file.string() + ": " + why);
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (!inMemory) {
+    // Switching to WAL takes a lock that the busy handler does not always
+    // wait for, so another process creating the database at the same moment
+    // is waited out here.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+      rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (rc != SQLITE_OK) {
+      std::string why = sqlite3_errmsg(db_);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError("cannot use " + file.string() + ": " + why);
+    }
+    exec("PRAGMA synchronous=NORMAL");
+  }
+  try {
+    transaction([&] {
+      exec(kSchema);
+      return ERROR_SUCCESS;
+    });
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+void Store::fail(const char* what) {
+  throw StoreError(std::string("registry database: ") + what + ": " + sqlite3_errmsg(db_));
+}
+
+void Store::exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+}
+
+Store::Statement Store::prepare(const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+  return Statement(*this, stmt);
+}
+
+Store::Scope::Scope(Store& store) : store_(store), outer_(store.depth_ == 0) {
+  store_.exec(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT nested");
+  ++store_.depth_;
+}
+
+void Store::Scope::finish(bool commit) {
+  done_ = true;
+  --store_.depth_;
+  if (outer_) {
+    if (!commit) {
+      store_.exec("ROLLBACK");
+      return;
+    }
+    if (sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::string why = sqlite3_errmsg(store_.db_);
+      sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw StoreError("registry database: commit: " + why);
+    }
+  } else {
+    store_.exec(commit ? "RELEASE nested" : "ROLLBACK TO nested; RELEASE nested");
+  }
+}
+
+Store::Scope::~Scope() {
+  if (done_) return;
+  // Unwinding from an exception: undo this level, never throw again.
+  --store_.depth_;
+  sqlite3_exec(store_.db_, outer_ ? "ROLLBACK" : "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr,
+               nullptr);
+}
+
+bool Store::keyExists(KeyId key) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT 1 FROM keys WHERE id = ?");
+  s.bind(1, key);
+  return s.step();
+}
+
+std::optional<KeyId> Store::child(KeyId parent, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT id FROM keys WHERE parent = ? AND name = ? COLLATE NOCASE");
+  s.bind(1, parent).bind(2, name);
+  if (!s.step()) return std::nullopt;
+  return s.integer(0);
+}
+
+KeyId Store::createChild(KeyId parent, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("INSERT INTO keys(parent, name) VALUES(?, ?)");
+  s.bind(1, parent).bind(2, name);
+  s.step();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<std::string> Store::childAt(KeyId parent, DWORD index) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT name FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE LIMIT 1 OFFSET ?");
+  s.bind(1, parent).bind(2, static_cast<std::int64_t>(index));
+  if (!s.step()) return std::nullopt;
+  return s.text(0);
+}
+
+bool Store::hasChildren(KeyId key) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+  s.bind(1, key);
+  return s.step();
+}
+
+std::string Store::keyName(KeyId key) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT name FROM keys WHERE id = ?");
+  s.bind(1, key);
+  return s.step() ? s.text(0) : std::string();
+}
+
+void Store::deleteKey(KeyId key) {
+  transaction([&] {
+    prepare("DELETE FROM vals WHERE key = ?").bind(1, key).step();
+    prepare("DELETE FROM keys WHERE id = ?").bind(1, key).step();
+    return ERROR_SUCCESS;
+  });
+}
+
+std::optional<Value> Store::value(KeyId key, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT name, type, data FROM vals WHERE key = ? AND name = ? COLLATE NOCASE");
+  s.bind(1, key).bind(2, name);
+  if (!s.step()) return std::nullopt;
+  return Value{s.text(0), static_cast<DWORD>(s.integer(1)), s.blob(2)};
+}
+
+std::optional<Value> Store::valueAt(KeyId key, DWORD index) {
+  std::lock_guard lock(mutex_);
+  auto s = prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+  s.bind(1, key).bind(2, static_cast<std::int64_t>(index));
+  if (!s.step()) return std::nullopt;
+  return Value{s.text(0), static_cast<DWORD>(s.integer(1)), s.blob(2)};
+}
+
+void Store::setValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size) {
+  transaction([&] {
+    // An existing value keeps its place in the enumeration and its name's case.
+    auto s = prepare(
+        "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
+        "ON CONFLICT(key, name COLLATE NOCASE) DO UPDATE SET type = excluded.type, data = excluded.data");
+    s.bind(1, key).bind(2, name).bind(3, static_cast<std::int64_t>(type)).bindBlob(4, data, size);
+    s.step();
+    return ERROR_SUCCESS;
+  });
+}
+
+bool Store::deleteValue(KeyId key, std::string_view name) {
+  bool deleted = false;
+  transaction([&] {
+    prepare("DELETE FROM vals WHERE key = ? AND name = ? COLLATE NOCASE").bind(1, key).bind(2, name).step();
+    deleted = sqlite3_changes(db_) > 0;
+    return ERROR_SUCCESS;
+  });
+  return deleted;
+}
+
+}  // namespace win32::registry::detail

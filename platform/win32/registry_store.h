@@ -1,0 +1,97 @@
+// The registry's storage: a tree of keys with typed values in one SQLite
+// database (a file shared by the machine's processes, or in memory for unit
+// tests). Knows nothing of handles or Win32 buffers; registry.cpp does.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "platform/win32/types.h"
+
+struct sqlite3;
+
+namespace win32::registry::detail {
+
+using KeyId = std::int64_t;
+
+struct Value {
+  std::string name;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+// Raised for a failure of the database itself (I/O, corruption, a lock that
+// never came free); the Win32 calls turn it into a result code.
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Store {
+ public:
+  // An empty path opens a fresh private in-memory database.
+  explicit Store(const std::filesystem::path& file);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  static constexpr KeyId kRoot = 1;
+
+  // Names compare case-insensitively; a created key keeps the case given.
+  bool keyExists(KeyId key);
+  std::optional<KeyId> child(KeyId parent, std::string_view name);
+  KeyId createChild(KeyId parent, std::string_view name);
+  // Subkeys in case-insensitive name order.
+  std::optional<std::string> childAt(KeyId parent, DWORD index);
+  bool hasChildren(KeyId key);
+  std::string keyName(KeyId key);
+  void deleteKey(KeyId key);  // the caller checks that it has no subkeys
+
+  std::optional<Value> value(KeyId key, std::string_view name);
+  // Values in the order they were first set, as the Windows registry keeps them.
+  std::optional<Value> valueAt(KeyId key, DWORD index);
+  void setValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
+  bool deleteValue(KeyId key, std::string_view name);
+
+  // Runs body as one write transaction (nested calls join the outer one);
+  // body's exception or a result other than ERROR_SUCCESS rolls it back.
+  template <typename Body>
+  LONG transaction(Body&& body) {
+    std::lock_guard lock(mutex_);
+    Scope scope(*this);
+    LONG rc = body();
+    scope.finish(rc == ERROR_SUCCESS);
+    return rc;
+  }
+
+  // Serialises readers of this connection with its writers.
+  std::recursive_mutex& mutex() { return mutex_; }
+
+ private:
+  class Scope {
+   public:
+    explicit Scope(Store& store);
+    ~Scope();
+    void finish(bool commit);
+
+   private:
+    Store& store_;
+    bool outer_;
+    bool done_ = false;
+  };
+
+  class Statement;
+  Statement prepare(const char* sql);
+  void exec(const char* sql);
+  [[noreturn]] void fail(const char* what);
+
+  sqlite3* db_ = nullptr;
+  std::recursive_mutex mutex_;
+  int depth_ = 0;
+};
+
+}  // namespace win32::registry::detail
