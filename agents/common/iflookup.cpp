@@ -1,0 +1,97 @@
+// The interface look-up through the TCP/IP stack: the "Tcp" device and the
+// walk over its interface table by description.
+#include "agents/common/iflookup.h"
+#include <cstring>
+#include <string>
+#include "agents/common/common.h"
+#include "platform/tcpip/dosdevice.h"
+#include "platform/win32/device.h"
+#include "platform/win32/machine.h"
+
+namespace {
+constexpr const char* kTcpName = "Tcp";
+constexpr const char* kTcpTarget = "\\Device\\Tcp";
+}  // namespace
+
+int get_tcpdevice_handle(HANDLE* handle, DWORD access, bool* defined) {
+  *handle = INVALID_HANDLE_VALUE;
+  bool definedHere = false;
+  char target[80];
+  if (QueryDosDeviceA(kTcpName, target, sizeof target) == 0) {
+    if (GetLastError() != static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) return -1;
+    if (!DefineDosDeviceA(DDD_RAW_TARGET_PATH, kTcpName, kTcpTarget)) return -1;
+    definedHere = true;
+  }
+  std::string path = std::string("\\\\.\\") + kTcpName;
+  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (definedHere) remove_tcpdevice_name();
+    return -1;
+  }
+  *handle = h;
+  if (defined != nullptr) *defined = definedHere;
+  return 1;
+}
+
+int remove_tcpdevice_name() {
+  return DefineDosDeviceA(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                          kTcpName, kTcpTarget)
+             ? 1
+             : -1;
+}
+
+int parse_ifnumber(std::string_view description, std::size_t nameLength, int maxNumber) {
+  if (description.size() < nameLength) return -1;
+  std::size_t i = nameLength;
+  while (i < description.size() && (description[i] == ' ' || description[i] == '\t')) ++i;
+  long value = 0;
+  std::size_t digits = 0;
+  while (i < description.size() && description[i] >= '0' && description[i] <= '9') {
+    value = value * 10 + (description[i] - '0');
+    if (value > maxNumber) return -1;
+    ++i;
+    ++digits;
+  }
+  if (digits == 0) return -1;
+  return static_cast<int>(value);
+}
+
+int walk_ifinterfaces(HANDLE tcp, std::span<const IfDescription> names, int* ifinterfaces) {
+  for (std::uint32_t instance = 0;; ++instance) {
+    tcpip::IFEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX query;
+    std::memset(&query, 0, sizeof query);
+    query.ID.toi_entity.tei_entity = tcpip::IF_ENTITY;
+    query.ID.toi_entity.tei_instance = instance;
+    query.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
+    query.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
+    query.ID.toi_id = tcpip::IF_MIB_STATS_ID;
+    DWORD returned = 0;
+    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &query, sizeof query, &entry,
+                         sizeof entry, &returned, nullptr))
+      return -1;
+    ++*ifinterfaces;
+    // The description is read no further than its length (nor the buffer).
+    std::size_t length = std::min<std::size_t>(entry.if_descrlen, tcpip::MAX_IFDESCR_LEN);
+    std::string_view description(reinterpret_cast<const char*>(entry.if_descr), length);
+    if (auto nul = description.find('\0'); nul != std::string_view::npos)
+      description = description.substr(0, nul);
+    for (const IfDescription& name : names) {
+      if (description.compare(0, name.compared, name.name, name.compared) != 0 ||
+          description.size() < name.compared)
+        continue;
+      int number = parse_ifnumber(description, std::strlen(name.name), name.maxNumber);
+      if (number < 0) {
+        LogEventf(4, "%s ignoring interface %u \"%.*s\": no number 0 to %d after %s",
+                  agent_current().logPrefix, entry.if_index, static_cast<int>(description.size()),
+                  description.data(), name.maxNumber, name.name);
+        continue;
+      }
+      name.record(number, entry);
+      break;
+    }
+    if (entry.if_index == 1) return 1;
+  }
+}

@@ -1,0 +1,299 @@
+// The agents' driver request wrappers over make_dai_req: each builds a
+// zeroed record (so no stale heap byte travels), sends it on a handle of its
+// own and maps the reply to what the MIB modules answer.
+#include "agents/common/snmp_dai.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+cardproperties cardProperties[MAX_LINKS];
+
+namespace {
+constexpr int HDR = sizeof(req_param_t);
+
+int lecLink(int lec) { return lec / LECS_PER_LINK; }
+int lecUnit(int lec) { return lec % LECS_PER_LINK; }
+
+const req_param_t& header(const std::vector<std::uint8_t>& record) {
+  return *reinterpret_cast<const req_param_t*>(record.data());
+}
+
+// One LEC object: a record of size bytes, the body's bytes afterwards.
+bool lecObject(int lec, int object, int size, std::vector<std::uint8_t>& record) {
+  record.assign(size, 0);
+  return make_dai_req(record.data(), DAI_PRIM_LEC_MIB, object, lecLink(lec), lecUnit(lec), size,
+                      HDR, 0) == 0;
+}
+
+std::int32_t bodyWord(const std::vector<std::uint8_t>& record) {
+  std::int32_t v;
+  std::memcpy(&v, record.data() + HDR, sizeof v);
+  return v;
+}
+
+// A driver value mapped through a table of (driver, MIB) pairs.
+struct Mapping {
+  std::int32_t from;
+  int to;
+};
+template <std::size_t N>
+int mapValue(const Mapping (&table)[N], std::int32_t value, int otherwise) {
+  for (const Mapping& m : table)
+    if (m.from == value) return m.to;
+  return otherwise;
+}
+
+// A two-step table read: the row count, then every row in one record.
+std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int unit,
+                                    int rowSize, int* nrows, const char* what,
+                                    const char* emptyText) {
+  *nrows = 0;
+  std::vector<std::uint8_t> first(HDR, 0);
+  if (make_dai_req(first.data(), count.prim, count.type, link, unit, HDR, HDR, 0) != 0) return {};
+  int n = header(first).nrows;
+  if (n <= 0) {
+    std::fputs(emptyText, stderr);
+    return {};
+  }
+  // The record's size field is 16 bits: a count beyond it is cut to what fits.
+  n = std::min(n, static_cast<int>((DAI_MAX_RECORD - HDR) / rowSize));
+  int size = HDR + rowSize * n;
+  std::vector<std::uint8_t> record;
+  try {
+    record.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: Can't alloc memory %s", what, std::strerror(ENOMEM));
+    return {};
+  }
+  if (make_dai_req(record.data(), rows.prim, rows.type, link, unit, size, size, n) != 0) return {};
+  *nrows = n;
+  return record;
+}
+
+int vciCounters(dai_kind kind, int link, std::uint32_t* out) {
+  constexpr int size = HDR + VCI_COUNT * sizeof(std::uint32_t);
+  std::vector<std::uint8_t> record(size, 0);
+  if (make_dai_req(record.data(), kind.prim, kind.type, link, 0, size, HDR, 0) != 0) {
+    char text[256];
+    dai_reqerr(record.data(), text);
+    std::fprintf(stderr, "DAI request fails\n");
+    std::fprintf(stderr, "%s \n", text);
+    return -1;
+  }
+  std::memcpy(out, record.data() + HDR, VCI_COUNT * sizeof(std::uint32_t));
+  return 1;
+}
+}  // namespace
+
+int make_dai_req(void* record, int primitive, int type, int link, int unit, int size,
+                 int sizeInOut, int nrows) {
+  auto* hdr = static_cast<req_param_t*>(record);
+  hdr->primitive = static_cast<std::uint16_t>(primitive);
+  hdr->type = static_cast<std::uint16_t>(type);
+  hdr->link = static_cast<std::uint8_t>(link);
+  hdr->unit = static_cast<std::uint8_t>(unit);
+  hdr->size = static_cast<std::uint16_t>(size);
+  hdr->sizeInOut = static_cast<std::uint16_t>(sizeInOut);
+  hdr->row_marker = 0;
+  hdr->nrows = static_cast<std::uint16_t>(nrows);
+  hdr->resp_status = REQ_NOT_SERVICED;
+  HANDLE device = INVALID_HANDLE_VALUE;
+  if (dai_open(link, 0, &device) != 0) return -1;
+  int rc = dai_req(device, record, nullptr);
+  dai_close(link, device);
+  return rc == 0 ? 0 : -1;
+}
+
+std::vector<std::uint8_t> Bpvc_table(int link, int unit, int* rows) {
+  return tableRead(GET_BRDG_PVC_TBL_NROWS, GET_BRDG_PVC_TBL, link, unit, sizeof(brdg_pvc_tbl),
+                   rows, "pvc Bridged", "pvc Bridged: Empty Bridged PVC table\n");
+}
+
+std::vector<std::uint8_t> Rpvc_table(int link, int* rows) {
+  return tableRead(GET_IP_PVC_TBL_NROWS, GET_IP_PVC_TBL, link, 0, sizeof(ip_pvc_tbl), rows,
+                   "pvc Routed", "pvc Routed: Empty 1577 PVC table\n");
+}
+
+int get_rzeph_cer_stat(int link, std::uint32_t* out) {
+  return vciCounters(GET_RZEPH_CER_STATS, link, out);
+}
+int get_rzeph_pte_stat(int link, std::uint32_t* out) {
+  return vciCounters(GET_RZEPH_PTE_STATS, link, out);
+}
+int get_rzeph_ofl_stat(int link, std::uint32_t* out) {
+  return vciCounters(GET_RZEPH_OFL_STATS, link, out);
+}
+
+int get_sonet_stat(int link, suni_stats* out) {
+  constexpr int size = HDR + sizeof(suni_stats);
+  std::vector<std::uint8_t> record(size, 0);
+  if (make_dai_req(record.data(), GET_SUNI_STATS.prim, GET_SUNI_STATS.type, link, 0, size, HDR,
+                   0) != 0) {
+    std::fprintf(stderr, "DAI request fails\n");
+    return -1;
+  }
+  std::memcpy(out, record.data() + HDR, sizeof *out);
+  return 1;
+}
+
+int get_numInterfaces() {
+  constexpr int size = HDR + sizeof(brds_state);
+  std::vector<std::uint8_t> record(size, 0);
+  if (make_dai_req(record.data(), GET_BRDS_STATE.prim, GET_BRDS_STATE.type, 0, 0, size, HDR, 0) !=
+      0)
+    return -1;
+  brds_state state;
+  std::memcpy(&state, record.data() + HDR, sizeof state);
+  return state.nbrds;
+}
+
+int get_cardProperties(int links) {
+  constexpr int size = HDR + sizeof(cardproperties);
+  for (int link = 0; link < std::min(links, MAX_LINKS); ++link) {
+    std::vector<std::uint8_t> record(size, 0);
+    if (make_dai_req(record.data(), GET_CARD_PROPERTIES.prim, GET_CARD_PROPERTIES.type, link, 0,
+                     size, HDR, 0) != 0)
+      return -1;
+    std::memcpy(&cardProperties[link], record.data() + HDR, sizeof(cardproperties));
+  }
+  return 1;
+}
+
+int get_lec_rowstatus(int lec) {
+  static constexpr Mapping states[] = {{7, 1}, {0, 2}, {1, 3}, {3, 3}, {4, 3}, {6, 3}, {2, 6}};
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, lec_mib::lecState.type, 20, record)) return -1;
+  return mapValue(states, bodyWord(record), -1);
+}
+
+int get_lec_configmode(int lec) {
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, lec_mib::lecConfigMode.type, 20, record)) return -1;
+  return bodyWord(record) == 1 ? 1 : 2;
+}
+
+int get_lec_maxdatafrsz(int lec, int object) {
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, object, 20, record)) return -1;
+  return bodyWord(record) + 1;
+}
+
+int get_lec_lantype(int lec, int object) {
+  static constexpr Mapping types[] = {{1, 2}, {2, 3}};
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, object, 20, record)) return -1;
+  return mapValue(types, record[HDR], 1);
+}
+
+int get_lec_state(int lec, int object) {
+  static constexpr Mapping states[] = {{0, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 4}, {6, 6}, {7, 7}};
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, object, 20, record)) return -1;
+  return mapValue(states, bodyWord(record), -1);
+}
+
+int get_lastfailure_respcode(int lec) {
+  static constexpr Mapping codes[] = {{0, 1},  {1, 4},   {2, 5},   {4, 6},   {5, 7},
+                                      {6, 8},  {7, 9},   {8, 10},  {9, 11},  {10, 12},
+                                      {20, 13}, {21, 14}, {22, 15}};
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, lec_mib::lecLastFailureRespCode.type, 20, record)) return -1;
+  return mapValue(codes, bodyWord(record), 3);
+}
+
+int get_topo_chng(int lec) {
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, lec_mib::lecTopologyChange.type, 20, record)) return -1;
+  return bodyWord(record) == 1 ? 1 : 2;
+}
+
+int get_lec_proxyclient(int lec) {
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, lec_mib::lecProxyClient.type, 20, record)) return -1;
+  return bodyWord(record) == 0 ? 2 : 1;
+}
+
+int get_atm_address(std::uint8_t* out, int lec, int object) {
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, object, HDR + 20, record)) return -1;
+  std::memcpy(out, record.data() + HDR, 20);
+  return 1;
+}
+
+int get_mac_address(std::uint8_t* out, int lec) {
+  std::vector<std::uint8_t> record;
+  if (!lecObject(lec, lec_mib::lecMACAddress.type, HDR + 6, record)) return -1;
+  std::memcpy(out, record.data() + HDR, 6);
+  return 1;
+}
+
+int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column) {
+  constexpr int size = HDR + sizeof(learpentry);
+  std::vector<std::uint8_t> record(size, 0);
+  learpentry body{};
+  body.getnext = static_cast<std::uint32_t>(getnext);
+  std::memcpy(body.mac_addr, mac, 6);
+  std::memcpy(record.data() + HDR, &body, sizeof body);
+  if (make_dai_req(record.data(), lec_mib::leArpAtmAddress.prim, lec_mib::leArpAtmAddress.type,
+                   lecLink(*lec), lecUnit(*lec), size, HDR + 10, 0) != 0)
+    return -1;
+  std::memcpy(&body, record.data() + HDR, sizeof body);
+  std::int32_t value = 0;
+  switch (column) {
+    case 2:
+      std::memcpy(out, body.atm_address, 20);
+      break;
+    case 3:
+      value = body.entry_type != 0 ? 1 : 2;
+      break;
+    case 4:
+      value = body.entry_type != 0 ? 3 : 2;
+      break;
+    case 5:
+      value = 1;
+      break;
+    default:
+      return -1;
+  }
+  if (column != 2) std::memcpy(out, &value, sizeof value);
+  const req_param_t& reply = header(record);
+  *lec = reply.link * LECS_PER_LINK + reply.unit;
+  std::memcpy(mac, body.mac_addr, 6);
+  return 1;
+}
+
+int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, int status) {
+  constexpr int size = HDR + sizeof(learpentry);
+  std::vector<std::uint8_t> record(size, 0);
+  learpentry body{};
+  std::memcpy(body.mac_addr, mac, 6);
+  std::memcpy(body.atm_address, atm, 20);
+  body.row_status = static_cast<std::uint32_t>(status);
+  std::memcpy(record.data() + HDR, &body, sizeof body);
+  if (make_dai_req(record.data(), le_arp_set::leArpAtmAddress.prim,
+                   le_arp_set::leArpAtmAddress.type, lecLink(lec), lecUnit(lec), size, size,
+                   0) != 0)
+    return -1;
+  return 1;
+}
+
+int dai_reqerr(const void* record, char* text) {
+  req_param_t hdr;
+  std::memcpy(&hdr, record, sizeof hdr);
+  const dai_desc* kind = dai_lookup(dai_reqprims, hdr.primitive, hdr.type);
+  if (kind->desc == nullptr) {
+    std::snprintf(text, 256, "Bad DAI request: prim=0x%x type=0x%x", hdr.primitive, hdr.type);
+    return 0;
+  }
+  int n = std::snprintf(text, 256, "%s:", kind->desc);
+  if (n < 0 || n >= 256) return 0;
+  const dai_desc* result = dai_lookup(dai_reqerrs, hdr.resp_status, 0);
+  if (result->desc == nullptr) {
+    std::snprintf(text + n, 256 - n, " unknown error: 0x%x", hdr.resp_status);
+    return 0;
+  }
+  std::snprintf(text + n, 256 - n, " %s", result->desc);
+  return result->type;
+}

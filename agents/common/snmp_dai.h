@@ -1,0 +1,115 @@
+// The agents' driver requests: make_dai_req (one device handle per request),
+// the wrappers the MIB modules call, and dai_reqerr, the text that names a
+// failed request. A LEC index n is sent as link n / 16, unit n % 16.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "applet/driver/dai_api.h"
+#include "applet/driver/dai_records.h"
+
+constexpr int LECS_PER_LINK = 16;
+constexpr int MAX_LINKS = 8;
+constexpr int VCI_COUNT = 4096;  // per-VCI counter tables
+
+#pragma pack(push, 1)
+// GET_CARD_PROPERTIES reply body.
+struct cardproperties {
+  std::int32_t card_type;
+  std::int32_t zeph_ram;
+  std::int32_t card_mem;
+  std::int32_t reassembly;
+  std::int32_t phys_type;  // physical-layer kind; 5 is DS3
+};
+static_assert(sizeof(cardproperties) == 20);
+
+// A row of GET_BRDG_PVC_TBL.
+struct brdg_pvc_tbl {
+  std::uint8_t macaddr[6];
+  std::uint16_t vci;
+  std::uint32_t tx_pkts;
+  std::uint32_t rx_pkts;
+  std::uint32_t rate;
+  std::uint8_t encaps;
+  std::uint8_t bcast;
+  std::uint8_t pad[2];
+};
+static_assert(sizeof(brdg_pvc_tbl) == 24 && offsetof(brdg_pvc_tbl, vci) == 6 &&
+              offsetof(brdg_pvc_tbl, rate) == 16 && offsetof(brdg_pvc_tbl, encaps) == 20);
+
+// A row of GET_IP_PVC_TBL.
+struct ip_pvc_tbl {
+  std::uint32_t ipaddr;
+  std::uint16_t vci;
+  std::uint8_t encaps;
+  std::uint8_t pad;
+  std::uint32_t rate;
+  std::uint32_t tx_pkts;
+  std::uint32_t rx_pkts;
+};
+static_assert(sizeof(ip_pvc_tbl) == 20 && offsetof(ip_pvc_tbl, rate) == 8 &&
+              offsetof(ip_pvc_tbl, rx_pkts) == 16);
+
+// Body of the LE-ARP requests (read 0x17/47 and change 0x18/1).
+struct learpentry {
+  std::uint32_t getnext;  // 1: the entry after the one given; 0: the one given
+  std::uint8_t mac_addr[6];
+  std::uint8_t atm_address[20];
+  std::uint8_t pad[2];
+  std::uint32_t entry_type;
+  std::uint32_t row_status;  // 1 create, 2 delete
+};
+static_assert(sizeof(learpentry) == 40 && offsetof(learpentry, mac_addr) == 4 &&
+              offsetof(learpentry, atm_address) == 10 && offsetof(learpentry, entry_type) == 32 &&
+              offsetof(learpentry, row_status) == 36);
+#pragma pack(pop)
+
+extern cardproperties cardProperties[MAX_LINKS];
+
+// Opens the driver, fills the header of record (size bytes, zeroed by the
+// caller), sends it and closes the driver: 0, or -1 when the device cannot
+// be opened or the request fails. resp_status is not examined.
+int make_dai_req(void* record, int primitive, int type, int link, int unit, int size,
+                 int sizeInOut, int nrows);
+
+// Bridged PVCs of (link, LEC unit) and routed PVCs of a link: the whole
+// second record (header, then *rows rows), or empty when a request fails or
+// the table is empty.
+std::vector<std::uint8_t> Bpvc_table(int link, int unit, int* rows);
+std::vector<std::uint8_t> Rpvc_table(int link, int* rows);
+
+// Per-VCI counters of a link (VCI_COUNT values); 1 or -1.
+int get_rzeph_cer_stat(int link, std::uint32_t* out);
+int get_rzeph_pte_stat(int link, std::uint32_t* out);
+int get_rzeph_ofl_stat(int link, std::uint32_t* out);
+// The framer block of a link; 1 or -1.
+int get_sonet_stat(int link, suni_stats* out);
+// GET_BRDS_STATE's board count, or -1.
+int get_numInterfaces();
+// Fills cardProperties for links 0 to links-1; 1 or -1.
+int get_cardProperties(int links);
+
+// LEC objects, mapped to MIB values; -1 on failure.
+int get_lec_rowstatus(int lec);
+int get_lec_configmode(int lec);
+int get_lec_maxdatafrsz(int lec, int object);
+int get_lec_lantype(int lec, int object);
+int get_lec_state(int lec, int object);
+int get_lastfailure_respcode(int lec);
+int get_topo_chng(int lec);
+int get_lec_proxyclient(int lec);
+// 20-byte ATM address / 6-byte MAC address of a LEC; 1 or -1.
+int get_atm_address(std::uint8_t* out, int lec, int object);
+int get_mac_address(std::uint8_t* out, int lec);
+
+// LE-ARP entry (lec, mac) or, with getnext 1, the one after it; on success
+// *lec and mac name the entry found, and out holds the column's value (2: the
+// 20-byte ATM address; 3, 4, 5: a 32-bit number). 1 or -1.
+int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column);
+// Creates (status 1) or deletes (2) an LE-ARP entry; 1 or -1.
+int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, int status);
+
+// Writes "<kind>: <result>" for a failed record into text (256 bytes) and
+// answers the result entry's second number (0), or 0 for an unknown kind or
+// code ("Bad DAI request: ..." / " unknown error: 0x...").
+int dai_reqerr(const void* record, char* text);
