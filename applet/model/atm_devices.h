@@ -21,6 +21,19 @@ constexpr std::size_t ATM_TEXT_SIZE = ATM_ADDR_DIGITS + 1;
 inline constexpr char DEFAULT_ATM_TEXT[ATM_TEXT_SIZE] = "4000000000000000000000000000000000000000";
 static_assert(sizeof(DEFAULT_ATM_TEXT) == 41);
 
+// The transfer records (xfer_buffers.h) and driver bodies (dai_records.h)
+// that the records' converters and body builders fill.
+struct PhyXferBuffer;
+struct SigXferBuffer;
+struct LECXferBuffer;
+struct LESXferBuffer;
+struct LECSXferBuffer;
+struct IP1577XferBuffer;
+struct lec_req;
+struct les_req;
+struct lecs_req;
+struct ip1577_req;
+
 // --------------------------------------------------------- board information
 
 struct BoardInfo {
@@ -77,6 +90,8 @@ struct AtmPhy {
     boardStatus = status;
     partner = partnerBoard;
   }
+  void toXfer(PhyXferBuffer& x) const;
+  void fromXfer(const PhyXferBuffer& x);
 };
 
 // The default sub-records of the signalling port configuration.
@@ -95,6 +110,8 @@ struct AtmSig {
   char prefixText[ATM_TEXT_SIZE];  // scratch for the static prefix as hex digits
 
   AtmSig();
+  void toXfer(SigXferBuffer& x) const;
+  void fromXfer(const SigXferBuffer& x);
 };
 
 struct AtmLEC {
@@ -119,6 +136,9 @@ struct AtmLEC {
   RWCString clientRegKey;
 
   AtmLEC();
+  void toXfer(LECXferBuffer& x) const;
+  void fromXfer(const LECXferBuffer& x);
+  void toLecReq(lec_req& out) const;  // body of LEC_INIT
 };
 
 struct AtmLES {
@@ -130,6 +150,10 @@ struct AtmLES {
   std::int32_t strictElanName = 0;  // `ElanNameStrict`
   char clientTableFile[256] = {};   // `ElanTbl`
   EsiSelectorList clients;          // static ELAN-client mappings
+
+  void toXfer(LESXferBuffer& x) const;
+  void fromXfer(const LESXferBuffer& x);
+  void toLesEnable(les_req& out) const;  // body of LES_ENABLE
 };
 
 struct AtmLECS {
@@ -140,6 +164,9 @@ struct AtmLECS {
   char serverAddr[ATM_TEXT_SIZE];  // `AtmPrefix`, `AtmEsiSel`
 
   AtmLECS();
+  void toXfer(LECSXferBuffer& x) const;
+  void fromXfer(const LECSXferBuffer& x);
+  void toLecsConfig(lecs_req& out) const;  // body of LECS_ENABLE
 };
 
 struct AtmIP1577 {
@@ -160,6 +187,9 @@ struct AtmIP1577 {
   rateUnits Rate_Units;      // `Rate_Units`
 
   AtmIP1577();
+  void toXfer(IP1577XferBuffer& x) const;
+  void fromXfer(const IP1577XferBuffer& x);
+  void toIpAtmInit(ip1577_req& out) const;  // body of IPATM_INIT
 };
 
 // --------------------------------------------------------------- AtmDevices

@@ -69,6 +69,8 @@ struct AtmBridgedPvc {
   AtmBridgedPvc(const AtmBridgedPvc& o) { *this = o; }
   AtmBridgedPvc& operator=(const AtmBridgedPvc& o);
   bool operator==(const AtmBridgedPvc& o) const;
+  // Fills the set fields of a PVC request body; the unset bytes keep what they held.
+  void toPvcEntry(brdg_pvc_req& out) const;
   // Driver body of the PVC requests (toPvcEntry) is built beside the requests.
 };
 
@@ -87,6 +89,7 @@ struct AtmRoutedPvc {
   AtmRoutedPvc& operator=(const AtmRoutedPvc& o);
   // Compares the address octets only, not its text or error flag.
   bool operator==(const AtmRoutedPvc& o) const;
+  void toPvcEntry(ip_pvc_req& out) const;
 };
 
 using BridgedPvcList = RWTValDlist<AtmBridgedPvc>;
