@@ -2,6 +2,7 @@
 // chosen once: the GUI form (installed by the kit), the text form for console
 // programs, or a scripted responder for tests.
 #pragma once
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -24,6 +25,11 @@ constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_ICONASTERISK = 0x40;
 constexpr UINT MB_DEFBUTTON1 = 0x000;
 constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_SETFOREGROUND = 0x10000;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONMASK = 0xF0;
+constexpr UINT MB_DEFMASK = 0xF00;
 constexpr UINT MB_APPLMODAL = 0x0;
 constexpr UINT MB_TASKMODAL = 0x2000;
 
@@ -37,11 +43,18 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 namespace win32 {
 using MessageBoxForm = std::function<int(HWND owner, const std::string& text,
                                          const std::string& caption, UINT flags)>;
-// Installs the form every MessageBoxA call uses (the kit installs its GUI form).
-void setMessageBoxForm(MessageBoxForm form);
+// Installs the form every MessageBoxA call uses (the kit installs its GUI
+// form) and answers the one it replaces; an empty form puts the text form
+// back, which is also the form until one is installed.
+MessageBoxForm setMessageBoxForm(MessageBoxForm form);
 // The text form: shows caption, text and the buttons on stdout and reads the
 // answer from stdin; at end of input it answers the default button.
 int textMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags);
+// The same on the given streams. An answer is a button's name or its first
+// letter in any case; an empty line takes the default; anything else asks
+// again.
+int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
+                     const std::string& caption, UINT flags);
 
 // The scripted responder for tests: answers from a queue (the default button
 // when the queue is empty) and records every box shown.
@@ -64,6 +77,6 @@ class ScriptedMessageBoxes {
   MessageBoxForm previous_;
 };
 // The button pressed when the user just confirms (Enter): the first of the
-// box's buttons unless MB_DEFBUTTON2.
+// box's buttons unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another.
 int defaultButton(UINT flags);
 }  // namespace win32
