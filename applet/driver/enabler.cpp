@@ -1,0 +1,53 @@
+// Switching a driver function on and off, and the record sizes of the six
+// configuration request classes.
+#include "applet/driver/enabler.h"
+
+#include "applet/shell/core/applet_log.h"
+
+Enabler::Enabler(HANDLE device, std::uint16_t primitive, std::uint8_t link, std::uint8_t unit,
+                 std::uint16_t enableType, std::uint16_t disableType, std::uint16_t enableSize)
+    : reqParam(device, primitive, 1, link, unit, enableSize, enableSize, 0, 0, REQ_NOT_SERVICED),
+      enableType_(enableType),
+      disableType_(disableType),
+      enableSize_(enableSize) {}
+
+void Enabler::setRecordLength(std::uint16_t n) {
+  header()->size = n;
+  header()->sizeInOut = n;
+  if (capacity() < n) {
+    appletLog << "*** Increasing Size! ***" << std::endl;
+    growKeeping(n);
+  }
+}
+
+int Enabler::enable() {
+  setRecordLength(enableSize_);
+  header()->type = enableType_;
+  return send();
+}
+
+int Enabler::disable() {
+  setRecordLength(sizeof(req_param_t));
+  header()->type = disableType_;
+  return send();
+}
+
+phyRequest::phyRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
+    : Enabler(device, DAI_PRIM_PHY_CFG, link, unit, 1, 0, 32) {}
+
+sigRequest::sigRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
+    : Enabler(device, DAI_PRIM_SIG_CFG, link, unit, 1, 0, sizeof(daiMsg_s)) {
+  setHeaderSize(sizeof(SigDaiMsgHdr));
+}
+
+lecRequest::lecRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
+    : Enabler(device, DAI_PRIM_LEC_CFG, link, unit, 1, 2, 228) {}
+
+lesRequest::lesRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
+    : Enabler(device, DAI_PRIM_LES_CFG, link, unit, 1, 2, 68) {}
+
+lecsRequest::lecsRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
+    : Enabler(device, DAI_PRIM_LECS_CFG, link, unit, 1, 2, 60) {}
+
+ip1577Request::ip1577Request(HANDLE device, std::uint8_t link, std::uint8_t unit)
+    : Enabler(device, DAI_PRIM_IP_CFG, link, unit, 1, 2, 452) {}
