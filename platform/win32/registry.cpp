@@ -91,6 +91,10 @@ HKEY newHandle(const Resolved& at, KeyId id, REGSAM access) {
   return handle;
 }
 
+// A key name has at most 255 characters, as on Windows, so that the callers'
+// enumeration buffers of 256 always fit.
+constexpr std::size_t kMaxKeyName = 255;
+
 // The non-empty components of a backslash path.
 std::vector<std::string_view> components(LPCSTR path) {
   std::vector<std::string_view> parts;
@@ -192,6 +196,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
     LONG rc = at.store->transaction([&]() -> LONG {
       if (!at.store->keyExists(at.id)) return ERROR_KEY_DELETED;
       for (auto part : components(subKey)) {
+        if (part.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
         if (auto next = at.store->child(id, part)) {
           id = *next;
           continue;

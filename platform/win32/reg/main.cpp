@@ -1,0 +1,241 @@
+// `reg`, the registry tool of the machine named by PELORA_MACHINE: imports
+// and exports REGEDIT4 text, shows a key, sets and deletes values. Exit
+// codes: 0 done, 1 the registry refused or lacks what was named, 2 usage
+// or a malformed file.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32/reg/regfile.h"
+#include "platform/win32/registry.h"
+
+namespace {
+
+using namespace win32::regfile;
+
+constexpr const char* kUsage =
+    "usage: reg import FILE.reg         apply a REGEDIT4 file (- reads standard input)\n"
+    "       reg export FILE.reg [KEY]   write KEY (default all) as REGEDIT4 text (- for standard output)\n"
+    "       reg query KEY [NAME]        show a key's values and subkeys, or one value\n"
+    "       reg set KEY NAME TYPE DATA  set a value, creating the key (TYPE REG_SZ, REG_EXPAND_SZ,\n"
+    "                                   REG_MULTI_SZ with items split by \\0, REG_DWORD, REG_BINARY)\n"
+    "       reg delete KEY [NAME]       delete a value, or the key with its subkeys\n"
+    "KEY is HKEY_LOCAL_MACHINE\\PATH, HKLM\\PATH or PATH; NAME \"\" is the default value.\n"
+    "The machine folder is $PELORA_MACHINE.\n";
+
+int usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+int fail(const std::string& why, int code = 1) {
+  std::cerr << "reg: " << why << '\n';
+  return code;
+}
+
+std::string rootName(const std::string& key) { return "HKEY_LOCAL_MACHINE" + (key.empty() ? "" : "\\" + key); }
+
+// Closes an open key when it goes out of scope.
+struct OpenKey {
+  HKEY h = nullptr;
+  ~OpenKey() {
+    if (h) RegCloseKey(h);
+  }
+};
+
+bool keyArg(const char* arg, std::string& key) {
+  auto k = keyBelowRoot(arg);
+  if (!k) return false;
+  key = *k;
+  return true;
+}
+
+int importCommand(const std::string& file) {
+  std::string text;
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail(file + ": cannot be read: " + std::strerror(errno));
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  Parsed parsed = parse(text);
+  if (parsed.errorLine)
+    return fail(file + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error + "; nothing was applied", 2);
+  int line = 0;
+  if (LONG rc = applyChanges(parsed.changes, &line); rc != ERROR_SUCCESS)
+    return fail(file + ":" + std::to_string(line) + ": the registry refused the change (error " +
+                std::to_string(rc) + "); nothing was applied");
+  return 0;
+}
+
+int exportCommand(const std::string& file, const std::string& key) {
+  std::ostringstream text;
+  if (LONG rc = exportKey(key, text); rc != ERROR_SUCCESS)
+    return fail(rc == ERROR_FILE_NOT_FOUND ? "no key " + rootName(key)
+                                           : "cannot read " + rootName(key) + " (error " + std::to_string(rc) + ")");
+  if (file == "-") {
+    std::cout << text.str() << std::flush;
+    return std::cout ? 0 : fail("cannot write the standard output");
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text.str();
+  out.close();
+  if (!out) return fail(file + ": cannot be written: " + std::strerror(errno));
+  return 0;
+}
+
+// One value as `reg query` lists it.
+bool printValue(HKEY k, DWORD index) {
+  std::vector<char> name(16384);
+  DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, size = 0;
+  if (RegEnumValueA(k, index, name.data(), &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  std::vector<BYTE> data(size);
+  nameSize = static_cast<DWORD>(name.size());
+  if (RegEnumValueA(k, index, name.data(), &nameSize, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+    return false;
+  std::cout << "    " << (nameSize ? std::string(name.data(), nameSize) : "(Default)") << "    " << typeName(type)
+            << "    " << displayData(type, data) << '\n';
+  return true;
+}
+
+int queryCommand(const std::string& key, const char* valueName) {
+  OpenKey k;
+  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k.h);
+  if (rc == ERROR_FILE_NOT_FOUND) return fail("no key " + rootName(key));
+  if (rc != ERROR_SUCCESS) return fail("cannot open " + rootName(key) + " (error " + std::to_string(rc) + ")");
+  if (valueName) {
+    DWORD type = 0, size = 0;
+    rc = RegQueryValueExA(k.h, valueName, nullptr, &type, nullptr, &size);
+    if (rc == ERROR_FILE_NOT_FOUND) return fail("no value \"" + std::string(valueName) + "\" in " + rootName(key));
+    std::vector<BYTE> data(size);
+    if (rc == ERROR_SUCCESS) rc = RegQueryValueExA(k.h, valueName, nullptr, &type, data.data(), &size);
+    if (rc != ERROR_SUCCESS) return fail("cannot read the value (error " + std::to_string(rc) + ")");
+    std::cout << "    " << (*valueName ? valueName : "(Default)") << "    " << typeName(type) << "    "
+              << displayData(type, data) << '\n';
+    return 0;
+  }
+  std::string shown = storedPath(key).value_or(key);
+  std::cout << rootName(shown) << '\n';
+  for (DWORD i = 0; printValue(k.h, i); ++i) {
+  }
+  std::cout << '\n';
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD size = sizeof name;
+    if (RegEnumKeyExA(k.h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    std::cout << rootName(shown.empty() ? name : shown + "\\" + name) << '\n';
+  }
+  return 0;
+}
+
+// The bytes of DATA for a value of the type, as `reg set` takes them.
+bool encode(DWORD type, const std::string& text, std::vector<BYTE>& data, std::string& why) {
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+      data.assign(text.begin(), text.end());
+      data.push_back(0);
+      return true;
+    case REG_MULTI_SZ: {
+      std::size_t from = 0;
+      while (from < text.size()) {
+        auto cut = text.find("\\0", from);
+        auto item = text.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+        data.insert(data.end(), item.begin(), item.end());
+        data.push_back(0);
+        if (cut == std::string::npos) break;
+        from = cut + 2;
+      }
+      data.push_back(0);
+      return true;
+    }
+    case REG_DWORD: {
+      errno = 0;
+      char* end = nullptr;
+      unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+      if (text.empty() || *end || errno || v > 0xFFFFFFFFull || text[0] == '-') {
+        why = "REG_DWORD data must be a number from 0 to 4294967295 (0x for hexadecimal)";
+        return false;
+      }
+      for (int i = 0; i < 4; ++i) data.push_back(static_cast<BYTE>(v >> (8 * i)));
+      return true;
+    }
+    default: {
+      std::string digits;
+      for (char c : text)
+        if (c != ',' && c != ' ') digits += c;
+      if (digits.size() % 2 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        why = "binary data must be pairs of hexadecimal digits";
+        return false;
+      }
+      for (std::size_t i = 0; i < digits.size(); i += 2)
+        data.push_back(static_cast<BYTE>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+      return true;
+    }
+  }
+}
+
+int setCommand(const std::string& key, const char* name, const char* typeText, const char* text) {
+  auto type = typeFromName(typeText);
+  if (!type) return fail(std::string("unknown type ") + typeText + " (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, "
+                                                                    "REG_BINARY, REG_NONE)", 2);
+  std::vector<BYTE> data;
+  std::string why;
+  if (!encode(*type, text, data, why)) return fail(why, 2);
+  OpenKey k;
+  LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &k.h, nullptr);
+  if (rc == ERROR_SUCCESS) rc = RegSetValueExA(k.h, name, 0, *type, data.data(), static_cast<DWORD>(data.size()));
+  if (rc != ERROR_SUCCESS) return fail("cannot set the value (error " + std::to_string(rc) + ")");
+  return 0;
+}
+
+int deleteCommand(const std::string& key, const char* name) {
+  if (name) {
+    OpenKey k;
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k.h);
+    if (rc == ERROR_SUCCESS) rc = RegDeleteValueA(k.h, name);
+    if (rc == ERROR_FILE_NOT_FOUND) return fail("no value \"" + std::string(name) + "\" in " + rootName(key));
+    if (rc != ERROR_SUCCESS) return fail("cannot delete the value (error " + std::to_string(rc) + ")");
+    return 0;
+  }
+  if (key.find_first_not_of('\\') == std::string::npos) return fail("HKEY_LOCAL_MACHINE itself cannot be deleted", 2);
+  // The same removal as a [-KEY] line, so a missing key is reported first.
+  OpenKey probe;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &probe.h) == ERROR_FILE_NOT_FOUND)
+    return fail("no key " + rootName(key));
+  Change c;
+  c.kind = Change::DeleteKey;
+  c.key = key;
+  if (LONG rc = applyChanges({c}); rc != ERROR_SUCCESS)
+    return fail("cannot delete " + rootName(key) + " (error " + std::to_string(rc) + ")");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  std::vector<const char*> args(argv + 2, argv + argc);
+  std::string key;
+  if (command == "import" && args.size() == 1) return importCommand(args[0]);
+  if (command == "export" && (args.size() == 1 || args.size() == 2)) {
+    if (args.size() == 2 && !keyArg(args[1], key)) return fail("only HKEY_LOCAL_MACHINE is part of this machine", 2);
+    return exportCommand(args[0], key);
+  }
+  if (args.empty()) return usage();
+  if (!keyArg(args[0], key)) return fail("only HKEY_LOCAL_MACHINE is part of this machine", 2);
+  if (command == "query" && args.size() <= 2) return queryCommand(key, args.size() == 2 ? args[1] : nullptr);
+  if (command == "set" && args.size() == 4) return setCommand(key, args[1], args[2], args[3]);
+  if (command == "delete" && args.size() <= 2) return deleteCommand(key, args.size() == 2 ? args[1] : nullptr);
+  return usage();
+}
