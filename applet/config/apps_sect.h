@@ -1,0 +1,73 @@
+// The section-file library: reads and updates section-structured text files
+// (the configuration file and its PVC side files) through a handle that
+// stands for one open section. Updates go through a temporary file beside the
+// file, which replaces it when the handle is closed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Open flags.
+constexpr int SECT_READ = 1;    // read only
+constexpr int SECT_UPDATE = 2;  // update, creating the section when it is missing
+constexpr int SECT_CREATE = 4;  // create the section without searching
+
+// ReadKey / WriteKey value types (the first four are T_CHAR .. T_LONG).
+constexpr int T_CHAR = 1;    // 8-bit integer, signed decimal
+constexpr int T_SHORT = 2;   // 16-bit
+constexpr int T_INT = 3;     // 32-bit
+constexpr int T_LONG = 4;    // 32-bit
+constexpr int T_HEX = 5;     // len bytes as lower-case hex pairs
+constexpr int T_STRING = 6;  // character array of len bytes; may hold blanks
+constexpr int T_IPADDR = 7;  // 4 bytes in network order, dotted decimal
+
+constexpr std::size_t SECT_PATH_SIZE = 128;
+constexpr std::size_t SECT_LINE_SIZE = 256;   // a line is at most 255 characters
+constexpr std::size_t SECT_DATA_SIZE = 3428;  // the section's lines and terminator
+constexpr std::size_t SECT_KEY_MAX = 127;
+
+// The handle of one open section. Callers only pass it back.
+struct sect_buf_s {
+  std::int32_t cookie;
+  std::FILE* rfd;       // the file being read
+  std::FILE* wfd;       // the temporary file, none for a read handle
+  std::int32_t rflg;    // open flags; CreateSection adds SECT_CREATE
+  std::int32_t wflg;    // values written or changed; 0 = nothing to commit
+  std::int32_t nest;    // depth of the current position
+  std::int32_t line;    // lines read so far
+  std::int32_t dataLines;  // lines held in data
+  char rfn[SECT_PATH_SIZE];  // the file (Windows path)
+  char wfn[SECT_PATH_SIZE];  // the temporary file
+  char name[SECT_PATH_SIZE];  // path of the current section
+  char lbuf[SECT_LINE_SIZE];  // the last line read
+  char data[SECT_DATA_SIZE];  // the section's lines, zero-terminated
+};
+
+// All return a null handle or -1 on failure unless stated.
+sect_buf_s* OpenSection(const char* file, const char* section, int flags);
+// The next section with the same path, or null at the end of the file (the
+// handle stays open and must still be closed).
+sect_buf_s* OpenNextSection(sect_buf_s* h);
+// Commits an update handle's changes, closes the files and releases the
+// handle. An invalid handle is ignored.
+void CloseSection(sect_buf_s* h);
+// 0 when stored into out, 1 when the key is present with an empty value
+// (T_STRING: out becomes ""), -1 when the handle is invalid, the key missing
+// or the type unknown. len: bytes for T_HEX, size of out for T_STRING.
+int ReadKey(sect_buf_s* h, const char* key, void* out, int type, int len);
+// Replaces the key's value or inserts a key line: 0 or -1. Refused (-1, the
+// section unchanged) on a read handle, when the section would outgrow its
+// buffer, or for a value holding '[', ']', '#', CR or LF.
+int WriteKey(sect_buf_s* h, const char* key, const void* value, int type, int len);
+// Inserts a new empty section into the temporary file (used by OpenSection).
+sect_buf_s* CreateSection(sect_buf_s* h, const char* section);
+// Removes the open section with its children from the file at once and
+// releases the handle in every case: 0 or -1.
+int DeleteSection(sect_buf_s* h);
+
+// The library's lowest write call, replaceable so tests can fail any write.
+namespace sect_io {
+using WriteFn = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* f);
+// Installs fn (nullptr: the standard call) and answers the previous one.
+WriteFn setWrite(WriteFn fn);
+}  // namespace sect_io
