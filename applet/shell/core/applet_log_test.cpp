@@ -12,6 +12,7 @@
 namespace {
 
 TEST(AppletLog, DropsTextUntilAttachedThenWritesIt) {
+  appletLog.detach();
   EXPECT_FALSE(appletLog.attached());
   appletLog << "nowhere " << 42 << std::endl;
   EXPECT_TRUE(appletLog.good());  // dropping is not a failure
