@@ -84,6 +84,8 @@ class RWCString {
   friend RWCString operator+(const RWCString& a, const RWCString& b) { return RWCString(a.s_ + b.s_); }
   friend RWCString operator+(const RWCString& a, const char* b) { return RWCString(a.s_ + (b ? b : "")); }
   friend RWCString operator+(const char* a, const RWCString& b) { return RWCString((a ? a : "") + b.s_); }
+  // Without it s + 'c' would be pointer arithmetic through const char*.
+  friend RWCString operator+(const RWCString& a, char c) { return RWCString(a.s_ + c); }
   friend std::ostream& operator<<(std::ostream& os, const RWCString& s) { return os << s.s_; }
 
  private:

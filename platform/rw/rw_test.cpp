@@ -145,6 +145,8 @@ TEST(RWCString, SubstringsAndCase) {
   EXPECT_EQ(s(20, 3), "");
   EXPECT_TRUE(s.contains("ADAPTER", RWCString::ignoreCase));
   EXPECT_EQ(RWCString("  x  ").strip(RWCString::both), "x");
+  EXPECT_EQ(s + '!', "Adapter 0!");
+  EXPECT_TRUE("Adapter 0" == s);
   EXPECT_EQ(RWTime(0).asString("%Y").length(), 4u);
 }
 }  // namespace
