@@ -4,7 +4,18 @@
 // configuration bodies are declared with each class.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
+#include "applet/driver/dai_records.h"
 #include "applet/driver/req_param.h"
+
+// The model records the configuration operations build their bodies from
+// (applet/model); their operations are defined in enabler_ops.cpp.
+struct AtmLEC;
+struct AtmLES;
+struct AtmIP1577;
+struct AtmBridgedPvc;
+struct AtmRoutedPvc;
+struct esiSelector;
 
 class Enabler : public reqParam {
  public:
@@ -36,6 +47,12 @@ class Enabler : public reqParam {
 class phyRequest : public Enabler {
  public:
   phyRequest(HANDLE device, std::uint8_t link, std::uint8_t unit = 0);
+  int setSuniFraming(std::uint32_t framing);  // 0 SONET, 1 SDH
+  int setVpi(std::uint32_t vpi);
+  int setRls(const rls_req& rls);
+  int rlsSwitch(std::uint8_t board);  // link := board
+  // Six zero bytes go out in place of the MAC when the factory address is wanted.
+  int setBoardMacAddr(const std::uint8_t mac[6], bool factory);
 };
 
 // Signalling configuration (0x22): a 320-byte signalling record.
@@ -44,6 +61,10 @@ class sigRequest : public Enabler {
   sigRequest(HANDLE device, std::uint8_t link, std::uint8_t unit = 0);
   // The signalling record in the buffer (the buffer never shrinks below it).
   daiMsg_s* msg() const { return reinterpret_cast<daiMsg_s*>(record()); }
+  // Sent with type 1 and port = link, whatever the configuration holds there.
+  int setPortCfg(const sigPortCfg_s& config);
+  int portDisableEnable(std::uint8_t flag);  // 1 enable, 2 disable
+  int setDbgTrace(std::uint8_t link, std::uint8_t layer, std::uint8_t level);
 };
 
 // LAN Emulation Clients and their bridged PVCs (0x11).
@@ -51,6 +72,13 @@ class lecRequest : public Enabler {
  public:
   lecRequest(HANDLE device, std::uint8_t link, std::uint8_t unit = 0);
   std::uint16_t pvcRequestSize() const { return pvcRequestSize_; }
+  // LEC_INIT with the client's body ("LEC_INIT" is written here).
+  int enableLec(const AtmLEC& client);
+  // The PVC requests write their own name lines.
+  int addPvc(const AtmBridgedPvc& pvc);         // BRDG_PVCADD
+  int addDefaultPvc(const AtmBridgedPvc& pvc);  // BRDG_DFLT_PVCADD
+  int deletePvc(const AtmBridgedPvc& pvc);      // BRDG_PVCDEL
+  int setEnhanced(std::uint32_t flag);          // set_ENHANCED
 
  private:
   std::uint16_t pvcRequestSize_ = 76;
@@ -60,12 +88,21 @@ class lecRequest : public Enabler {
 class lesRequest : public Enabler {
  public:
   lesRequest(HANDLE device, std::uint8_t link, std::uint8_t unit = 0);
+  // LES_ENABLE with the server's body ("LES_ENABLE" is written here).
+  int enableLes(const AtmLES& server);
 };
 
 // The LAN Emulation Configuration Server and its ELAN-client mappings (0x13).
 class lecsRequest : public Enabler {
  public:
   lecsRequest(HANDLE device, std::uint8_t link, std::uint8_t unit = 0);
+  // LECS_DISABLE, LECS_ENABLE with the body, then LECS_GO when that worked.
+  int enableLecs(const lecs_req& config);
+  int disableLecs();
+  int go();
+  // An ELAN-client mapping: only the ESI/selector and the LES index are set.
+  int setAddr(const esiSelector& client, std::uint32_t lesIndex);
+  int delAddr(const esiSelector& client);
 };
 
 // The classical-IP client and its PVCs (0x41).
@@ -74,8 +111,18 @@ class ip1577Request : public Enabler {
   ip1577Request(HANDLE device, std::uint8_t link, std::uint8_t unit = 0);
   std::uint16_t pvcRequestSize() const { return pvcRequestSize_; }
   std::uint16_t initRequestSize() const { return initRequestSize_; }
+  // IPATM_INIT with the client's body ("IPATM_INIT" is written here).
+  int enableIp(const AtmIP1577& client);
+  // Write "IPATM_PVCADD" / "IPATM_PVCDEL" and the entry bytes themselves.
+  int addPvc(const AtmRoutedPvc& pvc);
+  int deletePvc(const AtmRoutedPvc& pvc);
 
  private:
   std::uint16_t pvcRequestSize_ = 72;
   std::uint16_t initRequestSize_ = 452;
 };
+
+// The log form of a signalling configuration, as the apply step writes it.
+void printSigPortCfg(std::ostream& log, const sigPortCfg_s& config);
+// Bytes as lower-case hex, right-aligned in 3 columns, ten a line.
+void printEntryBytes(std::ostream& log, const std::uint8_t* bytes, std::size_t count);
