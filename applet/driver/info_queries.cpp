@@ -130,7 +130,8 @@ NROWS_FORM(vccInfo, getVcTableNRows, kVcTable)
 
 std::uint8_t* vccInfo::findVc(std::uint16_t vci) const {
   const req_param_t& h = *header();
-  if (h.type != kVcTable.type) return nullptr;
+  // Only a VC-table answer that arrived holds VC rows.
+  if (h.type != kVcTable.type || lastResult() != 0) return nullptr;
   // Walk no further than the answer's record holds.
   const std::size_t body =
       std::min<std::size_t>(h.size, capacity()) > headerSize()

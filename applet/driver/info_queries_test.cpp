@@ -198,6 +198,10 @@ TEST_F(InfoTest, FindVcWalksTheLastVcTableOnly) {
   // A row count alone leaves no table to search, whatever nrows says.
   EXPECT_EQ(vcc.getVcTableNRows(0, 0), 3);
   EXPECT_EQ(vcc.findVc(33), nullptr);
+  // So does a VC-table read that failed.
+  driver.answer = [](FakeDriver::Record&) { return false; };
+  EXPECT_EQ(vcc.getVcTableRows(1, 3), nullptr);
+  EXPECT_EQ(vcc.findVc(33), nullptr);  // the stale rows are still in the buffer
 }
 
 TEST(StateText, TablesAndUnknownValues) {
