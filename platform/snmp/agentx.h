@@ -1,0 +1,40 @@
+// Serving the loaded agents' views to snmpd as an AgentX subagent: one
+// registration per view, requests mapped as the Windows service mapped them
+// and the error statuses mapped through one table.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/snmp/extension_host.h"
+
+namespace snmp {
+
+// The error status a manager sees for an agent's status, by request kind.
+struct StatusMapping {
+  LONG agent;     // SNMP_ERRORSTATUS_*
+  int onGet;      // net-snmp error or exception for GET and GETNEXT
+  int onSet;      // net-snmp error for SET
+};
+const StatusMapping& mapStatus(LONG agentStatus);
+
+class AgentxService {
+ public:
+  // address: net-snmp's form ("unix:PATH", "tcp:localhost:705").
+  AgentxService(const std::string& address, const Log& log);
+  ~AgentxService();  // unregisters and shuts the subagent down
+  AgentxService(const AgentxService&) = delete;
+  AgentxService& operator=(const AgentxService&) = delete;
+
+  // Registers each agent's view; the agents must outlive the service.
+  void serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents);
+  // Handles what arrives for up to one second.
+  void poll();
+
+  struct Registration;  // one view's registration with snmpd
+
+ private:
+  Log log_;
+  std::vector<std::unique_ptr<Registration>> registrations_;
+};
+
+}  // namespace snmp

@@ -1,0 +1,283 @@
+// Loading extension agents from the registry and the one-binding calls the
+// service makes into them. Divisions: OIDs and values; one agent; loading.
+#include "platform/snmp/extension_host.h"
+#include <dlfcn.h>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
+
+namespace snmp {
+
+// ------------------------------------------------------------ OIDs, values
+
+std::string oidText(const Oid& oid) {
+  std::string text;
+  for (std::size_t i = 0; i < oid.size(); ++i) {
+    if (i != 0) text += '.';
+    text += std::to_string(oid[i]);
+  }
+  return text;
+}
+
+bool oidLess(const Oid& a, const Oid& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool oidHasPrefix(const Oid& oid, const Oid& prefix) {
+  return oid.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), oid.begin());
+}
+
+namespace {
+Value fromAny(const AsnAny& any) {
+  Value v;
+  v.type = any.asnType;
+  switch (any.asnType) {
+    case ASN_INTEGER:
+    case ASN_RFC1155_COUNTER:
+    case ASN_RFC1155_GAUGE:
+    case ASN_RFC1155_TIMETICKS:
+      v.number = any.asnValue.number;
+      break;
+    case ASN_OCTETSTRING:
+    case ASN_RFC1155_IPADDRESS:
+    case ASN_RFC1155_OPAQUE:
+      if (any.asnValue.string.stream != nullptr)
+        v.bytes.assign(any.asnValue.string.stream,
+                       any.asnValue.string.stream + any.asnValue.string.length);
+      break;
+    case ASN_OBJECTIDENTIFIER:
+      if (any.asnValue.object.ids != nullptr)
+        v.object.assign(any.asnValue.object.ids,
+                        any.asnValue.object.ids + any.asnValue.object.idLength);
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+// The binding the agent receives: name and value from the service's heap,
+// so the agent may free and replace them.
+struct Binding {
+  RFC1157VarBind vb{};
+  Binding(const Oid& name, const Value* value) {
+    vb.name.ids = static_cast<UINT*>(SnmpUtilMemAlloc(name.size() * sizeof(UINT)));
+    if (vb.name.ids == nullptr) throw std::bad_alloc();
+    std::copy(name.begin(), name.end(), vb.name.ids);
+    vb.name.idLength = static_cast<UINT>(name.size());
+    vb.value.asnType = ASN_NULL;
+    if (value == nullptr) return;
+    vb.value.asnType = value->type;
+    switch (value->type) {
+      case ASN_OCTETSTRING:
+      case ASN_RFC1155_IPADDRESS:
+      case ASN_RFC1155_OPAQUE:
+        vb.value.asnValue.string.stream = static_cast<BYTE*>(SnmpUtilMemAlloc(value->bytes.size()));
+        if (vb.value.asnValue.string.stream == nullptr) throw std::bad_alloc();
+        std::copy(value->bytes.begin(), value->bytes.end(), vb.value.asnValue.string.stream);
+        vb.value.asnValue.string.length = static_cast<UINT>(value->bytes.size());
+        vb.value.asnValue.string.dynamic = TRUE;
+        break;
+      case ASN_OBJECTIDENTIFIER:
+        vb.value.asnValue.object.ids =
+            static_cast<UINT*>(SnmpUtilMemAlloc(value->object.size() * sizeof(UINT)));
+        if (vb.value.asnValue.object.ids == nullptr) throw std::bad_alloc();
+        std::copy(value->object.begin(), value->object.end(), vb.value.asnValue.object.ids);
+        vb.value.asnValue.object.idLength = static_cast<UINT>(value->object.size());
+        break;
+      default:
+        vb.value.asnValue.number = value->number;
+        break;
+    }
+  }
+  ~Binding() { SnmpUtilVarBindFree(&vb); }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+};
+}  // namespace
+
+// --------------------------------------------------------------- one agent
+
+ExtensionAgent::ExtensionAgent(std::string key, std::string file, void* library,
+                               PFNSNMPEXTENSIONQUERY query, Oid view)
+    : key_(std::move(key)), file_(std::move(file)), library_(library), query_(query),
+      view_(std::move(view)) {}
+
+ExtensionAgent::~ExtensionAgent() {
+  if (library_ != nullptr) dlclose(library_);
+}
+
+Answer ExtensionAgent::call(BYTE kind, const Oid& name, const Value* value) const {
+  Answer answer;
+  try {
+    Binding binding(name, value);
+    RFC1157VarBindList list{&binding.vb, 1};
+    AsnInteger status = SNMP_ERRORSTATUS_NOERROR;
+    AsnInteger index = 0;
+    query_(kind, &list, &status, &index);
+    answer.status = status;
+    answer.name.assign(binding.vb.name.ids, binding.vb.name.ids + binding.vb.name.idLength);
+    answer.value = fromAny(binding.vb.value);
+  } catch (const std::bad_alloc&) {
+    answer.status = SNMP_ERRORSTATUS_GENERR;
+  }
+  return answer;
+}
+
+Answer ExtensionAgent::get(const Oid& name) const {
+  return call(ASN_RFC1157_GETREQUEST, name, nullptr);
+}
+
+Answer ExtensionAgent::set(const Oid& name, const Value& value) const {
+  return call(ASN_RFC1157_SETREQUEST, name, &value);
+}
+
+std::optional<Answer> ExtensionAgent::next(const Oid& start, bool inclusive,
+                                           const Oid& end) const {
+  auto beforeEnd = [&](const Oid& name) { return end.empty() || oidLess(name, end); };
+  if (inclusive && oidHasPrefix(start, view_) && beforeEnd(start)) {
+    Answer exact = get(start);
+    if (exact.status == SNMP_ERRORSTATUS_NOERROR) return exact;
+  }
+  // A name before the view asks for the view's first instance.
+  Oid from = oidLess(start, view_) ? view_ : start;
+  Answer answer = call(ASN_RFC1157_GETNEXTREQUEST, from, nullptr);
+  if (answer.status != SNMP_ERRORSTATUS_NOERROR) return answer;
+  // Only a name inside the view, after the request and before the range
+  // end answers; anything else (the agent's own end-of-view name included)
+  // ends this view, so the walk never goes backwards.
+  if (!oidHasPrefix(answer.name, view_) || !oidLess(start, answer.name) ||
+      !beforeEnd(answer.name))
+    return std::nullopt;
+  return answer;
+}
+
+// ----------------------------------------------------------------- loading
+
+namespace {
+constexpr const char* kAgentsKey = "SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents";
+constexpr const char* kSystemDirectory = "C:\\WINNT\\system32";
+
+struct Key {
+  HKEY key = nullptr;
+  ~Key() {
+    if (key != nullptr) RegCloseKey(key);
+  }
+};
+
+std::optional<std::string> readString(HKEY key, const char* name, DWORD* type) {
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::string text(size, '\0');
+  if (RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  text.resize(std::min<std::size_t>(size, std::strlen(text.c_str())));
+  return text;
+}
+}  // namespace
+
+std::optional<std::string> agentFile(const std::string& pathName, std::string* why) {
+  namespace fs = std::filesystem;
+  char expanded[1024];
+  DWORD n = ExpandEnvironmentStringsA(pathName.c_str(), expanded, sizeof expanded);
+  if (n == 0 || n > sizeof expanded) {
+    *why = "cannot expand \"" + pathName + "\"";
+    return {};
+  }
+  auto file = win32::mapPath(expanded);
+  auto system = win32::mapPath(kSystemDirectory);
+  if (!file || !system) {
+    *why = "\"" + std::string(expanded) + "\" is not a path of this machine";
+    return {};
+  }
+  std::error_code ec;
+  fs::path real = fs::canonical(*file, ec);
+  if (ec) {
+    *why = "\"" + std::string(expanded) + "\" does not exist";
+    return {};
+  }
+  fs::path realSystem = fs::canonical(*system, ec);
+  // Only a file that really lies in the system directory is loaded: no other
+  // folder, no link out of it.
+  if (ec || real.parent_path() != realSystem || !fs::is_regular_file(real)) {
+    *why = "\"" + std::string(expanded) + "\" is not a file of the system directory " +
+           kSystemDirectory;
+    return {};
+  }
+  return real.string();
+}
+
+std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log) {
+  std::vector<std::unique_ptr<ExtensionAgent>> agents;
+  Key list;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, &list.key) != ERROR_SUCCESS) {
+    list.key = nullptr;
+    log(std::string("no extension agents: cannot open ") + kAgentsKey);
+    return agents;
+  }
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD nameSize = sizeof name;
+    DWORD type = 0;
+    char data[1024] = {};
+    DWORD dataSize = sizeof data - 1;
+    LONG rc = RegEnumValueA(list.key, index, name, &nameSize, nullptr, &type,
+                            reinterpret_cast<BYTE*>(data), &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+      log("extension agent value " + std::to_string(index) + " is unreadable; skipped");
+      continue;
+    }
+    std::string keyPath(data);
+    Key agentKey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &agentKey.key) !=
+        ERROR_SUCCESS) {
+      agentKey.key = nullptr;
+      log(std::string(name) + ": cannot open " + keyPath + "; skipped");
+      continue;
+    }
+    DWORD pathType = 0;
+    auto pathName = readString(agentKey.key, "PathName", &pathType);
+    if (!pathName || (pathType != REG_SZ && pathType != REG_EXPAND_SZ)) {
+      log(std::string(name) + ": " + keyPath + " has no PathName; skipped");
+      continue;
+    }
+    std::string why;
+    auto file = agentFile(*pathName, &why);
+    if (!file) {
+      log(std::string(name) + ": refused " + *pathName + ": " + why);
+      continue;
+    }
+    // Each agent keeps its own symbols: the agents share function names.
+    void* library = dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      log(std::string(name) + ": cannot load " + *file + ": " + dlerror());
+      continue;
+    }
+    auto init = reinterpret_cast<PFNSNMPEXTENSIONINIT>(dlsym(library, "SnmpExtensionInit"));
+    auto query = reinterpret_cast<PFNSNMPEXTENSIONQUERY>(dlsym(library, "SnmpExtensionQuery"));
+    if (init == nullptr || query == nullptr) {
+      log(std::string(name) + ": " + *file + " is not an extension agent");
+      dlclose(library);
+      continue;
+    }
+    HANDLE trapEvent = nullptr;
+    AsnObjectIdentifier view{};
+    if (!init(0, &trapEvent, &view) || view.idLength == 0 || view.ids == nullptr) {
+      log(std::string(name) + ": " + *file + " did not start (SnmpExtensionInit FALSE)");
+      dlclose(library);
+      continue;
+    }
+    Oid viewOid(view.ids, view.ids + view.idLength);
+    log(std::string(name) + ": loaded " + *pathName + " serving " + oidText(viewOid));
+    agents.push_back(
+        std::make_unique<ExtensionAgent>(name, *file, library, query, std::move(viewOid)));
+  }
+  return agents;
+}
+
+}  // namespace snmp

@@ -1,0 +1,53 @@
+// snmp-service: the SNMP service of this machine. Loads the extension agents
+// the registry names, serves their views to snmpd over AgentX until SIGTERM
+// or SIGINT, then unregisters them and unloads them in reverse order.
+// Usage: snmp-service [--agentx ADDRESS]   (default unix:<machine>/snmp/agentx)
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "platform/snmp/agentx.h"
+#include "platform/snmp/extension_host.h"
+#include "platform/win32/machine.h"
+#if PELORA_HAVE_MMTIMER
+#include "platform/mmtimer/mmtimer.h"
+#endif
+
+namespace {
+volatile std::sig_atomic_t stopping = 0;
+void onSignal(int) { stopping = 1; }
+
+void log(const std::string& line) {
+  std::fprintf(stderr, "snmp-service: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string address = "unix:" + (win32::machineRoot() / "snmp" / "agentx").string();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--agentx") == 0 && i + 1 < argc) {
+      address = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: snmp-service [--agentx ADDRESS]\n");
+      return 2;
+    }
+  }
+  std::signal(SIGTERM, onSignal);
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  auto agents = snmp::loadExtensionAgents(log);
+  {
+    snmp::AgentxService service(address, log);
+    service.serve(agents);
+    log("serving " + std::to_string(agents.size()) + " agent(s) to " + address);
+    while (!stopping) service.poll();
+    log("stopping");
+#if PELORA_HAVE_MMTIMER
+    mmtimer::killAll();  // no agent callback may run once its library is gone
+#endif
+  }
+  while (!agents.empty()) agents.pop_back();  // unload in reverse order
+  return 0;
+}
