@@ -145,6 +145,8 @@ std::optional<Answer> ExtensionAgent::next(const Oid& start, bool inclusive,
   // A name before the view asks for the view's first instance.
   Oid from = oidLess(start, view_) ? view_ : start;
   Answer answer = call(ASN_RFC1157_GETNEXTREQUEST, from, nullptr);
+  // noSuchName to a GETNEXT is the agent's other way of saying end of view.
+  if (answer.status == SNMP_ERRORSTATUS_NOSUCHNAME) return std::nullopt;
   if (answer.status != SNMP_ERRORSTATUS_NOERROR) return answer;
   // Only a name inside the view, after the request and before the range
   // end answers; anything else (the agent's own end-of-view name included)
