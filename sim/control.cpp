@@ -1,0 +1,207 @@
+// The control commands: a table of command names with their argument
+// counts and actions over the driver's control operations.
+#include "sim/control.h"
+#include <cstdio>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct BadArgs {
+  std::string why;
+};
+
+long number(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    long v = std::stol(s, &used, 0);  // decimal or 0x...
+    if (used == s.size()) return v;
+  } catch (const std::exception&) {
+  }
+  throw BadArgs{"not a number: " + s};
+}
+
+std::string done(const std::string& refusal) { return refusal.empty() ? "ok" : "error: " + refusal; }
+
+int upDown(const std::string& s) {
+  if (s == "up" || s == "1") return 1;
+  if (s == "down" || s == "2") return 2;
+  if (s == "testing" || s == "3") return 3;
+  throw BadArgs{"expected up, down or testing: " + s};
+}
+
+std::string status(Driver& d) {
+  double now = d.now();
+  return d.withModel([&](Model& m) {
+    std::ostringstream out;
+    out << "ok\n";
+    for (int n = 0; n < MAX_ADAPTERS; ++n) {
+      const Adapter& a = m.adapters[n];
+      if (!a.present) continue;
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "%02x:%02x:%02x:%02x:%02x:%02x", a.mac[0], a.mac[1],
+                    a.mac[2], a.mac[3], a.mac[4], a.mac[5]);
+      out << "board " << n << " mac " << mac << " link " << (a.linkUp ? "up" : "down") << " "
+          << (a.rls.boardType ? "primary" : "backup") << " state " << a.rls.state << " partner "
+          << a.rls.partner << " vpi " << a.vpi << "\n";
+      for (int u = 0; u < MAX_CLIENTS; ++u) {
+        const Lec& l = a.lec[u];
+        if (l.declared || l.enabled)
+          out << "  lec " << u << " state " << lecState(a, l, now) << " pvcs " << l.pvcs.size()
+              << " le-arp " << l.leArp.size() << "\n";
+      }
+      for (int u = 0; u < MAX_CLIENTS; ++u)
+        if (a.les[u].enabled) out << "  les " << u << " state " << lesState(a, a.les[u], now) << "\n";
+      if (a.lecs.enabled) out << "  lecs state " << lecsState(a, a.lecs, now) << "\n";
+      if (a.ip.enabled)
+        out << "  ip state " << ipState(a, a.ip, now) << " pvcs " << a.ip.pvcs.size() << "\n";
+    }
+    return out.str();
+  });
+}
+
+struct Command {
+  const char* name;
+  std::size_t minArgs, maxArgs;
+  const char* usage;
+  std::string (*run)(Driver&, const ControlHooks&, const Words&);
+};
+
+const Command COMMANDS[] = {
+    {"link", 2, 2, "link BOARD up|down",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       return done(d.setLink(static_cast<int>(number(w[1])), upDown(w[2]) == 1));
+     }},
+    {"rls", 2, 3, "rls BOARD STATE [PARTNER]",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       int board = static_cast<int>(number(w[1]));
+       int partner = w.size() > 3 ? static_cast<int>(number(w[3]))
+                                  : d.withModel([&](Model& m) {
+                                      return board >= 0 && board < MAX_ADAPTERS
+                                                 ? int{m.adapters[board].rls.partner}
+                                                 : -1;
+                                    });
+       return done(d.setRls(board, static_cast<int>(number(w[2])), partner));
+     }},
+    {"switch", 1, 1, "switch BOARD",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       return done(d.switchPair(static_cast<int>(number(w[1]))));
+     }},
+    {"admin", 2, 2, "admin INTERFACE up|down|testing",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       return done(d.setAdminStatus(w[1], upDown(w[2])));
+     }},
+    {"fail", 4, 5, "fail PRIM TYPE|* COUNT call | fail PRIM TYPE|* COUNT status CODE",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       Fault f;
+       f.prim = static_cast<std::uint16_t>(number(w[1]));
+       f.type = w[2] == "*" ? -1 : static_cast<int>(number(w[2]));
+       f.count = static_cast<int>(number(w[3]));
+       if (w[4] == "call" && w.size() == 5) {
+         f.failCall = true;
+       } else if (w[4] == "status" && w.size() == 6) {
+         f.failCall = false;
+         f.status = static_cast<std::uint16_t>(number(w[5]));
+       } else {
+         throw BadArgs{"expected call, or status CODE"};
+       }
+       if (f.count <= 0) throw BadArgs{"COUNT must be positive"};
+       d.addFault(f);
+       return std::string("ok");
+     }},
+    {"faults", 1, 1, "faults clear",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       if (w[1] != "clear") throw BadArgs{"expected clear"};
+       d.clearFaults();
+       return std::string("ok");
+     }},
+    {"refuse-open", 1, 1, "refuse-open on|off",
+     [](Driver&, const ControlHooks& h, const Words& w) {
+       if (w[1] != "on" && w[1] != "off") throw BadArgs{"expected on or off"};
+       if (!h.refuseOpen) return std::string("error: not serving a device");
+       h.refuseOpen(w[1] == "on");
+       return std::string("ok");
+     }},
+    {"journal", 0, 1, "journal [clear]",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       if (w.size() == 2) {
+         if (w[1] != "clear") throw BadArgs{"expected clear"};
+         d.clearJournal();
+         return std::string("ok");
+       }
+       return "ok\n" + journalText(d.journal());
+     }},
+    {"reset", 0, 0, "reset",
+     [](Driver& d, const ControlHooks&, const Words&) {
+       d.reset();
+       return std::string("ok");
+     }},
+    {"status", 0, 0, "status", [](Driver& d, const ControlHooks&, const Words&) { return status(d); }},
+    {"interfaces", 0, 0, "interfaces",
+     [](Driver& d, const ControlHooks&, const Words&) {
+       std::ostringstream out;
+       out << "ok\n";
+       for (const Interface& i : d.interfaces())
+         out << i.index << " " << i.descr << " admin " << i.admin << " oper " << i.oper << "\n";
+       return out.str();
+     }},
+    {"advance", 1, 1, "advance SECONDS",
+     [](Driver&, const ControlHooks& h, const Words& w) {
+       if (!h.stepped) return std::string("error: the clock is real (start with --stepped-clock)");
+       double s;
+       try {
+         s = std::stod(w[1]);
+       } catch (const std::exception&) {
+         throw BadArgs{"not a number: " + w[1]};
+       }
+       if (s < 0) throw BadArgs{"time only moves forward"};
+       h.stepped->advance(s);
+       return std::string("ok");
+     }},
+};
+
+}  // namespace
+
+std::string runCommand(Driver& d, const ControlHooks& hooks, const Words& words) {
+  if (words.empty()) return "error: no command";
+  for (const Command& c : COMMANDS) {
+    if (words[0] != c.name) continue;
+    std::size_t args = words.size() - 1;
+    if (args < c.minArgs || args > c.maxArgs) return std::string("error: usage: ") + c.usage;
+    try {
+      return c.run(d, hooks, words);
+    } catch (const BadArgs& e) {
+      return "error: " + e.why + " (usage: " + c.usage + ")";
+    }
+  }
+  std::string names;
+  for (const Command& c : COMMANDS) names += std::string(" ") + c.name;
+  return "error: unknown command " + words[0] + "; commands:" + names;
+}
+
+std::string journalText(const std::vector<JournalEntry>& entries) {
+  std::string out;
+  char buf[96];
+  auto hex = [&](const std::vector<std::uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    for (std::uint8_t b : bytes) {
+      out += digits[b >> 4];
+      out += digits[b & 15];
+    }
+  };
+  for (const JournalEntry& e : entries) {
+    std::snprintf(buf, sizeof buf, "%llu %.3f %s %s code=0x%x in=",
+                  static_cast<unsigned long long>(e.seq), e.time, e.device.c_str(),
+                  e.ok ? "ok" : "FAIL", static_cast<unsigned>(e.code));
+    out += buf;
+    hex(e.in);
+    out += " out=";
+    hex(e.out);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+// Control commands for tests and demos (sim/README.md lists them): one
+// command as words in, one reply text out, "ok" first on success and
+// "error: " first otherwise.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include "sim/clock.h"
+#include "sim/driver.h"
+
+namespace sim {
+
+struct ControlHooks {
+  SteppedClock* stepped = nullptr;           // only with --stepped-clock
+  std::function<void(bool)> refuseOpen;      // stop or restart serving dev/kr7140
+};
+
+std::string runCommand(Driver& d, const ControlHooks& hooks, const std::vector<std::string>& words);
+
+// The journal as text: one line per record, "seq time device ok|FAIL
+// code=0x... in=<hex> out=<hex>".
+std::string journalText(const std::vector<JournalEntry>& entries);
+
+}  // namespace sim

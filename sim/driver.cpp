@@ -1,0 +1,321 @@
+// The simulated driver's request frame (size checks, kind look-up, scope
+// checks, injected faults, the handler), its TCP/IP interface table, its
+// control operations and its journal, all under one lock.
+#include "sim/driver.h"
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include "platform/tcpip/tcpinfo.h"
+#include "platform/win32/registry.h"
+#include "sim/scenario.h"
+
+namespace sim {
+namespace {
+
+const Kind* findKind(std::uint16_t prim, std::uint16_t type, bool& primKnown) {
+  primKnown = false;
+  for (auto kinds : {boardKinds(), laneKinds(), sigIpKinds()})
+    for (const Kind& k : kinds) {
+      if (k.prim != prim) continue;
+      primKnown = true;
+      if (k.type == type) return &k;
+    }
+  return nullptr;
+}
+
+bool signalling(std::uint16_t prim) { return prim == 0x21 || prim == 0x22; }
+
+std::uint32_t speedOf(std::uint32_t phyType) {
+  switch (phyType) {
+    case 1: return 25600000;
+    case 5: return 44736000;
+    case 6: return 34368000;
+    default: return 155520000;
+  }
+}
+
+constexpr std::uint32_t MTU_BY_CODE[] = {1516, 1516, 4544, 9234, 18190};
+
+}  // namespace
+
+Driver::Driver(const Clock& clock, std::string scenarioJson, Bindings bindings)
+    : clock_(clock),
+      scenario_(std::move(scenarioJson)),
+      bindings_(bindings ? std::move(bindings) : Bindings(registryBindings)),
+      model_(parseScenario(scenario_, clock.now())) {}
+
+// ---------------------------------------------------------------- requests
+
+bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                     std::vector<std::uint8_t>& out) {
+  std::lock_guard lock(mu_);
+  std::vector<std::uint8_t> rec = in;
+  bool ok = code == DAI_IOCTL && answer(rec, outSize);
+  if (ok) out = std::move(rec);
+  record("kr7140", code, in, ok ? out : std::vector<std::uint8_t>{}, ok);
+  return ok;
+}
+
+bool Driver::answer(std::vector<std::uint8_t>& rec, std::size_t outSize) {
+  constexpr std::size_t H = sizeof(req_param_t);
+  if (rec.size() < H || outSize < H) return false;  // not even a header to answer in
+  req_param_t hdr;
+  std::memcpy(&hdr, rec.data(), H);
+  if (hdr.size < H) return false;
+  auto reply = [&](std::uint16_t status) {
+    hdr.resp_status = status;
+    std::memcpy(rec.data(), &hdr, H);
+    return true;
+  };
+  // The record must be exactly what was sent and fit the caller's buffer;
+  // otherwise only the header comes back, within both lengths.
+  if (hdr.size != rec.size() || hdr.size > outSize) {
+    rec.resize(std::min<std::size_t>({hdr.size, rec.size(), outSize}));
+    return reply(INVALID_BUFSIZE);
+  }
+  bool primKnown;
+  const Kind* kind = findKind(hdr.primitive, hdr.type, primKnown);
+  if (!kind) return reply(primKnown ? INVALID_DAI_TYPE : INVALID_DAI_PRIMITIVE);
+  if (hdr.size < kind->minSize) return reply(INVALID_BUFSIZE);
+  if (kind->scope != Scope::None &&
+      (hdr.link >= MAX_ADAPTERS || !model_.adapters[hdr.link].present))
+    return reply(INVALID_LINK);
+  if (kind->scope == Scope::Client && hdr.unit >= MAX_CLIENTS) return reply(INVALID_UNIT);
+  Fault fault;
+  if (takeFault(hdr.primitive, hdr.type, fault)) {
+    if (fault.failCall) return false;
+    return reply(fault.status);
+  }
+  // What the caller did not send as input is the reply area: start it clean.
+  std::size_t bodyOff = signalling(hdr.primitive) ? sizeof(SigDaiMsgHdr) : H;
+  std::size_t input = std::clamp<std::size_t>(hdr.sizeInOut, bodyOff, rec.size());
+  std::fill(rec.begin() + static_cast<std::ptrdiff_t>(input), rec.end(), 0);
+  hdr.resp_status = DAI_SUCCESS;
+  Ctx c{model_, clock_.now(), rec, hdr, bodyOff, sessions_};
+  kind->handle(c);
+  if (c.failCall) return false;
+  std::memcpy(rec.data(), &hdr, H);
+  return true;
+}
+
+bool Driver::takeFault(std::uint16_t prim, std::uint16_t type, Fault& hit) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->prim != prim || (it->type >= 0 && it->type != type)) continue;
+    hit = *it;
+    if (--it->count <= 0) faults_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------ TCP/IP interface table
+
+std::vector<Interface> Driver::interfaces() {
+  std::lock_guard lock(mu_);
+  return interfacesLocked();
+}
+
+std::vector<Interface> Driver::interfacesLocked() {
+  std::vector<std::string> bound = bindings_();
+  auto isBound = [&](const std::string& exp) {
+    return std::any_of(bound.begin(), bound.end(),
+                       [&](const std::string& b) { return strcasecmp(b.c_str(), exp.c_str()) == 0; });
+  };
+  struct Layer {
+    const char* service;
+    const char* descr;
+    std::uint32_t type;
+  };
+  static constexpr Layer LAYERS[] = {{"Kr7140sisonetline", "Sonetline", 39},
+                                     {"Kr7140sisonetpath", "Sonetpath", 39},
+                                     {"Kr7140siatm", "atm", 37}};
+  double now = clock_.now();
+  std::vector<Interface> v;
+  for (int n = 0; n < MAX_ADAPTERS; ++n) {
+    const Adapter& a = model_.adapters[n];
+    if (!a.present) continue;
+    for (const Layer& l : LAYERS) {
+      if (!isBound(std::string("\\Device\\Tcpip\\") + l.service + std::to_string(n))) continue;
+      Interface i;
+      i.descr = l.descr + std::to_string(n);
+      i.type = l.type;
+      i.mtu = 9180;
+      i.speed = speedOf(a.phyType);
+      i.oper = a.linkUp ? 1 : 2;
+      i.mac = a.mac;
+      v.push_back(i);
+    }
+  }
+  for (int n = 0; n < MAX_ADAPTERS * MAX_CLIENTS; ++n) {
+    const Adapter& a = model_.adapters[n / MAX_CLIENTS];
+    const Lec& l = a.lec[n % MAX_CLIENTS];
+    if (!a.present || !(l.declared || l.enabled)) continue;
+    Interface i;
+    i.descr = "Corventine ATM client" + std::to_string(n);
+    i.type = l.lanType == 2 ? 9 : 6;
+    i.mtu = MTU_BY_CODE[std::clamp(l.mtu, 0, 4)] - 16;
+    i.speed = speedOf(a.phyType);
+    i.oper = lecState(a, l, now) == 7 ? 1 : 2;
+    i.mac = a.mac;
+    v.push_back(i);
+  }
+  Interface loop;
+  loop.descr = "MS TCP Loopback interface";
+  loop.type = 24;
+  loop.mtu = 32768;
+  loop.speed = 10000000;
+  v.push_back(loop);
+  // Dense indexes with the loopback, index 1, answered last.
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    v[i].index = i + 1 == v.size() ? 1 : static_cast<std::uint32_t>(i + 2);
+    auto admin = adminStatus_.find(v[i].descr);
+    if (admin != adminStatus_.end()) v[i].admin = static_cast<std::uint32_t>(admin->second);
+    if (v[i].admin != 1) v[i].oper = 2;
+  }
+  return v;
+}
+
+bool Driver::tcpRequest(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                        std::vector<std::uint8_t>& out) {
+  using namespace tcpip;
+  std::lock_guard lock(mu_);
+  bool ok = false;
+  std::vector<std::uint8_t> reply;
+  TCP_REQUEST_QUERY_INFORMATION_EX q;
+  if (code == IOCTL_TCP_QUERY_INFORMATION_EX && in.size() == sizeof q && outSize >= sizeof(IFEntry)) {
+    std::memcpy(&q, in.data(), sizeof q);
+    const TDIObjectID& id = q.ID;
+    auto ifs = interfacesLocked();
+    if (id.toi_entity.tei_entity == IF_ENTITY && id.toi_class == INFO_CLASS_PROTOCOL &&
+        id.toi_type == INFO_TYPE_PROVIDER && id.toi_id == IF_MIB_STATS_ID &&
+        id.toi_entity.tei_instance < ifs.size()) {
+      const Interface& i = ifs[id.toi_entity.tei_instance];
+      IFEntry e{};
+      e.if_index = i.index;
+      e.if_type = i.type;
+      e.if_mtu = i.mtu;
+      e.if_speed = i.speed;
+      e.if_physaddrlen = i.type == 24 ? 0 : 6;
+      std::copy(i.mac.begin(), i.mac.end(), e.if_physaddr);
+      e.if_adminstatus = i.admin;
+      e.if_operstatus = i.oper;
+      e.if_descrlen = static_cast<std::uint32_t>(i.descr.size());
+      std::memcpy(e.if_descr, i.descr.data(), i.descr.size());
+      reply.resize(sizeof e);
+      std::memcpy(reply.data(), &e, sizeof e);
+      ok = true;
+    }
+  }
+  if (ok) out = reply;
+  record("Tcp", code, in, reply, ok);
+  return ok;
+}
+
+std::vector<std::string> registryBindings() {
+  std::vector<std::string> out;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage", 0,
+                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return out;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, "Export", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
+    std::vector<BYTE> data(size);
+    if (RegQueryValueExA(key, "Export", nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+      std::string cur;
+      for (DWORD i = 0; i < size; ++i) {
+        if (data[i]) {
+          cur += static_cast<char>(data[i]);
+        } else if (!cur.empty()) {
+          out.push_back(cur);
+          cur.clear();
+        }
+      }
+      if (!cur.empty()) out.push_back(cur);
+    }
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+// ----------------------------------------------------------------- control
+
+namespace {
+bool boardOk(const Model& m, int board) {
+  return board >= 0 && board < MAX_ADAPTERS && m.adapters[board].present;
+}
+}  // namespace
+
+std::string Driver::setLink(int board, bool up) {
+  std::lock_guard lock(mu_);
+  if (!boardOk(model_, board)) return "no such board";
+  setLinkUp(model_, board, up, clock_.now());
+  return {};
+}
+
+std::string Driver::setRls(int board, int state, int partner) {
+  std::lock_guard lock(mu_);
+  if (!boardOk(model_, board)) return "no such board";
+  if (state < -32768 || state > 32767 || partner < -32768 || partner > 32767)
+    return "state and partner are 16-bit numbers";
+  model_.adapters[board].rls.state = static_cast<std::int16_t>(state);
+  model_.adapters[board].rls.partner = static_cast<std::int16_t>(partner);
+  return {};
+}
+
+std::string Driver::switchPair(int board) {
+  std::lock_guard lock(mu_);
+  if (!boardOk(model_, board)) return "no such board";
+  std::uint16_t code = rlsSwitch(model_, board);
+  return code ? "refused with " + std::to_string(code) : std::string();
+}
+
+std::string Driver::setAdminStatus(const std::string& name, int status) {
+  std::lock_guard lock(mu_);
+  if (status < 1 || status > 3) return "status is 1 (up), 2 (down) or 3 (testing)";
+  for (const Interface& i : interfacesLocked()) {
+    if (i.descr == name || std::to_string(i.index) == name) {
+      adminStatus_[i.descr] = status;
+      return {};
+    }
+  }
+  return "no such interface";
+}
+
+void Driver::addFault(const Fault& f) {
+  std::lock_guard lock(mu_);
+  if (f.count > 0) faults_.push_back(f);
+}
+
+void Driver::clearFaults() {
+  std::lock_guard lock(mu_);
+  faults_.clear();
+}
+
+void Driver::reset() {
+  std::lock_guard lock(mu_);
+  model_ = parseScenario(scenario_, clock_.now());
+  sessions_.clear();
+  faults_.clear();
+  adminStatus_.clear();
+  journal_.clear();
+}
+
+// ----------------------------------------------------------------- journal
+
+void Driver::record(const char* device, DWORD code, const std::vector<std::uint8_t>& in,
+                    const std::vector<std::uint8_t>& out, bool ok) {
+  journal_.push_back({++seq_, clock_.now(), device, code, in, out, ok});
+  if (journal_.size() > kJournalMax) journal_.pop_front();
+}
+
+std::vector<JournalEntry> Driver::journal() const {
+  std::lock_guard lock(mu_);
+  return {journal_.begin(), journal_.end()};
+}
+
+void Driver::clearJournal() {
+  std::lock_guard lock(mu_);
+  journal_.clear();
+}
+
+}  // namespace sim

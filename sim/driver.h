@@ -1,0 +1,112 @@
+// The simulated adapter driver: answers one request record in place, for
+// any number of callers at once (one lock over all state), and offers the
+// control operations of tests and demos: links, redundant-link states,
+// interface administrative status, injected faults, the journal, reset.
+// Divisions: requests; TCP/IP interface table; control; journal.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+#include "platform/win32/types.h"
+#include "sim/clock.h"
+#include "sim/kinds.h"
+#include "sim/model.h"
+
+namespace sim {
+
+// Makes the next `count` requests of a kind fail: the call itself, or with
+// `status` in resp_status. type -1 matches every type of the primitive.
+struct Fault {
+  std::uint16_t prim = 0;
+  int type = -1;
+  int count = 1;
+  bool failCall = true;
+  std::uint16_t status = 0;
+};
+
+struct JournalEntry {
+  std::uint64_t seq = 0;
+  double time = 0;
+  std::string device;  // "kr7140" or "Tcp"
+  DWORD code = 0;
+  std::vector<std::uint8_t> in, out;
+  bool ok = false;
+};
+
+// One row of the TCP/IP interface table as the driver's interfaces give it.
+struct Interface {
+  std::uint32_t index = 0;
+  std::string descr;
+  std::uint32_t type = 0, mtu = 0, speed = 0, admin = 1, oper = 1;
+  Mac mac{};
+};
+
+class Driver {
+ public:
+  // The TCP/IP stack's bound exports ("\Device\Tcpip\Kr7140sisonetline0"
+  // ...): a link's pseudo-adapter has an interface once its export is bound.
+  // By default the registry's TCP/IP linkage answers.
+  using Bindings = std::function<std::vector<std::string>()>;
+
+  // Throws ScenarioError for a bad scenario.
+  Driver(const Clock& clock, std::string scenarioJson, Bindings bindings = {});
+
+  // ---- requests: the device handlers of dev/kr7140 and dev/Tcp
+  bool request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+               std::vector<std::uint8_t>& out);
+  bool tcpRequest(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                  std::vector<std::uint8_t>& out);
+
+  // ---- TCP/IP interface table, in instance order (the loopback last)
+  std::vector<Interface> interfaces();
+
+  // ---- control; each answers an empty string or why it refused
+  std::string setLink(int board, bool up);
+  std::string setRls(int board, int state, int partner);
+  std::string switchPair(int board);
+  std::string setAdminStatus(const std::string& interfaceName, int status);
+  void addFault(const Fault& f);
+  void clearFaults();
+  void reset();  // back to the scenario as loaded; journal and faults cleared
+
+  // ---- journal of every record in and out (the most recent kJournalMax)
+  static constexpr std::size_t kJournalMax = 10000;
+  std::vector<JournalEntry> journal() const;
+  void clearJournal();
+
+  // Direct access for tests and the status command, under the lock.
+  template <class F>
+  auto withModel(F f) {
+    std::lock_guard lock(mu_);
+    return f(model_);
+  }
+  double now() const { return clock_.now(); }
+
+ private:
+  bool answer(std::vector<std::uint8_t>& rec, std::size_t outSize);
+  bool takeFault(std::uint16_t prim, std::uint16_t type, Fault& hit);
+  std::vector<Interface> interfacesLocked();
+  void record(const char* device, DWORD code, const std::vector<std::uint8_t>& in,
+              const std::vector<std::uint8_t>& out, bool ok);
+
+  const Clock& clock_;
+  std::string scenario_;
+  Bindings bindings_;
+  mutable std::mutex mu_;
+  Model model_;
+  std::map<SessionKey, TableSession> sessions_;
+  std::vector<Fault> faults_;
+  std::map<std::string, int> adminStatus_;  // interface description -> 1 up, 2 down
+  std::deque<JournalEntry> journal_;
+  std::uint64_t seq_ = 0;
+};
+
+// TCP/IP's Linkage\Export list in the registry; empty when it has none.
+std::vector<std::string> registryBindings();
+
+}  // namespace sim

@@ -1,0 +1,560 @@
+// Request kinds of LAN emulation: client configuration and its bridged PVCs
+// (0x11), servers (0x12), the configuration server and its mappings (0x13),
+// client, server and configuration-server information (0x14 to 0x16), the
+// LEC MIB objects with the LE-ARP walk (0x17), LE-ARP changes (0x18), traps.
+#include <algorithm>
+#include "applet/driver/dai_records.h"
+#include "sim/kinds.h"
+#include "sim/replies.h"
+
+namespace sim {
+namespace {
+using namespace wire;
+using Rows = std::vector<std::vector<std::uint8_t>>;
+
+constexpr std::uint16_t H = sizeof(req_param_t);
+
+double up(Ctx& c) { return c.adapter().up(c.now); }
+
+template <std::size_t N>
+void copyAddr(const AtmAddr& a, std::uint8_t (&out)[N]) {
+  static_assert(N == 20);
+  std::copy(a.begin(), a.end(), out);
+}
+
+std::string textOf(const char* p, std::size_t max) { return std::string(p, strnlen(p, max)); }
+
+bool vciInUse(const Adapter& a, std::uint16_t vci) {
+  for (const Lec& l : a.lec)
+    for (const BridgedPvc& p : l.pvcs)
+      if (p.vci == vci) return true;
+  for (const RoutedPvc& p : a.ip.pvcs)
+    if (p.vci == vci) return true;
+  return false;
+}
+
+// ------------------------------------------------------------------ 0x11
+
+void lecInit(Ctx& c) {
+  const auto& r = c.as<lec_req>();
+  if (r.mfs < 1 || r.mfs > 4) return c.status(DAI_LEC_PARAM_ERROR);
+  Adapter& a = c.adapter();
+  Lec& l = c.lec();
+  // Re-initialising drops the client's PVCs: the sender adds them again.
+  l.pvcs.clear();
+  l.enabled = true;
+  l.since = c.now;
+  l.holdState = -1;
+  l.useLecs = r.lecs != 0;
+  l.mtu = r.mfs;
+  l.elan = textOf(r.lan_name, sizeof r.lan_name);
+  l.lanType = r.tokenring ? 2 : 1;
+  l.pvcOnly = r.conn_config != 0;
+  l.version = r.v2_capable;
+  std::copy(r.atm, r.atm + 20, l.server.begin());
+  if (l.useLecs)
+    l.lecsAddr = l.server;
+  else
+    l.les = l.server;
+  // A client the scenario did not set up gets its addresses and VCIs here.
+  if (l.atm == AtmAddr{}) {
+    std::copy(a.sig.atm.begin(), a.sig.atm.begin() + 13, l.atm.begin());
+    std::copy(a.mac.begin(), a.mac.end(), l.atm.begin() + 13);
+    l.atm[19] = c.hdr.unit;
+  }
+  if (l.les == AtmAddr{}) l.les = l.server;
+  if (l.bus == AtmAddr{}) {
+    l.bus = l.les;
+    l.bus[19] = static_cast<std::uint8_t>(l.les[19] + 1);
+  }
+  if (!l.ctlDirectVci) {
+    std::uint16_t base = static_cast<std::uint16_t>(100 + 8 * c.hdr.unit);
+    l.ctlDirectVci = base;
+    l.ctlDistributeVci = base + 1;
+    l.mcastSendVci = base + 2;
+    if (l.mcastForward.empty()) l.mcastForward.emplace_back(base + 3, l.bus);
+  }
+}
+
+void lecDisable(Ctx& c) {
+  Lec& l = c.lec();
+  if (!l.enabled) return c.status(DAI_LEC_NOT_ENABLED);
+  l.enabled = false;
+  l.pvcs.clear();
+}
+
+void pvcAdd(Ctx& c) {
+  const auto& r = c.as<brdg_pvc_req>();
+  Lec& l = c.lec();
+  if (!l.enabled) return c.status(DAI_LEC_NOT_READY_PVC);
+  if (!r.VC) return c.status(DAI_INVALID_PVC);
+  Mac mac;
+  std::copy(r.Addr, r.Addr + 6, mac.begin());
+  bool macTaken = std::any_of(l.pvcs.begin(), l.pvcs.end(),
+                              [&](const BridgedPvc& p) { return p.mac == mac; });
+  if (macTaken || vciInUse(c.adapter(), r.VC)) return c.status(DAI_PVC_EXISTS);
+  BridgedPvc p;
+  p.mac = mac;
+  p.vci = r.VC;
+  p.encap = r.Encap;
+  p.bcast = r.Bcast;
+  p.srvCls = r.Srv_Cls;
+  p.pcr = r.PCR;
+  p.isDefault = c.hdr.type == BRDG_DFLT_PVCADD.type;
+  if (p.isDefault)
+    for (BridgedPvc& o : l.pvcs) o.isDefault = false;
+  l.pvcs.push_back(p);
+}
+
+void pvcDel(Ctx& c) {
+  const auto& r = c.as<brdg_pvc_req>();
+  Lec& l = c.lec();
+  auto it = std::find_if(l.pvcs.begin(), l.pvcs.end(),
+                         [&](const BridgedPvc& p) { return std::equal(r.Addr, r.Addr + 6, p.mac.begin()); });
+  if (it == l.pvcs.end()) return c.status(DAI_LEC_MAC_NOT_FOUND);
+  if (it->vci != r.VC) return c.status(DAI_VCI_NOT_FOUND);
+  l.pvcs.erase(it);
+}
+
+void setEnhanced(Ctx& c) {
+  std::uint32_t v;
+  std::memcpy(&v, c.body(), 4);
+  c.lec().enhanced = v != 0;
+}
+
+// ------------------------------------------------------------------ 0x12
+
+void lesEnable(Ctx& c) {
+  const auto& r = c.as<les_req>();
+  Les& s = c.adapter().les[c.hdr.unit];
+  if (s.enabled) return c.status(DAI_LES_ALREADY_ENABLED);
+  if (r.mtu < 1 || r.mtu > 4 || r.elan_type < 1 || r.elan_type > 2)
+    return c.status(DAI_LES_PARAM_ERROR);
+  s.enabled = true;
+  s.since = c.now;
+  s.elan = textOf(r.elan_name, sizeof r.elan_name);
+  s.mtu = static_cast<int>(r.mtu);
+  s.lanType = static_cast<int>(r.elan_type);
+  s.strictName = r.strict_elan_name != 0;
+  s.strictMtu = r.strict_mtu != 0;
+  if (s.atm == AtmAddr{}) {
+    Adapter& a = c.adapter();
+    std::copy(a.sig.atm.begin(), a.sig.atm.begin() + 13, s.atm.begin());
+    std::copy(a.mac.begin(), a.mac.end(), s.atm.begin() + 13);
+    s.atm[19] = static_cast<std::uint8_t>(0x40 + c.hdr.unit);
+    s.bus = s.atm;
+    s.bus[19] = static_cast<std::uint8_t>(0x60 + c.hdr.unit);
+  }
+}
+
+void lesDisable(Ctx& c) {
+  Les& s = c.adapter().les[c.hdr.unit];
+  if (!s.enabled) return c.status(DAI_LES_NOT_ENABLED);
+  s.enabled = false;
+}
+
+// ------------------------------------------------------------------ 0x13
+
+void lecsEnable(Ctx& c) {
+  const auto& r = c.as<lecs_req>();
+  LecsServer& s = c.adapter().lecs;
+  if (s.enabled) return c.status(DAI_LECS_ALREADY_ENABLED);
+  s.enabled = true;
+  s.go = false;
+  s.since = c.now;
+  std::copy(r.atm, r.atm + 20, s.atm.begin());
+  s.elanType = static_cast<int>(r.dflt_elan_type);
+  s.ethMtu = static_cast<int>(r.dflt_eth_mtu);
+  s.trMtu = static_cast<int>(r.dflt_tr_mtu);
+}
+
+void lecsDisable(Ctx& c) {
+  LecsServer& s = c.adapter().lecs;
+  if (!s.enabled) return c.status(DAI_LECS_NOT_ENABLED);
+  s.enabled = s.go = false;
+}
+
+void lecsSetAddr(Ctx& c) {
+  const auto& r = c.as<lecs_req>();
+  if (r.les_index >= MAX_CLIENTS) return c.status(DAI_LECS_PARAM_ERROR);
+  auto& maps = c.adapter().lecs.mappings;
+  auto it = std::find_if(maps.begin(), maps.end(), [&](const LecsMapping& m) {
+    return std::equal(r.esi_sel, r.esi_sel + 7, m.esi.begin());
+  });
+  if (it != maps.end()) {
+    it->les = static_cast<std::uint8_t>(r.les_index);
+    return;
+  }
+  if (maps.size() >= 256) return c.status(DAI_LECS_TABLE_FULL);
+  LecsMapping m;
+  std::copy(r.esi_sel, r.esi_sel + 7, m.esi.begin());
+  m.les = static_cast<std::uint8_t>(r.les_index);
+  maps.push_back(m);
+}
+
+void lecsDelAddr(Ctx& c) {
+  const auto& r = c.as<lecs_req>();
+  auto& maps = c.adapter().lecs.mappings;
+  auto it = std::find_if(maps.begin(), maps.end(), [&](const LecsMapping& m) {
+    return std::equal(r.esi_sel, r.esi_sel + 7, m.esi.begin());
+  });
+  if (it == maps.end()) return c.status(DAI_LECS_NO_ENTRY);
+  maps.erase(it);
+}
+
+void lecsGo(Ctx& c) {
+  LecsServer& s = c.adapter().lecs;
+  if (!s.enabled) return c.status(DAI_LECS_NOT_ENABLED);
+  s.go = true;
+  s.since = c.now;
+}
+
+// ------------------------------------------------------------------ 0x14
+
+void lecStateKind(Ctx& c) {
+  int st = lecState(c.adapter(), c.lec(), c.now);
+  c.as<lec_state>() = {static_cast<std::uint32_t>(st), {0, 0}, st == 7 ? 1u : 0u};
+}
+
+void lecStats(Ctx& c) {
+  const Lec& l = c.lec();
+  auto& s = c.as<lec_stats>();
+  copyAddr(l.atm, s.atm);
+  s.elan_type = static_cast<std::uint8_t>(l.lanType);
+  s.mtu = static_cast<std::uint8_t>(l.mtu);
+  std::snprintf(s.elan_name, sizeof s.elan_name, "%s", l.elan.c_str());
+  std::copy(c.adapter().mac.begin(), c.adapter().mac.end(), s.mac);
+  if (lecState(c.adapter(), l, c.now) == 7) {
+    copyAddr(l.les, s.ctl_direct_addr);
+    copyAddr(l.les, s.ctl_distribute_addr);
+    copyAddr(l.bus, s.mcast_send_addr);
+    s.ctl_direct_vci = l.ctlDirectVci;
+    s.ctl_distribute_vci = l.ctlDistributeVci;
+    s.mcast_send_vci = l.mcastSendVci;
+    s.mcast_fwd_count = static_cast<std::uint32_t>(l.mcastForward.size());
+    for (std::size_t i = 0; i < l.mcastForward.size(); ++i) {
+      s.mcast_fwd_vci[i] = l.mcastForward[i].first;
+      copyAddr(l.mcastForward[i].second, s.mcast_fwd_addr[i]);
+    }
+  }
+  s.lane_version = static_cast<std::uint32_t>(l.version);
+}
+
+// The LE-ARP table of the applet: the learned entries, then one row per PVC.
+Rows leArpRows(Ctx& c) {
+  Rows rows;
+  const Lec& l = c.lec();
+  if (!l.enabled) return rows;
+  double t = up(c);
+  for (const LeArpEntry& e : l.leArp) {
+    le_arp_row r{};
+    std::copy(e.mac.begin(), e.mac.end(), r.mac);
+    r.kind = e.switched ? 1 : 0;
+    copyAddr(e.atm, r.atm);
+    r.vci = e.vci;
+    r.svc_category = e.svc;
+    r.tx_pkts = e.tx.at(t);
+    r.rx_pkts = e.rx.at(t);
+    rows.push_back(rowBytes(r));
+  }
+  for (const BridgedPvc& p : l.pvcs) {
+    le_arp_row r{};
+    std::copy(p.mac.begin(), p.mac.end(), r.mac);
+    r.vci = p.vci;
+    r.svc_category = 1;
+    r.tx_pkts = p.tx.at(t);
+    r.rx_pkts = p.rx.at(t);
+    rows.push_back(rowBytes(r));
+  }
+  return rows;
+}
+
+Rows bridgedPvcRows(Ctx& c) {
+  Rows rows;
+  double t = up(c);
+  for (const BridgedPvc& p : c.lec().pvcs) {
+    brdg_pvc_tbl r{};
+    std::copy(p.mac.begin(), p.mac.end(), r.macaddr);
+    r.vci = p.vci;
+    r.tx_pkts = p.tx.at(t);
+    r.rx_pkts = p.rx.at(t);
+    r.rate = p.pcr;
+    r.encaps = p.encap;
+    r.bcast = p.bcast;
+    rows.push_back(rowBytes(r));
+  }
+  return rows;
+}
+
+void leArpCount(Ctx& c) { answerRowCount(c, leArpRows); }
+void leArpRead(Ctx& c) { answerRows(c, leArpRows, LEC_TBL_ROW); }
+void bpvcCount(Ctx& c) { answerRowCount(c, bridgedPvcRows); }
+void bpvcRead(Ctx& c) { answerRows(c, bridgedPvcRows, sizeof(brdg_pvc_tbl)); }
+
+// ------------------------------------------------------------------ 0x15
+
+Les& les(Ctx& c) { return c.adapter().les[c.hdr.unit]; }
+
+void lesStateKind(Ctx& c) {
+  int st = lesState(c.adapter(), les(c), c.now);
+  c.as<les_state>() = {static_cast<std::uint32_t>(st), 0,
+                       st == 1 ? static_cast<std::uint32_t>(les(c).clients.size()) : 0u};
+}
+
+void lesStats(Ctx& c) {
+  const Les& s = les(c);
+  auto& r = c.as<les_stats>();
+  copyAddr(s.atm, r.les_atm);
+  copyAddr(s.bus, r.bus_atm);
+  r.elan_type = static_cast<std::uint8_t>(s.lanType);
+  r.mtu = static_cast<std::uint8_t>(s.mtu);
+  std::snprintf(r.elan_name, sizeof r.elan_name, "%s", s.elan.c_str());
+}
+
+Rows lesClientRows(Ctx& c) {
+  Rows rows;
+  if (lesState(c.adapter(), les(c), c.now) != 1) return rows;
+  double t = up(c);
+  for (const LesClient& k : les(c).clients) {
+    les_client_row r{};
+    r.lecid = k.lecid;
+    std::copy(k.mac.begin(), k.mac.end(), r.mac);
+    copyAddr(k.atm, r.atm);
+    r.state = k.state;
+    r.cd_vci = k.cdVci;
+    r.cd_tx = k.cdTx.at(t);
+    r.cd_rx = k.cdRx.at(t);
+    r.ms_vci = k.msVci;
+    r.ms_tx = k.msTx.at(t);
+    r.ms_rx = k.msRx.at(t);
+    rows.push_back(rowBytes(r));
+  }
+  return rows;
+}
+void lesCount(Ctx& c) { answerRowCount(c, lesClientRows); }
+void lesRead(Ctx& c) { answerRows(c, lesClientRows, LES_TBL_ROW); }
+
+// ------------------------------------------------------------------ 0x16
+
+void lecsStateKind(Ctx& c) {
+  c.as<lecs_state>() = {static_cast<std::uint32_t>(lecsState(c.adapter(), c.adapter().lecs, c.now)), 0};
+}
+
+void lecsStats(Ctx& c) {
+  const LecsServer& s = c.adapter().lecs;
+  double t = up(c);
+  auto& r = c.as<lecs_stats>();
+  copyAddr(s.atm, r.atm);
+  r.elan_type = static_cast<std::uint8_t>(s.elanType);
+  r.eth_mtu = static_cast<std::uint8_t>(s.ethMtu);
+  r.tr_mtu = static_cast<std::uint8_t>(s.trMtu);
+  r.registered = s.registered ? 1 : 0;
+  r.valid = s.valid.at(t);
+  r.invalid = s.invalid.at(t);
+  r.rejected = s.rejected.at(t);
+  r.made = s.made.at(t);
+  r.open = s.open;
+}
+
+Rows lecsRows(Ctx& c) {
+  Rows rows;
+  for (const LecsMapping& m : c.adapter().lecs.mappings) {
+    lecs_row r{};
+    std::copy(m.esi.begin(), m.esi.end(), r.esi_sel);
+    r.les = m.les;
+    r.state = m.state;
+    rows.push_back(rowBytes(r));
+  }
+  return rows;
+}
+void lecsCount(Ctx& c) { answerRowCount(c, lecsRows); }
+void lecsRead(Ctx& c) { answerRows(c, lecsRows, LECS_TBL_ROW); }
+
+// ------------------------------------------------------------------ 0x17
+
+using Bytes = std::vector<std::uint8_t>;
+Bytes u32(std::uint32_t v) { return {Bytes(reinterpret_cast<std::uint8_t*>(&v), reinterpret_cast<std::uint8_t*>(&v) + 4)}; }
+Bytes u16(std::uint32_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes addr(const AtmAddr& a) { return Bytes(a.begin(), a.end()); }
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }  // NUL from the cleared body
+
+struct MibObject {
+  std::uint16_t object;
+  std::uint8_t width;  // 4 or 2 for numbers; 0 for addresses and texts
+  Bytes (*value)(Ctx&, const Lec&);
+};
+
+std::uint32_t stat(Ctx& c, const Lec& l, int i) { return l.stats[i].at(up(c)); }
+
+constexpr MibObject MIB[] = {
+    {1, 4, [](Ctx&, const Lec& l) { return u32(l.useLecs ? 1 : 2); }},
+    {2, 1, [](Ctx&, const Lec& l) { return Bytes{static_cast<std::uint8_t>(l.lanType)}; }},
+    {3, 1, [](Ctx&, const Lec& l) { return Bytes{static_cast<std::uint8_t>(l.lanType)}; }},
+    {4, 4, [](Ctx&, const Lec& l) { return u32(l.mtu); }},
+    {5, 0, [](Ctx&, const Lec& l) { return text(l.elan); }},
+    {6, 0, [](Ctx&, const Lec& l) { return addr(l.les); }},
+    {7, 4, [](Ctx&, const Lec& l) { return u32(l.mtu); }},
+    {8, 0, [](Ctx&, const Lec& l) { return text(l.elan); }},
+    {9, 0, [](Ctx&, const Lec& l) { return addr(l.les); }},
+    {10, 4, [](Ctx&, const Lec&) { return u32(120); }},
+    {11, 4, [](Ctx&, const Lec&) { return u32(1); }},
+    {12, 4, [](Ctx&, const Lec&) { return u32(1); }},
+    {13, 4, [](Ctx&, const Lec&) { return u32(1200); }},
+    {14, 4, [](Ctx&, const Lec&) { return u32(2); }},
+    {15, 4, [](Ctx&, const Lec&) { return u32(300); }},
+    {16, 2, [](Ctx&, const Lec&) { return u16(15); }},
+    {17, 4, [](Ctx&, const Lec&) { return u32(1); }},
+    {18, 4, [](Ctx&, const Lec&) { return u32(4); }},
+    {19, 4, [](Ctx&, const Lec&) { return u32(6); }},
+    {20, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {21, 4, [](Ctx&, const Lec&) { return u32(1); }},
+    {22, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {23, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {24, 4, [](Ctx&, const Lec&) { return u32(4); }},
+    {25, 0, [](Ctx&, const Lec& l) { return addr(l.atm); }},
+    {26, 2, [](Ctx& c, const Lec&) { return u16(c.hdr.unit + 1u); }},
+    {27, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {28, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {29, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {30, 4, [](Ctx&, const Lec& l) { return u32(l.useLecs ? 2 : 4); }},
+    {31, 4, [](Ctx&, const Lec&) { return u32(0); }},
+    {32, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 0)); }},
+    {33, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 1)); }},
+    {34, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 2)); }},
+    {35, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 3)); }},
+    {36, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 4)); }},
+    {37, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 5)); }},
+    {38, 4, [](Ctx& c, const Lec& l) { return u32(stat(c, l, 6)); }},
+    {39, 4, [](Ctx& c, const Lec& l) { return u32(lecState(c.adapter(), l, c.now)); }},
+    {40, 2, [](Ctx&, const Lec&) { return u16(17); }},
+    {41, 2, [](Ctx&, const Lec& l) { return u16(l.ctlDirectVci); }},
+    {42, 2, [](Ctx&, const Lec& l) { return u16(l.ctlDistributeVci); }},
+    {43, 2, [](Ctx&, const Lec& l) { return u16(l.mcastSendVci); }},
+    {44, 2, [](Ctx&, const Lec& l) {
+       return u16(l.mcastForward.empty() ? 0 : l.mcastForward.front().first);
+     }},
+    {45, 0, [](Ctx& c, const Lec&) { return Bytes(c.adapter().mac.begin(), c.adapter().mac.end()); }},
+    {46, 0, [](Ctx&, const Lec& l) { return addr(l.atm); }},
+    {49, 0, [](Ctx&, const Lec& l) { return addr(l.lecsAddr); }},
+};
+
+void mibObject(Ctx& c) {
+  const Lec& l = c.lec();
+  for (const MibObject& o : MIB) {
+    if (o.object != c.hdr.type) continue;
+    Bytes v = o.value(c, l);
+    auto pinned = l.mib.find(o.object);
+    if (pinned != l.mib.end() && o.width >= 2) v = o.width == 4 ? u32(pinned->second) : u16(pinned->second);
+    if (v.size() > c.bodySize()) return c.status(INVALID_BUFSIZE);
+    std::copy(v.begin(), v.end(), c.body());
+    return;
+  }
+}
+
+// The LE-ARP walk: entries of every enabled client in ascending (client
+// index, MAC) order, where the client index is link * 16 + unit.
+void leArpWalk(Ctx& c) {
+  auto& q = c.as<learpentry>();
+  Mac mac;
+  std::copy(q.mac_addr, q.mac_addr + 6, mac.begin());
+  int from = c.hdr.link * MAX_CLIENTS + c.hdr.unit;
+  int bestN = -1;
+  const LeArpEntry* bestE = nullptr;
+  for (int n = 0; n < MAX_ADAPTERS * MAX_CLIENTS; ++n) {
+    const Adapter& a = c.m.adapters[n / MAX_CLIENTS];
+    const Lec& l = a.lec[n % MAX_CLIENTS];
+    if (!a.present || !l.enabled) continue;
+    for (const LeArpEntry& e : l.leArp) {
+      auto key = std::make_tuple(n, e.mac);
+      auto asked = std::make_tuple(from, mac);
+      bool hit = q.getnext ? key > asked : key == asked;
+      if (hit && (!bestE || key < std::make_tuple(bestN, bestE->mac))) {
+        bestN = n;
+        bestE = &e;
+      }
+    }
+  }
+  if (!bestE) {
+    c.failCall = true;  // the end of the walk, or no such entry
+    return;
+  }
+  c.hdr.link = static_cast<std::uint8_t>(bestN / MAX_CLIENTS);
+  c.hdr.unit = static_cast<std::uint8_t>(bestN % MAX_CLIENTS);
+  std::copy(bestE->mac.begin(), bestE->mac.end(), q.mac_addr);
+  std::copy(bestE->atm.begin(), bestE->atm.end(), q.atm_address);
+  q.entry_type = bestE->remote ? 1 : 0;
+  q.row_status = 1;
+}
+
+// ------------------------------------------------------------------ 0x18
+
+void leArpSet(Ctx& c) {
+  const auto& q = c.as<learpentry>();
+  auto& table = c.lec().leArp;
+  auto it = std::find_if(table.begin(), table.end(), [&](const LeArpEntry& e) {
+    return std::equal(q.mac_addr, q.mac_addr + 6, e.mac.begin());
+  });
+  if (q.row_status == 2) {
+    if (it == table.end()) return c.status(DAI_LEC_MAC_NOT_FOUND);
+    table.erase(it);
+    return;
+  }
+  if (q.row_status != 1) return c.status(DAI_LEC_PARAM_ERROR);
+  if (it == table.end()) {
+    LeArpEntry e;
+    std::copy(q.mac_addr, q.mac_addr + 6, e.mac.begin());
+    e.remote = true;
+    table.push_back(e);
+    it = table.end() - 1;
+  }
+  std::copy(q.atm_address, q.atm_address + 20, it->atm.begin());
+}
+
+void trap(Ctx&) {}  // traps are accepted; the simulator raises none
+
+constexpr Kind KINDS[] = {
+    {0x11, 1, H + sizeof(lec_req), Scope::Client, lecInit},
+    {0x11, 2, H, Scope::Client, lecDisable},
+    {0x11, 3, H + sizeof(brdg_pvc_req), Scope::Client, pvcAdd},
+    {0x11, 4, H + sizeof(brdg_pvc_req), Scope::Client, pvcAdd},
+    {0x11, 5, H + sizeof(brdg_pvc_req), Scope::Client, pvcDel},
+    {0x11, 7, H + 4, Scope::Client, setEnhanced},
+    {0x12, 1, H + sizeof(les_req), Scope::Client, lesEnable},
+    {0x12, 2, H, Scope::Client, lesDisable},
+    {0x13, 1, H + sizeof(lecs_req), Scope::Board, lecsEnable},
+    {0x13, 2, H, Scope::Board, lecsDisable},
+    {0x13, 3, H + sizeof(lecs_req), Scope::Board, lecsSetAddr},
+    {0x13, 4, H + sizeof(lecs_req), Scope::Board, lecsDelAddr},
+    {0x13, 5, H, Scope::Board, lecsGo},
+    {0x14, 1, H + LEC_STATE_SIZE, Scope::Client, lecStateKind},
+    {0x14, 2, H + LEC_STATS_SIZE, Scope::Client, lecStats},
+    {0x14, 3, H, Scope::Client, leArpCount},
+    {0x14, 4, H, Scope::Client, leArpRead},
+    {0x14, 5, H, Scope::Client, bpvcCount},
+    {0x14, 6, H, Scope::Client, bpvcRead},
+    {0x15, 1, H + LES_STATE_SIZE, Scope::Client, lesStateKind},
+    {0x15, 2, H + LES_STATS_SIZE, Scope::Client, lesStats},
+    {0x15, 3, H, Scope::Client, lesCount},
+    {0x15, 4, H, Scope::Client, lesRead},
+    {0x16, 1, H + LECS_STATE_SIZE, Scope::Board, lecsStateKind},
+    {0x16, 2, H + LECS_STATS_SIZE, Scope::Board, lecsStats},
+    {0x16, 3, H, Scope::Board, lecsCount},
+    {0x16, 4, H, Scope::Board, lecsRead},
+#define OBJ(n) {0x17, n, H + 1, Scope::Client, mibObject}
+    OBJ(1), OBJ(2), OBJ(3), OBJ(4), OBJ(5), OBJ(6), OBJ(7), OBJ(8), OBJ(9), OBJ(10),
+    OBJ(11), OBJ(12), OBJ(13), OBJ(14), OBJ(15), OBJ(16), OBJ(17), OBJ(18), OBJ(19), OBJ(20),
+    OBJ(21), OBJ(22), OBJ(23), OBJ(24), OBJ(25), OBJ(26), OBJ(27), OBJ(28), OBJ(29), OBJ(30),
+    OBJ(31), OBJ(32), OBJ(33), OBJ(34), OBJ(35), OBJ(36), OBJ(37), OBJ(38), OBJ(39), OBJ(40),
+    OBJ(41), OBJ(42), OBJ(43), OBJ(44), OBJ(45), OBJ(46), OBJ(49),
+#undef OBJ
+    {0x17, 47, H + sizeof(learpentry), Scope::Client, leArpWalk},
+    {0x18, 1, H + sizeof(learpentry), Scope::Client, leArpSet},
+    {0x19, 1, H, Scope::None, trap},
+    {0x19, 2, H, Scope::None, trap},
+    {0x19, 3, H, Scope::None, trap},
+};
+}  // namespace
+
+std::span<const Kind> laneKinds() { return KINDS; }
+
+}  // namespace sim

@@ -1,0 +1,147 @@
+// adapter-sim: serves the simulated driver on dev/kr7140, the TCP/IP
+// interface table on dev/Tcp and the control commands on dev/kr7140.ctl of
+// the machine folder; "adapter-sim ctl ..." sends one control command.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "platform/win32/device.h"
+#include "sim/control.h"
+#include "sim/driver.h"
+#include "sim/scenario.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: adapter-sim [--scenario FILE] [--stepped-clock]\n"
+    "       adapter-sim ctl COMMAND [ARGS...]   (see sim/README.md)\n";
+constexpr DWORD CTL_CODE = 1;
+constexpr DWORD CTL_REPLY_MAX = 8u << 20;
+
+int control(int argc, char** argv) {
+  std::string cmd;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) cmd += '\n';
+    cmd += argv[i];
+  }
+  HANDLE h = CreateFileA("\\\\.\\kr7140.ctl", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "adapter-sim: no simulator is serving this machine folder\n");
+    return 2;
+  }
+  std::vector<char> reply(CTL_REPLY_MAX);
+  DWORD got = 0;
+  BOOL ok = DeviceIoControl(h, CTL_CODE, cmd.data(), static_cast<DWORD>(cmd.size()), reply.data(),
+                            CTL_REPLY_MAX, &got, nullptr);
+  CloseHandle(h);
+  if (!ok) {
+    std::fprintf(stderr, "adapter-sim: the control request failed\n");
+    return 2;
+  }
+  std::string text(reply.data(), got);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stdout);
+  return text.rfind("ok", 0) == 0 ? 0 : 1;
+}
+
+std::vector<std::string> words(const std::vector<std::uint8_t>& in) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (std::uint8_t c : in) {
+    if (c == '\n') {
+      w.push_back(cur);
+      cur.clear();
+    } else {
+      cur += static_cast<char>(c);
+    }
+  }
+  if (!cur.empty() || !w.empty()) w.push_back(cur);
+  return w;
+}
+
+int serve(const std::string& scenarioPath, bool stepped) {
+  sim::RealClock realClock;
+  sim::SteppedClock steppedClock;
+  const sim::Clock& clock = stepped ? static_cast<const sim::Clock&>(steppedClock) : realClock;
+  std::unique_ptr<sim::Driver> driver;
+  try {
+    driver = std::make_unique<sim::Driver>(clock, sim::scenarioText(scenarioPath));
+  } catch (const sim::ScenarioError& e) {
+    std::fprintf(stderr, "adapter-sim: %s\n", e.what());
+    return 2;
+  }
+  sim::Driver& d = *driver;
+  auto driverDevice = [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                           std::vector<std::uint8_t>& out) { return d.request(code, in, outSize, out); };
+
+  // Refusing to open is the device socket going away, as when no driver is loaded.
+  std::mutex serverMu;
+  auto kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+  sim::ControlHooks hooks;
+  hooks.stepped = stepped ? &steppedClock : nullptr;
+  hooks.refuseOpen = [&](bool refuse) {
+    std::lock_guard lock(serverMu);
+    if (refuse)
+      kr7140.reset();
+    else if (!kr7140)
+      kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+  };
+  win32::DeviceServer tcp("Tcp", [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                                      std::vector<std::uint8_t>& out) {
+    return d.tcpRequest(code, in, outSize, out);
+  });
+  win32::DeviceServer ctl("kr7140.ctl", [&](DWORD code, const std::vector<std::uint8_t>& in,
+                                            DWORD outSize, std::vector<std::uint8_t>& out) {
+    if (code != CTL_CODE) return false;
+    std::string reply = sim::runCommand(d, hooks, words(in));
+    out.assign(reply.begin(), reply.begin() + std::min<std::size_t>(reply.size(), outSize));
+    return true;
+  });
+
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::printf("adapter-sim: serving %s (%s clock)\n", kr7140->socketPath().c_str(),
+              stepped ? "stepped" : "real");
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&set, &sig);
+  {
+    std::lock_guard lock(serverMu);
+    kr7140.reset();
+  }
+  ctl.stop();
+  tcp.stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
+    if (argc < 3) {
+      std::fputs(USAGE, stderr);
+      return 2;
+    }
+    return control(argc, argv);
+  }
+  std::string scenario;
+  bool stepped = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
+      scenario = argv[++i];
+    } else if (std::strcmp(argv[i], "--stepped-clock") == 0) {
+      stepped = true;
+    } else {
+      std::fputs(USAGE, stderr);
+      return 2;
+    }
+  }
+  return serve(scenario, stepped);
+}

@@ -1,0 +1,412 @@
+// Scenario loading: the JSON format of sim/README.md into the model. Field
+// names are tables walked by the loaders; a bad field throws with its path.
+#include "sim/scenario.h"
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+#include "applet/driver/dai_records.h"
+
+namespace sim {
+namespace {
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& what) { throw ScenarioError("scenario: " + what); }
+
+std::vector<std::uint8_t> parseHex(const std::string& text, std::size_t want, const char* what) {
+  std::vector<std::uint8_t> out;
+  int hi = -1;
+  for (char c : text) {
+    if (c == ':' || c == '.' || c == '-' || c == ' ') continue;
+    int v = (c >= '0' && c <= '9') ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
+    if (v < 0) fail(std::string("bad ") + what + " \"" + text + "\"");
+    if (hi < 0) {
+      hi = v;
+    } else {
+      out.push_back(static_cast<std::uint8_t>(hi * 16 + v));
+      hi = -1;
+    }
+  }
+  if (hi >= 0 || (want && out.size() != want))
+    fail(std::string("bad ") + what + " \"" + text + "\"");
+  return out;
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> fixedHex(const std::string& text, const char* what) {
+  auto v = parseHex(text, N, what);
+  std::array<std::uint8_t, N> a{};
+  std::copy(v.begin(), v.end(), a.begin());
+  return a;
+}
+
+// A list or object member, or an empty one; never a temporary.
+const json& member(const json& j, const char* key) {
+  static const json empty = json::array();
+  static const json none = json::object();
+  if (!j.contains(key)) return std::string(key) == "mib" ? none : empty;
+  return j[key];
+}
+
+Counter counter(const json& j) {
+  if (j.is_number()) return Counter{0, j.get<double>()};
+  if (j.is_object()) return Counter{j.value("base", 0.0), j.value("rate", 0.0)};
+  fail("a counter is a rate or {\"base\", \"rate\"}");
+}
+
+template <std::size_t N>
+void counters(const json& j, std::array<Counter, N>& out) {
+  if (!j.is_array() || j.size() > N) fail("a counter list has at most " + std::to_string(N));
+  for (std::size_t i = 0; i < j.size(); ++i) out[i] = counter(j[i]);
+}
+
+Counter optCounter(const json& j, const char* key) {
+  return j.contains(key) ? counter(j[key]) : Counter{};
+}
+
+int lanType(const json& j, const char* key, int dflt) {
+  if (!j.contains(key)) return dflt;
+  if (j[key].is_number()) return j[key].get<int>();
+  std::string s = j[key].get<std::string>();
+  if (s == "ethernet") return 1;
+  if (s == "token-ring") return 2;
+  fail(std::string(key) + " is \"ethernet\" or \"token-ring\"");
+}
+
+AtmAddr optAtm(const json& j, const char* key) {
+  return j.contains(key) ? parseAtm(j[key].get<std::string>()) : AtmAddr{};
+}
+
+// Named words of the statistics blocks; "@<offset>" names any other word.
+struct WordName {
+  const char* name;
+  int offset;
+};
+
+constexpr WordName AAL_WORDS[] = {
+    {"tx_cells", 0},        {"rx_cells", 4},         {"tx_packets", 8},  {"rx_packets", 12},
+    {"rx_cell_errors", 24}, {"rx_frame_errors", 40}, {"invalid_vcis", 72}, {"invalid_vpis", 76},
+    {"rx_dropped", 80},     {"tx_dropped", 88},
+};
+
+#define SUNI(f) {#f, static_cast<int>(offsetof(suni_stats, f))}
+constexpr WordName SUNI_WORDS[] = {
+    SUNI(rsop_lose_count), SUNI(rsop_bse), SUNI(rlop_lbe), SUNI(rlop_febe), SUNI(rpop_bip_count),
+    SUNI(rpop_febe_count), SUNI(racp_fudr_count), SUNI(racp_fovr_count), SUNI(racp_chcs),
+    SUNI(racp_uchcs), SUNI(sync_to_hunt), SUNI(sectionESs), SUNI(sectionSESs),
+    SUNI(sectionSEFSs), SUNI(sectionCVs), SUNI(lineESs), SUNI(lineSESs), SUNI(lineCVs),
+    SUNI(lineUASs), SUNI(flESs), SUNI(flSESs), SUNI(flCVs), SUNI(flUASs), SUNI(pathESs),
+    SUNI(pathSESs), SUNI(pathCVs), SUNI(pathUASs), SUNI(fpESs), SUNI(fpSESs), SUNI(fpCVs),
+    SUNI(fpUASs), SUNI(no_failure_secs), SUNI(pmon_lcv), SUNI(pmon_fbe), SUNI(pmon_perr),
+    SUNI(pmon_febe), SUNI(cppm_hcse), SUNI(cppm_rcell), SUNI(cppm_tcell),
+};
+#undef SUNI
+
+constexpr WordName IP_WORDS[] = {
+    {"tx_unicast", 48}, {"tx_broadcast", 52}, {"tx_dropped", 68},  {"rx_unicast", 80},
+    {"rx_broadcast", 84}, {"rx_dropped", 88}, {"rx_errors", 92},   {"rx_other", 124},
+};
+
+template <std::size_t N>
+WordBlock words(const json& j, const WordName (&names)[N], int size, const char* what) {
+  WordBlock b;
+  if (!j.is_object()) fail(std::string(what) + " is an object of counters");
+  for (auto& [key, value] : j.items()) {
+    int off = -1;
+    if (!key.empty() && key[0] == '@') {
+      off = std::stoi(key.substr(1));
+    } else {
+      for (auto& n : names)
+        if (key == n.name) off = n.offset;
+    }
+    if (off < 0 || off % 4 || off + 4 > size) fail(std::string(what) + ": unknown word " + key);
+    b.words[off] = counter(value);
+  }
+  return b;
+}
+
+void loadLec(Lec& l, const json& j, double now) {
+  l.declared = j.value("interface", true);
+  l.enabled = j.value("enabled", true);
+  l.since = now - j.value("up_for", 60.0);
+  l.holdState = j.value("state", -1);
+  l.useLecs = j.value("use_lecs", true);
+  l.pvcOnly = j.value("pvc_only", false);
+  l.mtu = j.value("mtu", 1);
+  l.lanType = lanType(j, "lan_type", 1);
+  l.version = j.value("version", 0);
+  l.elan = j.value("elan", "");
+  l.atm = optAtm(j, "atm_address");
+  l.server = optAtm(j, "server");
+  l.les = optAtm(j, "les");
+  l.bus = optAtm(j, "bus");
+  l.lecsAddr = optAtm(j, "lecs_address");
+  l.ctlDirectVci = j.value("control_direct_vci", 0);
+  l.ctlDistributeVci = j.value("control_distribute_vci", 0);
+  l.mcastSendVci = j.value("multicast_send_vci", 0);
+  for (auto& f : member(j, "multicast_forward"))
+    l.mcastForward.emplace_back(f.value("vci", 0), optAtm(f, "address"));
+  if (l.mcastForward.size() > 64) fail("at most 64 multicast forward connections");
+  for (auto& e : member(j, "le_arp")) {
+    LeArpEntry a;
+    a.mac = parseMac(e.at("mac").get<std::string>());
+    a.atm = optAtm(e, "atm");
+    a.vci = e.value("vci", 0);
+    a.switched = e.value("switched", true);
+    a.remote = e.value("remote", false);
+    a.svc = e.value("svc", 1);
+    a.tx = optCounter(e, "tx");
+    a.rx = optCounter(e, "rx");
+    l.leArp.push_back(a);
+  }
+  for (auto& e : member(j, "pvcs")) {
+    BridgedPvc p;
+    p.mac = parseMac(e.at("mac").get<std::string>());
+    p.vci = e.value("vci", 0);
+    p.encap = e.value("encap", 1);
+    p.bcast = e.value("bcast", 0);
+    p.pcr = e.value("pcr", 0u);
+    p.isDefault = e.value("default", false);
+    p.tx = optCounter(e, "tx");
+    p.rx = optCounter(e, "rx");
+    l.pvcs.push_back(p);
+  }
+  if (j.contains("stats")) counters(j["stats"], l.stats);
+  for (auto& [k, v] : member(j, "mib").items())
+    l.mib[std::stoi(k)] = v.get<std::uint32_t>();
+  if (j.contains("mpoa")) {
+    const json& m = j["mpoa"];
+    for (auto& e : member(m, "mps"))
+      l.mpoa.mps.push_back({parseMac(e.at("mac").get<std::string>()), optAtm(e, "atm"),
+                            e.value("keep_alive", std::uint16_t{0})});
+    for (auto& e : member(m, "ingress")) {
+      IngressEntry g;
+      g.ip = parseIp(e.at("ip").get<std::string>());
+      g.state = e.value("state", 3);
+      g.holdTime = e.value("hold_time", 0);
+      g.mpsIndex = e.value("mps_index", 0);
+      g.vci = e.value("vci", 0);
+      g.egress = optAtm(e, "egress");
+      g.framesSc = optCounter(e, "frames_sc");
+      g.framesLane = optCounter(e, "frames_lane");
+      l.mpoa.ingress.push_back(g);
+    }
+    for (auto& e : member(m, "egress")) {
+      EgressEntry g;
+      g.ingress = optAtm(e, "ingress");
+      g.state = e.value("state", 2);
+      g.holdTime = e.value("hold_time", 0);
+      g.mpsIndex = e.value("mps_index", 0);
+      g.cacheId = e.value("cache_id", 0u);
+      g.packets = optCounter(e, "packets");
+      g.dll = parseHex(e.value("dll", ""), 0, "DLL header");
+      if (g.dll.size() > 63) fail("a DLL header has at most 63 bytes");
+      l.mpoa.egress.push_back(g);
+    }
+    if (m.contains("counters")) counters(m["counters"], l.mpoa.counters);
+  }
+}
+
+void loadLes(Les& s, const json& j, double now) {
+  s.enabled = j.value("enabled", true);
+  s.since = now - 60;
+  s.elan = j.value("elan", "");
+  s.lanType = lanType(j, "lan_type", 1);
+  s.mtu = j.value("mtu", 1);
+  s.strictName = j.value("strict_name", false);
+  s.strictMtu = j.value("strict_mtu", false);
+  s.atm = optAtm(j, "atm_address");
+  s.bus = optAtm(j, "bus");
+  for (auto& e : member(j, "clients")) {
+    LesClient c;
+    c.mac = parseMac(e.at("mac").get<std::string>());
+    c.atm = optAtm(e, "atm");
+    c.lecid = e.value("lecid", 0);
+    c.state = e.value("state", 3);
+    c.cdVci = e.value("cd_vci", 0);
+    c.msVci = e.value("ms_vci", 0);
+    c.cdTx = optCounter(e, "cd_tx");
+    c.cdRx = optCounter(e, "cd_rx");
+    c.msTx = optCounter(e, "ms_tx");
+    c.msRx = optCounter(e, "ms_rx");
+    s.clients.push_back(c);
+  }
+}
+
+void loadAdapter(Adapter& a, const json& j, double now) {
+  a.present = j.value("present", true);
+  a.mac = a.factoryMac = j.contains("mac") ? parseMac(j["mac"].get<std::string>()) : Mac{};
+  a.maxVc = j.value("max_vc", 4096u);
+  a.bufMem = j.value("buf_mem", 1048576u);
+  a.chipType = j.value("chip_type", 2u);
+  a.phyType = j.value("phy_type", 2u);
+  a.framing = j.value("framing", 0u);
+  a.vpi = j.value("vpi", 0u);
+  if (j.contains("card")) {
+    a.cardType = j["card"].value("type", 2);
+    a.zephRam = j["card"].value("ram", 131072);
+    a.reassembly = j["card"].value("reassembly", 1);
+  }
+  if (j.contains("rls")) {
+    const json& r = j["rls"];
+    std::string role = r.value("role", "primary");
+    if (role != "primary" && role != "backup") fail("rls role is \"primary\" or \"backup\"");
+    a.rls.boardType = role == "primary" ? 1 : 0;
+    a.rls.backup = r.value("backup", -1);
+    a.rls.autoSwitch = r.value("auto_switch", 0);
+    a.rls.state = r.value("state", std::int16_t{0});
+    a.rls.partner = r.value("partner", std::int16_t{-1});
+  }
+  a.linkUp = j.value("link", "up") != "down";
+  a.upSince = a.downSince = now;
+  a.linkSince = now - 60;
+  if (j.contains("signalling")) {
+    const json& s = j["signalling"];
+    a.sig.portEnabled = s.value("enabled", true);
+    a.sig.addressReg = s.value("address_registration", true);
+    a.sig.uniRev = s.value("uni_rev", 1);
+    a.sig.atm = optAtm(s, "atm_address");
+    if (s.contains("neighbor_ip")) {
+      auto ip = parseIp(s["neighbor_ip"].get<std::string>());
+      std::memcpy(&a.sig.neighborIp, ip.data(), 4);
+    }
+    a.sig.neighborName = s.value("neighbor_name", "");
+  }
+  a.sig.since = now - 60;
+  if (j.contains("aal")) a.aal = words(j["aal"], AAL_WORDS, AAL_DRV_STATS_SIZE, "aal");
+  if (j.contains("sonet")) a.suni = words(j["sonet"], SUNI_WORDS, SUNI_STATS_SIZE, "sonet");
+  if (j.contains("mpoa_global")) counters(j["mpoa_global"], a.mpcGlobal);
+  for (auto& e : member(j, "vcs")) {
+    Vc v;
+    v.vci = e.at("vci").get<std::uint16_t>();
+    std::string kind = e.value("kind", "S");
+    v.kind = kind.empty() ? 'S' : kind[0];
+    v.svc = e.value("svc", 1);
+    v.timeout = e.value("timeout", 0);
+    v.tx = optCounter(e, "tx");
+    v.rx = optCounter(e, "rx");
+    v.crc = optCounter(e, "crc");
+    v.pte = optCounter(e, "pte");
+    v.ofl = optCounter(e, "ofl");
+    v.remote = optAtm(e, "remote");
+    a.vcs.push_back(v);
+  }
+  for (auto& e : member(j, "lecs")) {
+    int unit = e.at("unit").get<int>();
+    if (unit < 0 || unit >= MAX_CLIENTS) fail("lec unit out of range");
+    loadLec(a.lec[unit], e, now);
+  }
+  for (auto& e : member(j, "les")) {
+    int unit = e.at("unit").get<int>();
+    if (unit < 0 || unit >= MAX_CLIENTS) fail("les unit out of range");
+    loadLes(a.les[unit], e, now);
+  }
+  if (j.contains("lecs_server")) {
+    const json& s = j["lecs_server"];
+    LecsServer& c = a.lecs;
+    c.enabled = s.value("enabled", true);
+    c.go = s.value("go", true);
+    c.since = now - 60;
+    c.atm = optAtm(s, "atm_address");
+    c.elanType = s.value("elan_type", 1);
+    c.ethMtu = s.value("eth_mtu", 1);
+    c.trMtu = s.value("tr_mtu", 1);
+    c.registered = s.value("registered", true);
+    for (auto& e : member(s, "mappings"))
+      c.mappings.push_back({fixedHex<7>(e.at("esi").get<std::string>(), "ESI/selector"),
+                            e.value("les", std::uint8_t{0}), e.value("state", std::uint8_t{1})});
+    c.valid = optCounter(s, "valid");
+    c.invalid = optCounter(s, "invalid");
+    c.rejected = optCounter(s, "rejected");
+    c.made = optCounter(s, "made");
+    c.open = s.value("open", 0u);
+  }
+  if (j.contains("ip")) {
+    const json& s = j["ip"];
+    IpClient& c = a.ip;
+    c.enabled = s.value("enabled", true);
+    c.pvcOnly = s.value("pvc_only", false);
+    c.since = now - 60;
+    for (auto& e : member(s, "arp")) {
+      IpArpEntry r;
+      r.ip = parseIp(e.at("ip").get<std::string>());
+      r.atm = optAtm(e, "atm");
+      r.vci = e.value("vci", 0);
+      r.state = e.value("state", 2);
+      r.switched = e.value("switched", true);
+      r.tx = optCounter(e, "tx");
+      r.rx = optCounter(e, "rx");
+      c.arp.push_back(r);
+    }
+    for (auto& e : member(s, "pvcs")) {
+      RoutedPvc p;
+      auto ip = parseIp(e.at("ip").get<std::string>());
+      std::memcpy(&p.ip, ip.data(), 4);
+      p.vci = e.value("vci", 0);
+      p.encap = e.value("encap", 1);
+      p.pcr = e.value("pcr", 0u);
+      p.tx = optCounter(e, "tx");
+      p.rx = optCounter(e, "rx");
+      c.pvcs.push_back(p);
+    }
+    if (s.contains("stats")) c.stats = words(s["stats"], IP_WORDS, IP_STATS_SIZE, "ip stats");
+  }
+}
+
+}  // namespace
+
+Mac parseMac(const std::string& text) { return fixedHex<6>(text, "MAC address"); }
+AtmAddr parseAtm(const std::string& text) { return fixedHex<20>(text, "ATM address"); }
+
+std::array<std::uint8_t, 4> parseIp(const std::string& text) {
+  std::array<std::uint8_t, 4> ip{};
+  std::istringstream in(text);
+  for (int i = 0; i < 4; ++i) {
+    int v = -1;
+    char dot = '.';
+    if (i && !(in >> dot)) fail("bad IP address \"" + text + "\"");
+    if (!(in >> v) || dot != '.' || v < 0 || v > 255) fail("bad IP address \"" + text + "\"");
+    ip[i] = static_cast<std::uint8_t>(v);
+  }
+  if (in.peek() != EOF) fail("bad IP address \"" + text + "\"");
+  return ip;
+}
+
+Model parseScenario(const std::string& text, double now) {
+  Model m;
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::exception& e) {
+    fail(std::string("not JSON: ") + e.what());
+  }
+  try {
+    m.packageRev = j.value("package_rev", m.packageRev);
+    if (m.packageRev.size() >= PACKAGE_REV_SIZE) fail("package_rev is at most 39 characters");
+    for (auto& a : member(j, "adapters")) {
+      int board = a.at("board").get<int>();
+      if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
+      loadAdapter(m.adapters[board], a, now);
+    }
+  } catch (const json::exception& e) {
+    fail(e.what());
+  }
+  return m;
+}
+
+std::string scenarioText(const std::filesystem::path& path) {
+  if (path.empty()) return demoScenario();
+  std::ifstream in(path);
+  if (!in) fail("cannot read " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace sim
