@@ -285,8 +285,9 @@ TEST_F(SectFile, OpenFailsWithoutTheFileOrWhereNothingCanBeCreated) {
     fs::remove(dir_ / "plconf");
     if (c.content) put(c.content);
     EXPECT_EQ(OpenSection("plconf", c.section, c.flags), nullptr) << c.name;
-    if (c.content)
+    if (c.content) {
       EXPECT_EQ(raw(), crlf(c.content)) << c.name;
+    }
     EXPECT_TRUE(onlyFiles(c.content ? std::initializer_list<const char*>{"plconf"}
                                     : std::initializer_list<const char*>{}))
         << c.name;
