@@ -1,0 +1,298 @@
+// The SNMP end-to-end fixture: processes, the machine folder, the daemon's
+// configuration and the managers' output. Readiness is polled with bounded
+// loops on the real processes (sockets appearing, a first answer).
+#include "tests/snmp/snmp_fixture.h"
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
+
+extern char** environ;
+
+namespace snmp_test {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+// Bounded poll: up to 20 s in steps of 20 ms.
+template <class F>
+bool eventually(F condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<char*> cstrings(const std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (const std::string& s : v) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+int freeUdpPort() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+fs::path findIn(const std::vector<fs::path>& dirs, const std::string& name) {
+  for (const fs::path& d : dirs)
+    if (access((d / name).c_str(), X_OK) == 0) return d / name;
+  return {};
+}
+
+HKEY createKey(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot create " + path);
+  return key;
+}
+
+void setString(HKEY key, const char* name, DWORD type, const std::string& text) {
+  RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
+}
+}  // namespace
+
+// ----------------------------------------------------------------- Process
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const fs::path& output) {
+  auto args = cstrings(argv);
+  auto envp = cstrings(env);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+}
+
+Process::~Process() { stop(); }
+
+bool Process::running() {
+  if (pid_ < 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+int Process::stop() {
+  if (pid_ < 0) return status_;
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 500 && running(); ++i) std::this_thread::sleep_for(10ms);
+  if (pid_ >= 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = -1;
+  }
+  return status_;
+}
+
+// ------------------------------------------------------------- programs
+
+fs::path buildProgram(const std::string& name) {
+  const char* bin = std::getenv("PELORA_BINARY_DIR");
+  if (bin == nullptr) return {};
+  fs::path p = fs::path(bin) / "bin" / name;
+  return fs::exists(p) ? p : fs::path{};
+}
+
+fs::path snmpdProgram() { return findIn({"/usr/sbin", "/usr/local/sbin", "/usr/bin"}, "snmpd"); }
+
+// --------------------------------------------------------------- machine
+
+SnmpMachine::SnmpMachine() {
+  // Short, so the AgentX socket path stays within a Unix socket's limit.
+  char name[] = "/tmp/pelora-snmp-XXXXXX";
+  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = name;
+  fs::create_directories(root_ / "snmp" / "persist");
+  fs::create_directories(root_ / "snmp" / "conf");
+  const char* source = std::getenv("PELORA_SOURCE_DIR");
+  fs::path reg = buildProgram("reg");
+  if (source == nullptr || reg.empty()) throw std::runtime_error("no source tree or reg tool");
+  std::string command = "PELORA_REG='" + reg.string() + "' bash '" + source +
+                        "/machine/make-machine' '" + source + "/machine/demo.reg' '" +
+                        root_.string() + "' >'" + (root_ / "make-machine.log").string() + "' 2>&1";
+  if (std::system(command.c_str()) != 0)
+    throw std::runtime_error("make-machine failed: " + readFile(root_ / "make-machine.log"));
+  useRegistry();
+}
+
+SnmpMachine::~SnmpMachine() {
+  service_.reset();
+  snmpd_.reset();
+  sim_.reset();
+  win32::registry::useInMemory();  // let go of the database before it goes
+  std::error_code ec;
+  if (std::getenv("PELORA_KEEP_MACHINE") == nullptr) fs::remove_all(root_, ec);
+}
+
+void SnmpMachine::useRegistry() {
+  win32::setMachineRoot(root_);
+  win32::registry::useDatabase(root_ / "registry.db");
+}
+
+std::vector<std::string> SnmpMachine::environment() const {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string v = *e;
+    for (const char* drop : {"PELORA_MACHINE=", "SNMP_PERSISTENT_DIR=", "SNMPCONFPATH=", "MIBS="})
+      if (v.rfind(drop, 0) == 0) v.clear();
+    if (!v.empty()) env.push_back(v);
+  }
+  env.push_back("PELORA_MACHINE=" + root_.string());
+  env.push_back("SNMP_PERSISTENT_DIR=" + (root_ / "snmp" / "persist").string());
+  env.push_back("SNMPCONFPATH=" + (root_ / "snmp" / "conf").string());
+  env.push_back("MIBS=");  // numeric OIDs only: no MIB files are read
+  return env;
+}
+
+void SnmpMachine::installAgent(const std::string& mib, const std::string& file, int loglevel) {
+  fs::path built = buildProgram(file);
+  if (built.empty()) throw std::runtime_error(file + " is not built");
+  fs::copy_file(built, root_ / "c" / "WINNT" / "system32" / file,
+                fs::copy_options::overwrite_existing);
+  std::string keyPath = "SOFTWARE\\Microsoft\\" + mib + "\\Currentversion";
+  HKEY key = createKey(keyPath);
+  setString(key, "PathName", REG_EXPAND_SZ, "%SystemRoot%\\system32\\" + file);
+  setString(key, "startup", REG_SZ, "enable");
+  DWORD level = static_cast<DWORD>(loglevel);
+  RegSetValueExA(key, "loglevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
+                 sizeof level);
+  RegCloseKey(key);
+  HKEY agents = createKey("SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents");
+  setString(agents, mib.c_str(), REG_SZ, keyPath);
+  RegCloseKey(agents);
+}
+
+void SnmpMachine::startSimulator() {
+  fs::path sim = buildProgram("adapter-sim");
+  if (sim.empty()) throw std::runtime_error("adapter-sim is not built");
+  sim_ = std::make_unique<Process>(std::vector<std::string>{sim.string()}, environment(),
+                                   root_ / "adapter-sim.log");
+  if (!eventually([&] { return fs::exists(root_ / "dev" / "Tcp") || !sim_->running(); }) ||
+      !sim_->running())
+    throw std::runtime_error("adapter-sim did not start: " + readFile(root_ / "adapter-sim.log"));
+}
+
+void SnmpMachine::startSnmpd() {
+  port_ = freeUdpPort();
+  fs::path conf = root_ / "snmp" / "snmpd.conf";
+  std::ofstream(conf) << "agentaddress udp:127.0.0.1:" << port_ << "\n"
+                      << "master agentx\n"
+                      << "agentXSocket unix:" << (root_ / "snmp" / "agentx").string() << "\n"
+                      << "agentXPerms 0600 0700\n"
+                      << "agentXTimeout 10\n"
+                      << "rocommunity public 127.0.0.1\n"
+                      << "rwcommunity private 127.0.0.1\n";
+  fs::path snmpd = snmpdProgram();
+  if (snmpd.empty()) throw std::runtime_error("snmpd is not installed");
+  snmpd_ = std::make_unique<Process>(
+      std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
+                               (root_ / "snmp" / "snmpd.log").string(), "-p",
+                               (root_ / "snmp" / "snmpd.pid").string(),
+                               // the daemon's own interface stack would hide the agent's
+                               "-I", "-ifStackTable"},
+      environment(), root_ / "snmp" / "snmpd.out");
+  bool up = eventually([&] {
+    if (!snmpd_->running()) return true;
+    return fs::exists(root_ / "snmp" / "agentx") &&
+           run("snmpget", {"1.3.6.1.2.1.1.3.0"}).exitCode == 0;
+  });
+  if (!up || !snmpd_->running())
+    throw std::runtime_error("snmpd did not start: " + snmpdLog());
+}
+
+void SnmpMachine::startService(const std::vector<std::string>& extraArgs) {
+  fs::path service = buildProgram("snmp-service");
+  if (service.empty()) throw std::runtime_error("snmp-service is not built");
+  std::vector<std::string> argv{service.string()};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  service_ = std::make_unique<Process>(argv, environment(), root_ / "snmp-service.log");
+}
+
+void SnmpMachine::stopService() { service_.reset(); }
+
+Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>& args,
+                        const std::string& community) {
+  Result result;
+  fs::path program = findIn({"/usr/bin", "/usr/local/bin"}, tool);
+  if (program.empty()) {
+    result.output = tool + " is not installed";
+    return result;
+  }
+  std::vector<std::string> argv{program.string(), "-v2c", "-c", community, "-On", "-t", "5",
+                                "-r", "0", "127.0.0.1:" + std::to_string(port_)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  fs::path out = root_ / ("tool-" + std::to_string(getpid()) + ".out");
+  fs::remove(out);
+  {
+    Process p(argv, environment(), out);
+    for (int i = 0; i < 3000 && p.running(); ++i) std::this_thread::sleep_for(10ms);
+    result.exitCode = p.stop();
+  }
+  result.output = readFile(out);
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    auto eq = line.find(" = ");
+    if (eq != std::string::npos && !line.empty() && line[0] == '.')
+      result.lines.push_back({line.substr(0, eq), line.substr(eq + 3)});
+  }
+  return result;
+}
+
+bool SnmpMachine::waitForView(const std::string& oid, const std::string& prefix) {
+  return eventually([&] {
+    if (service_ && !service_->running()) return true;
+    Result r = run("snmpgetnext", {oid});
+    return !r.lines.empty() && r.lines[0].oid.rfind(prefix, 0) == 0;
+  }) && service_ && service_->running();
+}
+
+std::string SnmpMachine::serviceLog() const { return readFile(root_ / "snmp-service.log"); }
+std::string SnmpMachine::snmpdLog() const { return readFile(root_ / "snmp" / "snmpd.log"); }
+std::string SnmpMachine::agentLog() const {
+  return readFile(root_ / "c" / "WINNT" / "system32" / "snmpdbg.log");
+}
+
+}  // namespace snmp_test

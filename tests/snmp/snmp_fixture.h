@@ -1,0 +1,88 @@
+// The agents' end-to-end scaffolding: a machine folder made from the demo
+// seed, the simulated driver, a loopback snmpd with its own configuration
+// (AgentX on a socket in the machine folder, UDP on 127.0.0.1, communities
+// limited to 127.0.0.1, its own ifStackTable left out), snmp-service, and
+// Debian's snmpwalk, snmpget and snmpset as the managers.
+#pragma once
+#include <sys/types.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace snmp_test {
+
+// A child process, stopped (SIGTERM, then SIGKILL) when destroyed.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          const std::filesystem::path& output);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  bool running();
+  // Stops it and answers its exit status (-1 when it did not exit normally).
+  int stop();
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+struct Line {
+  std::string oid;    // numeric, with its leading dot
+  std::string value;  // "INTEGER: 1"
+};
+
+struct Result {
+  int exitCode = -1;
+  std::string output;  // standard output and error
+  std::vector<Line> lines;
+};
+
+// The programs of this build and the daemon; empty when missing.
+std::filesystem::path buildProgram(const std::string& name);
+std::filesystem::path snmpdProgram();
+
+class SnmpMachine {
+ public:
+  SnmpMachine();
+  ~SnmpMachine();
+  SnmpMachine(const SnmpMachine&) = delete;
+  SnmpMachine& operator=(const SnmpMachine&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  // The machine's registry, for this process's own registry calls.
+  void useRegistry();
+
+  // Installs an agent as the installer does: the file into the system
+  // directory, its key with PathName, startup "enable" and loglevel, and its
+  // ExtensionAgents value.
+  void installAgent(const std::string& mib, const std::string& file, int loglevel = 1);
+
+  void startSimulator();
+  void startSnmpd();
+  void startService(const std::vector<std::string>& extraArgs = {});
+  void stopService();
+
+  // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c, the
+  // community, numeric OIDs and the agent's address before args.
+  Result run(const std::string& tool, const std::vector<std::string>& args,
+             const std::string& community = "public");
+  // Polls (bounded) until a GETNEXT from oid answers inside prefix.
+  bool waitForView(const std::string& oid, const std::string& prefix);
+
+  std::string serviceLog() const;
+  std::string snmpdLog() const;
+  std::string agentLog() const;
+
+ private:
+  std::vector<std::string> environment() const;
+  std::filesystem::path root_;
+  int port_ = 0;
+  std::unique_ptr<Process> sim_;
+  std::unique_ptr<Process> snmpd_;
+  std::unique_ptr<Process> service_;
+};
+
+}  // namespace snmp_test
