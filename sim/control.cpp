@@ -1,6 +1,7 @@
 // The control commands: a table of command names with their argument
 // counts and actions over the driver's control operations.
 #include "sim/control.h"
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -124,14 +125,19 @@ const Command COMMANDS[] = {
        h.refuseOpen(w[1] == "on");
        return std::string("ok");
      }},
-    {"journal", 0, 1, "journal [clear]",
+    {"journal", 0, 2, "journal [clear | from SEQ]",
      [](Driver& d, const ControlHooks&, const Words& w) {
        if (w.size() == 2) {
          if (w[1] != "clear") throw BadArgs{"expected clear"};
          d.clearJournal();
          return std::string("ok");
        }
-       return "ok\n" + journalText(d.journal());
+       std::uint64_t from = 0;
+       if (w.size() == 3) {
+         if (w[1] != "from") throw BadArgs{"expected from SEQ"};
+         from = static_cast<std::uint64_t>(number(w[2]));
+       }
+       return "ok\n" + journalText(d.journal(), from, kReplyMax - 3);
      }},
     {"reset", 0, 0, "reset",
      [](Driver& d, const ControlHooks&, const Words&) {
@@ -181,25 +187,35 @@ std::string runCommand(Driver& d, const ControlHooks& hooks, const Words& words)
   return "error: unknown command " + words[0] + "; commands:" + names;
 }
 
-std::string journalText(const std::vector<JournalEntry>& entries) {
+std::string journalText(const std::vector<JournalEntry>& entries, std::uint64_t from,
+                        std::size_t limit) {
   std::string out;
-  char buf[96];
-  auto hex = [&](const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "0123456789abcdef";
-    for (std::uint8_t b : bytes) {
-      out += digits[b >> 4];
-      out += digits[b & 15];
-    }
-  };
   for (const JournalEntry& e : entries) {
+    if (e.seq < from) continue;
+    std::string line;
+    auto hex = [&](const std::vector<std::uint8_t>& bytes) {
+      static const char* digits = "0123456789abcdef";
+      std::size_t n = std::min(bytes.size(), kDumpMax);
+      for (std::size_t i = 0; i < n; ++i) {
+        line += digits[bytes[i] >> 4];
+        line += digits[bytes[i] & 15];
+      }
+      if (n < bytes.size()) line += "...+" + std::to_string(bytes.size() - n);
+    };
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%llu %.3f %s %s code=0x%x in=",
                   static_cast<unsigned long long>(e.seq), e.time, e.device.c_str(),
                   e.ok ? "ok" : "FAIL", static_cast<unsigned>(e.code));
-    out += buf;
+    line += buf;
     hex(e.in);
-    out += " out=";
+    line += " out=";
     hex(e.out);
-    out += '\n';
+    line += '\n';
+    if (out.size() + line.size() + 32 > limit) {
+      out += "more " + std::to_string(e.seq) + "\n";
+      break;
+    }
+    out += line;
   }
   return out;
 }

@@ -19,7 +19,18 @@ constexpr const char* USAGE =
     "usage: adapter-sim [--scenario FILE] [--stepped-clock]\n"
     "       adapter-sim ctl COMMAND [ARGS...]   (see sim/README.md)\n";
 constexpr DWORD CTL_CODE = 1;
-constexpr DWORD CTL_REPLY_MAX = 8u << 20;
+constexpr DWORD CTL_REPLY_MAX = sim::kReplyMax;
+
+// One command, one reply; false when the device call fails.
+bool ask(HANDLE h, const std::string& cmd, std::string& text) {
+  std::vector<char> reply(CTL_REPLY_MAX);
+  DWORD got = 0;
+  if (!DeviceIoControl(h, CTL_CODE, cmd.data(), static_cast<DWORD>(cmd.size()), reply.data(),
+                       CTL_REPLY_MAX, &got, nullptr))
+    return false;
+  text.assign(reply.data(), got);
+  return true;
+}
 
 int control(int argc, char** argv) {
   std::string cmd;
@@ -33,16 +44,23 @@ int control(int argc, char** argv) {
     std::fprintf(stderr, "adapter-sim: no simulator is serving this machine folder\n");
     return 2;
   }
-  std::vector<char> reply(CTL_REPLY_MAX);
-  DWORD got = 0;
-  BOOL ok = DeviceIoControl(h, CTL_CODE, cmd.data(), static_cast<DWORD>(cmd.size()), reply.data(),
-                            CTL_REPLY_MAX, &got, nullptr);
+  std::string text, all;
+  bool ok = ask(h, cmd, text);
+  // A long journal comes in pages, each ending with "more <seq>".
+  while (ok && cmd == "journal") {
+    auto more = text.rfind("more ");
+    if (more == std::string::npos || text.find('\n', more) != text.size() - 1) break;
+    std::string next = text.substr(more + 5, text.size() - more - 6);
+    all += text.substr(0, more);
+    ok = ask(h, "journal\nfrom\n" + next, text);
+    if (ok) text.erase(0, text.find('\n') + 1);  // the page's own "ok"
+  }
   CloseHandle(h);
   if (!ok) {
     std::fprintf(stderr, "adapter-sim: the control request failed\n");
     return 2;
   }
-  std::string text(reply.data(), got);
+  text = all + text;
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (text.empty() || text.back() != '\n') std::fputc('\n', stdout);
   return text.rfind("ok", 0) == 0 ? 0 : 1;
@@ -64,6 +82,13 @@ std::vector<std::string> words(const std::vector<std::uint8_t>& in) {
 }
 
 int serve(const std::string& scenarioPath, bool stepped) {
+  // Block the stop signals before any server thread starts, so that only
+  // sigwait below takes them.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
   sim::RealClock realClock;
   sim::SteppedClock steppedClock;
   const sim::Clock& clock = stepped ? static_cast<const sim::Clock&>(steppedClock) : realClock;
@@ -102,11 +127,6 @@ int serve(const std::string& scenarioPath, bool stepped) {
     return true;
   });
 
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::printf("adapter-sim: serving %s (%s clock)\n", kr7140->socketPath().c_str(),
               stepped ? "stepped" : "real");
   std::fflush(stdout);

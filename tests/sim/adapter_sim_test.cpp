@@ -1,0 +1,243 @@
+// adapter-sim as a process: started in a fresh machine folder with the demo
+// scenario, read and switched through dai_open/dai_req/dai_close, by many
+// clients at once, with its control socket injecting faults, refusing the
+// open and reading the journal, and its Tcp device answering the interface
+// table once the registry binds the pseudo-adapters.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+#include "applet/driver/dai_api.h"
+#include "applet/driver/dai_records.h"
+#include "platform/tcpip/tcpinfo.h"
+#include "platform/win32/device.h"
+#include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rec {
+  std::vector<std::uint8_t> b;
+  Rec(dai_kind k, int link, std::size_t size, std::size_t sizeInOut = 16) : b(size, 0) {
+    req_param_t h{k.prim, k.type, static_cast<std::uint8_t>(link), 0, static_cast<std::uint16_t>(size),
+                  static_cast<std::uint16_t>(sizeInOut), 1, 0, 0xDEAD};
+    std::memcpy(b.data(), &h, 16);
+  }
+  req_param_t& h() { return *reinterpret_cast<req_param_t*>(b.data()); }
+  template <class T>
+  T& body() {
+    return *reinterpret_cast<T*>(b.data() + 16);
+  }
+};
+
+class AdapterSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/adapter-sim-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    root_ = tmpl;
+    setenv("PELORA_MACHINE", root_.c_str(), 1);
+    win32::setMachineRoot(root_);
+    // The program lands beside this test in <build>/bin.
+    std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
+    ASSERT_TRUE(fs::exists(program)) << program;
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(program.c_str(), program.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait for the sockets (the program's start-up, not simulated time).
+    for (int i = 0; i < 500 && !fs::exists(root_ / "dev" / "kr7140.ctl"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(root_ / "dev" / "kr7140.ctl"));
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int st = 0;
+      waitpid(pid_, &st, 0);
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "adapter-sim ended badly";
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // One command; its words separated by blanks.
+  std::string ctl(const std::string& cmd) {
+    std::vector<std::string> w(1);
+    for (char c : cmd) {
+      if (c == ' ')
+        w.emplace_back();
+      else
+        w.back() += c;
+    }
+    return ctl(w);
+  }
+  std::string ctl(const std::vector<std::string>& w) {
+    std::string words;
+    for (const auto& x : w) words += (words.empty() ? "" : "\n") + x;
+    HANDLE h = CreateFileA("\\\\.\\kr7140.ctl", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<char> reply(65000);
+    DWORD got = 0;
+    BOOL ok = DeviceIoControl(h, 1, words.data(), static_cast<DWORD>(words.size()), reply.data(),
+                              static_cast<DWORD>(reply.size()), &got, nullptr);
+    CloseHandle(h);
+    EXPECT_TRUE(ok);
+    return std::string(reply.data(), got);
+  }
+
+  static bool send(HANDLE h, Rec& r) { return dai_req(h, r.b.data(), nullptr) == 0; }
+
+  fs::path root_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(AdapterSim, AClientReadsTheBoardsAndSwitchesAPair) {
+  HANDLE h;
+  ASSERT_EQ(dai_open(0, 0, &h), 0);
+  Rec bs(GET_BRDS_STATE, 0, 32);
+  ASSERT_TRUE(send(h, bs));
+  EXPECT_EQ(bs.body<brds_state>().nbrds, 3);
+  EXPECT_EQ(bs.body<brds_state>().brds_present, 0x7);
+  for (int board = 0; board < 3; ++board) {
+    Rec mac(GET_BRDS_MACADDR, 0, 32, 32);
+    mac.b[16] = static_cast<std::uint8_t>(board + 1);
+    ASSERT_TRUE(send(h, mac));
+    EXPECT_EQ(mac.b[17], 0x00);
+    EXPECT_EQ(mac.b[22], board + 1);  // 00:a0:3e:10:00:0n
+  }
+  auto rls = [&](int board) {
+    Rec r(GET_RLS_STATUS, board, 20);
+    EXPECT_TRUE(send(h, r));
+    return std::pair<int, int>(r.body<rls_status>().state, r.body<rls_status>().partner);
+  };
+  EXPECT_EQ(rls(0), (std::pair<int, int>{0, 1}));
+  EXPECT_EQ(rls(1), (std::pair<int, int>{1, 0}));
+  EXPECT_EQ(rls(2), (std::pair<int, int>{0, -1}));
+  Rec sw(RLS_SWITCH, 0, 16);
+  ASSERT_TRUE(send(h, sw));
+  EXPECT_EQ(sw.h().resp_status, 0);
+  EXPECT_EQ(rls(0), (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(rls(1), (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(dai_close(0, h), 0);
+}
+
+TEST_F(AdapterSim, ManyClientsAtOnce) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 6; ++t)
+    clients.emplace_back([&, t] {
+      HANDLE keep;  // like the applet's long-lived handle beside per-request ones
+      if (dai_open(0, 0, &keep) != 0) return;
+      for (int i = 0; i < 40; ++i) {
+        HANDLE once;
+        bool perRequest = (i + t) % 2 == 0;
+        if (perRequest && dai_open(0, 2, &once) != 0) continue;
+        Rec r(GET_RLS_STATUS, i % 3, 20);
+        if (send(perRequest ? once : keep, r) && r.h().resp_status == 0) ++good;
+        if (perRequest) dai_close(0, once);
+      }
+      dai_close(0, keep);
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(good, 240);
+}
+
+TEST_F(AdapterSim, ControlFaultsRefusalAndJournal) {
+  HANDLE h;
+  ASSERT_EQ(dai_open(0, 0, &h), 0);
+  EXPECT_EQ(ctl("fail 0x81 16 1 call"), "ok");
+  EXPECT_EQ(ctl("fail 0x81 16 1 status 226"), "ok");
+  Rec r(GET_RLS_STATUS, 0, 20);
+  EXPECT_FALSE(send(h, r));
+  EXPECT_EQ(r.h().resp_status, 0xDEAD);  // a failed call leaves the record alone
+  ASSERT_TRUE(send(h, r));
+  EXPECT_EQ(r.h().resp_status, 226);
+  ASSERT_TRUE(send(h, r));
+  EXPECT_EQ(r.h().resp_status, 0);
+
+  std::string j = ctl("journal");
+  EXPECT_EQ(j.rfind("ok\n", 0), 0u);
+  EXPECT_NE(j.find(" kr7140 FAIL code=0xffff6008 in=81001000"), std::string::npos);
+  EXPECT_EQ(std::count(j.begin(), j.end(), '\n'), 4);
+
+  EXPECT_EQ(ctl("link 0 down"), "ok");
+  ASSERT_TRUE(send(h, r));
+  EXPECT_EQ(r.body<rls_status>().state, 2);
+  EXPECT_EQ(ctl("reset"), "ok");
+  ASSERT_TRUE(send(h, r));
+  EXPECT_EQ(r.body<rls_status>().state, 0);
+  dai_close(0, h);
+
+  EXPECT_EQ(ctl("refuse-open on"), "ok");
+  EXPECT_EQ(dai_open(0, 0, &h), -1);
+  EXPECT_EQ(ctl("refuse-open off"), "ok");
+  ASSERT_EQ(dai_open(0, 0, &h), 0);
+  dai_close(0, h);
+  EXPECT_EQ(ctl("rls 9 1").rfind("error: ", 0), 0u);
+}
+
+TEST_F(AdapterSim, TheTcpDeviceListsBoundPseudoAdaptersAndTheClients) {
+  auto query = [](HANDLE tcp, std::uint32_t instance, tcpip::IFEntry& e) {
+    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
+    q.ID = {{tcpip::IF_ENTITY, instance}, tcpip::INFO_CLASS_PROTOCOL, tcpip::INFO_TYPE_PROVIDER,
+            tcpip::IF_MIB_STATS_ID};
+    std::memset(&e, 0, sizeof e);
+    DWORD got = 0;
+    return DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &q, sizeof q, &e, sizeof e,
+                           &got, nullptr) != 0;
+  };
+  auto walk = [&] {
+    std::vector<std::string> seen;
+    HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+    EXPECT_NE(tcp, INVALID_HANDLE_VALUE);
+    tcpip::IFEntry e;
+    for (std::uint32_t i = 0; query(tcp, i, e); ++i) {
+      seen.emplace_back(reinterpret_cast<char*>(e.if_descr), e.if_descrlen);
+      if (e.if_index == 1) break;
+    }
+    CloseHandle(tcp);
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<std::string>{"Corventine ATM client0", "Corventine ATM client1",
+                                              "MS TCP Loopback interface"}));
+  // What the registration tool writes into TCP/IP's linkage.
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const char exports[] = "\\Device\\Tcpip\\Kr7140sisonetline0\0\\Device\\Tcpip\\Kr7140sisonetpath0\0"
+                         "\\Device\\Tcpip\\Kr7140siatm0\0";
+  ASSERT_EQ(RegSetValueExA(key, "Export", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(exports),
+                           sizeof exports),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  auto seen = walk();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0], "Sonetline0");
+  EXPECT_EQ(seen[2], "atm0");
+
+  EXPECT_EQ(ctl({"admin", "Corventine ATM client1", "down"}), "ok");
+  EXPECT_EQ(ctl("admin 99 down").rfind("error: ", 0), 0u);
+  HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  tcpip::IFEntry e;
+  ASSERT_TRUE(query(tcp, 4, e));
+  CloseHandle(tcp);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen), "Corventine ATM client1");
+  EXPECT_EQ(e.if_adminstatus, 2u);
+}
+
+}  // namespace
