@@ -38,9 +38,12 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
-// Key paths use backslashes; names are case-insensitive and keep their case.
-// An open key checks the access it was opened with: a set on a key opened
-// for KEY_READ answers ERROR_ACCESS_DENIED.
+// Key paths use backslashes; names are case-insensitive (ASCII) and keep
+// their case; a key name has at most 255 characters (ERROR_INVALID_PARAMETER
+// beyond). A value name of nullptr or "" is the key's default value. An open
+// key checks the access it was opened with: a set on a key opened for
+// KEY_READ answers ERROR_ACCESS_DENIED; a key deleted while open answers
+// ERROR_KEY_DELETED. A failed open or create sets *result to nullptr.
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);
