@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <locale>
 #include <ostream>
 #include <sstream>
+
+#include "applet/shell/core/applet_log.h"
 
 namespace {
 struct KindLine {
@@ -152,3 +153,5 @@ std::uint32_t cellRate::parse(const std::string& text, std::ostream& log) {
   shown = cells;
   return cells;
 }
+
+std::uint32_t cellRate::parse(const std::string& text) { return parse(text, appletLog); }

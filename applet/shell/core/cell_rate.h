@@ -37,6 +37,7 @@ struct cellRate {
   // becomes cells/s). On failure writes "stringToNum failed for '<text>'" to
   // log and takes the line rate of kind. Answers 0, or the line rate on failure.
   std::uint32_t parse(const std::string& text, std::ostream& log);
+  std::uint32_t parse(const std::string& text);  // logs to appletLog
 };
 
 // The ATM Forum 16-bit rate format: bit 14 non-zero, bits 13-9 exponent,

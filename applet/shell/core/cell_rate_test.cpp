@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+#include "applet/shell/core/applet_log.h"
+
 namespace {
 TEST(AtmfRate, CodesAsTheFormatDefinesThem) {
   struct Case {
@@ -135,5 +137,10 @@ TEST(CellRate, ParseFallsBackToTheLineRate) {
     EXPECT_EQ(r.cells, 59200u);
     EXPECT_EQ(badLog.str(), std::string("stringToNum failed for '") + bad + "'\n");
   }
+  std::stringbuf captured;
+  appletLog.attach(&captured);
+  EXPECT_EQ(r.parse("1e3"), 59200u);
+  appletLog.detach();
+  EXPECT_EQ(captured.str(), "stringToNum failed for '1e3'\n");
 }
 }  // namespace
