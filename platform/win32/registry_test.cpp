@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/registry.h"
@@ -255,6 +256,27 @@ TEST_F(Registry, TransactionLandsWholeOrNotAtAll) {
   });
   EXPECT_EQ(rc, ERROR_SUCCESS);
   EXPECT_EQ(valueNames(k), std::vector<std::string>{"a"});
+}
+
+// Threads of one process (an agent's query and timer threads) share the
+// store; each call is whole.
+TEST_F(Registry, ThreadsShareTheStore) {
+  constexpr int kThreads = 4, kValues = 50;
+  HKEY k = create("Threads");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, k] {
+      for (int i = 0; i < kValues; ++i) {
+        std::string name = std::to_string(t) + "_" + std::to_string(i);
+        HKEY sub;
+        RegCreateKeyExA(k, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+        RegSetValueExA(k, name.c_str(), 0, REG_SZ, bytes("v"), 2);
+        RegCloseKey(sub);
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(subkeys(k).size(), static_cast<std::size_t>(kThreads * kValues));
+  EXPECT_EQ(valueNames(k).size(), static_cast<std::size_t>(kThreads * kValues));
 }
 
 class RegistryFile : public ::testing::Test {
