@@ -130,10 +130,14 @@ int Process::stop() {
 // ------------------------------------------------------------- programs
 
 fs::path buildProgram(const std::string& name) {
-  const char* bin = std::getenv("PELORA_BINARY_DIR");
-  if (bin == nullptr) return {};
-  fs::path p = fs::path(bin) / "bin" / name;
-  return fs::exists(p) ? p : fs::path{};
+  // Beside this test program first (every binary lands in <build>/bin),
+  // then under $PELORA_BINARY_DIR.
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::exists(self.parent_path() / name)) return self.parent_path() / name;
+  if (const char* bin = std::getenv("PELORA_BINARY_DIR"))
+    if (fs::exists(fs::path(bin) / "bin" / name)) return fs::path(bin) / "bin" / name;
+  return {};
 }
 
 fs::path snmpdProgram() { return findIn({"/usr/sbin", "/usr/local/sbin", "/usr/bin"}, "snmpd"); }
@@ -216,31 +220,36 @@ void SnmpMachine::startSimulator() {
 }
 
 void SnmpMachine::startSnmpd() {
-  port_ = freeUdpPort();
-  fs::path conf = root_ / "snmp" / "snmpd.conf";
-  std::ofstream(conf) << "agentaddress udp:127.0.0.1:" << port_ << "\n"
-                      << "master agentx\n"
-                      << "agentXSocket unix:" << (root_ / "snmp" / "agentx").string() << "\n"
-                      << "agentXPerms 0600 0700\n"
-                      << "agentXTimeout 10\n"
-                      << "rocommunity public 127.0.0.1\n"
-                      << "rwcommunity private 127.0.0.1\n";
   fs::path snmpd = snmpdProgram();
   if (snmpd.empty()) throw std::runtime_error("snmpd is not installed");
-  snmpd_ = std::make_unique<Process>(
-      std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
-                               (root_ / "snmp" / "snmpd.log").string(), "-p",
-                               (root_ / "snmp" / "snmpd.pid").string(),
-                               // the daemon's own interface stack would hide the agent's
-                               "-I", "-ifStackTable"},
-      environment(), root_ / "snmp" / "snmpd.out");
-  bool up = eventually([&] {
-    if (!snmpd_->running()) return true;
-    return fs::exists(root_ / "snmp" / "agentx") &&
-           run("snmpget", {"1.3.6.1.2.1.1.3.0"}).exitCode == 0;
-  });
-  if (!up || !snmpd_->running())
-    throw std::runtime_error("snmpd did not start: " + snmpdLog());
+  // A free port can be taken between the probe and the daemon's bind, so
+  // a daemon that does not come up is tried again on another.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    port_ = freeUdpPort();
+    fs::path conf = root_ / "snmp" / "snmpd.conf";
+    std::ofstream(conf) << "agentaddress udp:127.0.0.1:" << port_ << "\n"
+                        << "master agentx\n"
+                        << "agentXSocket unix:" << (root_ / "snmp" / "agentx").string() << "\n"
+                        << "agentXPerms 0600 0700\n"
+                        << "agentXTimeout 10\n"
+                        << "rocommunity public 127.0.0.1\n"
+                        << "rwcommunity private 127.0.0.1\n";
+    snmpd_ = std::make_unique<Process>(
+        std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
+                                 (root_ / "snmp" / "snmpd.log").string(), "-p",
+                                 (root_ / "snmp" / "snmpd.pid").string(),
+                                 // the daemon's own interface stack would hide the agent's
+                                 "-I", "-ifStackTable"},
+        environment(), root_ / "snmp" / "snmpd.out");
+    bool up = eventually([&] {
+      if (!snmpd_->running()) return true;
+      return fs::exists(root_ / "snmp" / "agentx") &&
+             run("snmpget", {"1.3.6.1.2.1.1.3.0"}).exitCode == 0;
+    });
+    if (up && snmpd_->running()) return;
+    snmpd_.reset();
+  }
+  throw std::runtime_error("snmpd did not start: " + snmpdLog());
 }
 
 void SnmpMachine::startService(const std::vector<std::string>& extraArgs) {
