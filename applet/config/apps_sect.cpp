@@ -102,9 +102,15 @@ std::string temporaryPath(const char* file) {
 }
 
 // Creates the temporary file exclusively; a leftover of an earlier process
-// with the same id is removed first, never written through.
-std::FILE* createTemporary(const char* wfn) {
+// with the same id is removed first, never written through. One that an open
+// update handle of this process still writes is left alone: the open fails.
+std::FILE* createTemporary(const sect_buf_s* self, const char* wfn) {
   if (std::FILE* f = win32::openFile(wfn, "wbx")) return f;
+  {
+    std::lock_guard lock(liveMutex);
+    for (const sect_buf_s* other : liveHandles)
+      if (other != self && other->wfd && std::strcmp(other->wfn, wfn) == 0) return nullptr;
+  }
   DeleteFileA(wfn);
   return win32::openFile(wfn, "wbx");
 }
@@ -413,7 +419,7 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
     const std::string wfn = temporaryPath(file);
     if (wfn.size() >= SECT_PATH_SIZE) return fail(h);
     std::strcpy(h->wfn, wfn.c_str());
-    h->wfd = createTemporary(h->wfn);
+    h->wfd = createTemporary(h, h->wfn);
     if (!h->wfd) {
       std::printf("OpenSection: Error Opening File %s\n", h->wfn);
       return fail(h);

@@ -374,6 +374,29 @@ TEST_F(SectFile, AFailedWriteAnywhereLeavesTheFileWhole) {
   EXPECT_NE(after, before);
 }
 
+TEST_F(SectFile, ASecondUpdateHandleCannotTakeTheTemporaryFile) {
+  put(kPlconf);
+  sect_buf_s* first = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(OpenSection("plconf", "/Pelora0", SECT_UPDATE), nullptr);
+  std::int32_t v = 4;
+  EXPECT_EQ(WriteKey(first, "VPI", &v, T_INT, 4), 0);
+  CloseSection(first);
+  std::string want = kPlconf;
+  want.replace(want.find("VPI\t\t\t= 0"), 9, "VPI\t\t\t= 4");
+  EXPECT_EQ(raw(), crlf(want));
+  EXPECT_TRUE(onlyFiles({"plconf"}));
+
+  // A leftover of an earlier process with this id is replaced, not written through.
+  putRaw("stale", ("PL" + std::to_string(::getpid())).c_str());
+  sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(WriteKey(h, "VPI", &v, T_INT, 4), 0);
+  CloseSection(h);
+  EXPECT_EQ(raw(), crlf(want));
+  EXPECT_TRUE(onlyFiles({"plconf"}));
+}
+
 TEST_F(SectFile, RepeatedSectionsAreVisitedInOrder) {
   put("[PVC\n\tVC = 32\n]\n[Other\n]\n[PVC\n\tVC = 33\n]\n[PVC\n\tVC = 34\n]\n", "pvcconf0.0");
   sect_buf_s* h = OpenSection("pvcconf0.0", "/PVC", SECT_READ);
