@@ -1,0 +1,208 @@
+// The application object, the modal-run stack, cursors, and the message box
+// drawn with the kit.
+#include "platform/kit/app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "platform/kit/widgets_p.h"
+#include "platform/kit/window.h"
+
+namespace {
+zApp* gApp = nullptr;
+
+struct ModalRun {
+  QPointer<QWidget> window;
+  QEventLoop* loop = nullptr;
+  int result = 0;
+  bool ended = false;
+};
+std::vector<ModalRun*>& runs() {
+  static std::vector<ModalRun*> r;
+  return r;
+}
+std::function<void(QWidget*)>& observer() {
+  static std::function<void(QWidget*)> o;
+  return o;
+}
+kit::Cursor gCursor = kit::Cursor::Arrow;
+
+char gArg0[] = "pelora";
+char* gArgv[] = {gArg0, nullptr};
+int gArgc = 1;
+}  // namespace
+
+namespace kit {
+
+int runModal(QWidget* window, QWidget* owner) {
+  ModalRun run;
+  run.window = window;
+  QEventLoop loop;
+  run.loop = &loop;
+  runs().push_back(&run);
+  QPointer<QWidget> top = owner ? owner->window() : nullptr;
+  bool wasEnabled = top && top->isEnabled();
+  if (top) top->setEnabled(false);
+  window->setEnabled(true);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  if (observer()) {
+    QPointer<QWidget> w = window;
+    QMetaObject::invokeMethod(
+        &loop, [w] { if (w && observer()) observer()(w); }, Qt::QueuedConnection);
+  }
+  if (!run.ended) loop.exec();
+  runs().erase(std::remove(runs().begin(), runs().end(), &run), runs().end());
+  if (top && wasEnabled) top->setEnabled(true);
+  if (window && !run.ended) window->hide();
+  return run.result;
+}
+
+void endModal(QWidget* window, int result) {
+  for (ModalRun* r : runs())
+    if (r->window == window && !r->ended) {
+      r->result = result;
+      r->ended = true;
+      if (window) window->hide();
+      r->loop->quit();
+      return;
+    }
+}
+
+bool isModal(const QWidget* window) {
+  return std::any_of(runs().begin(), runs().end(), [&](ModalRun* r) { return r->window == window && !r->ended; });
+}
+int modalDepth() { return static_cast<int>(runs().size()); }
+void setModalObserver(std::function<void(QWidget*)> o) { observer() = std::move(o); }
+
+void setCursor(Cursor c) {
+  if (c == gCursor) return;
+  gCursor = c;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (c == Cursor::Wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+Cursor cursor() { return gCursor; }
+
+namespace {
+struct BoxButton {
+  int id;
+  const char* text;
+};
+struct BoxKind {
+  UINT type;
+  std::vector<BoxButton> buttons;
+  int escape;  // the answer of Esc and the close box, 0 when they do nothing
+};
+const BoxKind kBoxKinds[] = {
+    {MB_OK, {{IDOK, "OK"}}, IDOK},
+    {MB_OKCANCEL, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, IDCANCEL},
+    {MB_YESNOCANCEL, {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}}, IDCANCEL},
+    {MB_YESNO, {{IDYES, "&Yes"}, {IDNO, "&No"}}, 0},
+};
+struct BoxIcon {
+  UINT flag;
+  QStyle::StandardPixmap pixmap;
+};
+const BoxIcon kBoxIcons[] = {
+    {MB_ICONHAND, QStyle::SP_MessageBoxCritical},
+    {MB_ICONQUESTION, QStyle::SP_MessageBoxQuestion},
+    {MB_ICONEXCLAMATION, QStyle::SP_MessageBoxWarning},
+    {MB_ICONINFORMATION, QStyle::SP_MessageBoxInformation},
+};
+}  // namespace
+
+int guiMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) {
+  // The default button: the first, or the second under MB_DEFBUTTON2.
+  const BoxKind* found = &kBoxKinds[0];
+  for (const auto& k : kBoxKinds)
+    if (k.type == (flags & 0xF)) found = &k;
+  size_t defIndex = (flags & MB_DEFBUTTON2) && found->buttons.size() > 1 ? 1 : 0;
+  int defaultId = found->buttons[defIndex].id;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return defaultId;
+  const BoxKind* kind = found;
+  QWidget* ownerWidget = nullptr;
+  if (zWindow* z = zWindow::fromHandle(owner)) ownerWidget = z->widget();
+  if (!ownerWidget) ownerWidget = QApplication::activeWindow();
+
+  Frame box(ownerWidget, Qt::Dialog);
+  box.setObjectName("kitMessageBox");
+  box.setWindowTitle(QString::fromStdString(caption));
+  auto* layout = new QVBoxLayout(&box);
+  auto* row = new QHBoxLayout;
+  for (const auto& ic : kBoxIcons)
+    if ((flags & 0xF0) == ic.flag) {
+      auto* icon = new QLabel(&box);
+      icon->setPixmap(box.style()->standardIcon(ic.pixmap).pixmap(32, 32));
+      row->addWidget(icon);
+    }
+  auto* label = new QLabel(QString::fromStdString(text), &box);
+  label->setObjectName("kitMessageText");
+  row->addWidget(label, 1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (const auto& b : kind->buttons) {
+    auto* btn = new QPushButton(QString::fromLatin1(b.text), &box);
+    setItemId(btn, b.id);
+    int id = b.id;
+    QObject::connect(btn, &QPushButton::clicked, &box, [&box, id] { endModal(&box, id); });
+    if (id == defaultId) {
+      btn->setDefault(true);
+      btn->setFocus();
+    }
+    buttons->addWidget(btn);
+  }
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  int escape = kind->escape;
+  box.onKey = [&box, escape, defaultId](QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+      if (escape) endModal(&box, escape);
+      return true;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      endModal(&box, defaultId);
+      return true;
+    }
+    return false;
+  };
+  box.onCloseRequest = [&box, escape] {
+    if (escape) endModal(&box, escape);
+    return false;
+  };
+  return runModal(&box, ownerWidget);
+}
+
+}  // namespace kit
+
+void zApp::init(void* instance, const char* commandLine, int show) {
+  instance_ = instance;
+  commandLine_ = commandLine ? commandLine : "";
+  show_ = show;
+  if (!QCoreApplication::instance()) ownApp_ = std::make_unique<QApplication>(gArgc, gArgv);
+}
+
+zApp::~zApp() {
+  if (gApp == this) gApp = nullptr;
+  ownApp_.reset();
+}
+
+zApp* zApp::instance() { return gApp; }
+void zApp::setInstance(zApp* a) { gApp = a; }
+
+void zApp::go() { QCoreApplication::exec(); }
+void zApp::quit(int code) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,154 @@
+// The test harness over QTest-free event delivery: synthetic key and mouse
+// events sent straight to the widgets, the stepped tick, and the modal
+// observer that runs the scripts.
+#include "platform/kit/harness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <cstdlib>
+
+#include "platform/kit/app.h"
+#include "platform/kit/table.h"
+#include "platform/kit/timer.h"
+#include "platform/kit/widgets_p.h"
+#include "platform/kit/window.h"
+
+namespace kit::test {
+
+namespace {
+char arg0[] = "kit-test";
+char* argv[] = {arg0, nullptr};
+int argc = 1;
+}  // namespace
+
+Harness& Harness::instance() {
+  static Harness* h = new Harness;  // lives as long as the process, reachable
+  return *h;
+}
+
+Harness::Harness() {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);  // reachable through qApp
+  kit::setManualTick(true);
+  kit::setModalObserver([this](QWidget* w) {
+    if (scripts_.empty()) {
+      ++unscripted_;
+      kit::endModal(w, -1);
+      return;
+    }
+    auto script = std::move(scripts_.front());
+    scripts_.pop_front();
+    script(w);
+  });
+}
+
+QWidget* Harness::find(QWidget* window, int id) {
+  if (!window) return nullptr;
+  if (kit::itemId(window) == id) return window;
+  for (QWidget* c : window->findChildren<QWidget*>())
+    if (kit::itemId(c) == id) return c;
+  return nullptr;
+}
+QWidget* Harness::find(zWindow* window, int id) { return window ? find(window->widget(), id) : nullptr; }
+
+void Harness::click(QWidget* w) {
+  if (!w) return;
+  QPoint c = w->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+bool Harness::clickId(QWidget* window, int id) {
+  QWidget* w = find(window, id);
+  if (!w) return false;
+  if (auto* b = qobject_cast<QAbstractButton*>(w); b && !dynamic_cast<kit::BitmapButton*>(w)) b->click();
+  else click(w);
+  return true;
+}
+
+void Harness::key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+  if (!w) return;
+  QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+void Harness::type(QWidget* w, const std::string& text) {
+  for (char c : text) {
+    int k = c;
+    if (c >= 'a' && c <= 'z') k = Qt::Key_A + (c - 'a');
+    else if (c == '\b') k = Qt::Key_Backspace;
+    else if (c == '\r' || c == '\n') k = Qt::Key_Return;
+    Qt::KeyboardModifiers mods = (c >= 'A' && c <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier;
+    key(w, k, mods, QString(QChar(static_cast<unsigned char>(c == '\n' ? '\r' : c))));
+  }
+}
+
+void Harness::focus(QWidget* w) {
+  if (!w) return;
+  w->window()->show();
+  w->window()->activateWindow();
+  w->setFocus(Qt::OtherFocusReason);
+  // Offscreen windows may not be active; focusChanged still follows setFocus
+  // once the window is active, so make it so.
+  QApplication::setActiveWindow(w->window());
+  w->setFocus(Qt::OtherFocusReason);
+  processEvents();
+}
+
+void Harness::selectCell(zTable* t, int col, int row) {
+  if (!t || !t->widget()) return;
+  QRect r = t->cellRect({col, row});
+  auto* g = static_cast<kit::GridWidget*>(t->widget());
+  QWidget* vp = g->viewport();
+  QPoint c = vp->mapFrom(g, r.center());
+  QMouseEvent press(QEvent::MouseButtonPress, c, vp->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &press);
+}
+
+void Harness::step(int ticks) {
+  for (int i = 0; i < ticks; ++i) kit::tick();
+}
+
+void Harness::processEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Harness::onNextModal(std::function<void(QWidget*)> script) { scripts_.push_back(std::move(script)); }
+void Harness::answerBox(int buttonId) {
+  onNextModal([this, buttonId](QWidget* w) { clickId(w, buttonId); });
+}
+bool Harness::isMessageBox(const QWidget* w) { return w && w->objectName() == "kitMessageBox"; }
+std::string Harness::boxText(const QWidget* box) {
+  auto* l = box ? box->findChild<QLabel*>("kitMessageText") : nullptr;
+  return l ? l->text().toStdString() : std::string();
+}
+std::string Harness::caption(const QWidget* w) { return w ? w->windowTitle().toStdString() : std::string(); }
+
+QImage Harness::grab(QWidget* w) { return w ? w->grab().toImage() : QImage(); }
+bool Harness::savePng(QWidget* w, const std::string& path) { return grab(w).save(QString::fromStdString(path), "PNG"); }
+bool Harness::isBlank(const QImage& img) {
+  if (img.isNull()) return true;
+  QRgb first = img.pixel(0, 0);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != first) return false;
+  return true;
+}
+
+}  // namespace kit::test
+
+// Fontconfig keeps its caches for the life of the process; they are not
+// the kit's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libfreetype.so\n";
+}

@@ -1,0 +1,267 @@
+// The grid's model and view: cells and attributes in the model; the view
+// paints only the rows and columns in sight and moves the current cell.
+#include "platform/kit/table.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <stdexcept>
+
+#include "platform/kit/widgets_p.h"
+
+// ---- model ------------------------------------------------------------------
+
+zTableSmallModel::zTableSmallModel(int cols, int rows) : cols_(std::max(0, cols)), rows_(std::max(0, rows)) {}
+
+void zTableSmallModel::resize(int cols, int rows) {
+  cols_ = std::max(0, cols);
+  rows_ = std::max(0, rows);
+  for (auto it = cells_.begin(); it != cells_.end();)
+    it = (it->first.first > cols_ || it->first.second > rows_) ? cells_.erase(it) : std::next(it);
+  if (on_changed) on_changed();
+}
+
+const zTableCell* zTableSmallModel::cell(zTableCellPos p) const {
+  auto it = cells_.find({p.col, p.row});
+  return it == cells_.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<zTableCell> zTableSmallModel::setText(zTableCellPos p, const std::string& text) {
+  if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
+  auto& slot = cells_[{p.col, p.row}];
+  std::unique_ptr<zTableCell> old = std::move(slot);
+  slot = std::make_unique<zTableCell>(text);
+  if (on_changed) on_changed();
+  return old;
+}
+
+std::string zTableSmallModel::text(zTableCellPos p) const {
+  const zTableCell* c = cell(p);
+  return c ? c->text() : std::string();
+}
+void zTableSmallModel::setColTitle(int col, const std::string& t) {
+  colTitles_[col] = t;
+  if (on_changed) on_changed();
+}
+void zTableSmallModel::setRowTitle(int row, const std::string& t) {
+  rowTitles_[row] = t;
+  if (on_changed) on_changed();
+}
+std::string zTableSmallModel::colTitle(int col) const {
+  auto it = colTitles_.find(col);
+  return it == colTitles_.end() ? std::string() : it->second;
+}
+std::string zTableSmallModel::rowTitle(int row) const {
+  auto it = rowTitles_.find(row);
+  return it == rowTitles_.end() ? std::to_string(row) : it->second;
+}
+zTableAttr* zTableSmallModel::add(std::unique_ptr<zTableAttr> a) {
+  attrs_.push_back(std::move(a));
+  if (on_changed) on_changed();
+  return attrs_.back().get();
+}
+void zTableSmallModel::remove(zTableAttr* a) {
+  std::erase_if(attrs_, [a](const std::unique_ptr<zTableAttr>& p) { return p.get() == a; });
+  if (on_changed) on_changed();
+}
+
+// ---- view -------------------------------------------------------------------
+
+class zTable::Surface : public kit::GridSurface {
+ public:
+  explicit Surface(zTable* t) : t_(t) {}
+
+  int colX(int col) const {  // left edge of col in content coordinates
+    int x = 0;
+    for (int c = 0; c < col; ++c) x += t_->colWidth(c);
+    return x;
+  }
+  int rowY(int row) const {
+    int y = 0;
+    for (int r = 0; r < row; ++r) y += t_->rowHeight(r);
+    return y;
+  }
+  QSize gridExtent() const override {
+    return {colX(t_->model_->cols() + 1), rowY(t_->model_->rows() + 1)};
+  }
+  std::optional<zTableCellPos> hit(QPoint p) const {
+    int col = -1, row = -1;
+    for (int c = 0, x = 0; c <= t_->model_->cols(); x += t_->colWidth(c), ++c)
+      if (p.x() >= x && p.x() < x + t_->colWidth(c)) col = c;
+    for (int r = 0, y = 0; r <= t_->model_->rows(); y += t_->rowHeight(r), ++r)
+      if (p.y() >= y && p.y() < y + t_->rowHeight(r)) row = r;
+    if (col < 1 || row < 1) return std::nullopt;
+    return zTableCellPos{col, row};
+  }
+
+  void paintGrid(QPainter& p, const QRect& area, QPoint off) override {
+    const zTableSmallModel& m = *t_->model_;
+    QPalette pal = t_->widget()->palette();
+    p.fillRect(area, pal.color(QPalette::Base));
+    p.setFont(t_->font_);
+    QRect view = area.translated(off);
+    for (int r = 0, y = 0; r <= m.rows(); y += t_->rowHeight(r), ++r) {
+      int h = t_->rowHeight(r);
+      if (y > view.bottom()) break;
+      if (y + h < view.top()) continue;
+      for (int c = 0, x = 0; c <= m.cols(); x += t_->colWidth(c), ++c) {
+        int w = t_->colWidth(c);
+        if (x > view.right()) break;
+        if (x + w < view.left() || w <= 0) continue;
+        QRect cell(x - off.x(), y - off.y(), w, h);
+        paintCell(p, cell, c, r, pal);
+      }
+    }
+  }
+
+  void paintCell(QPainter& p, const QRect& cell, int c, int r, const QPalette& pal) {
+    const zTableSmallModel& m = *t_->model_;
+    std::string text;
+    int align = Qt::AlignLeft;
+    QColor fg = pal.color(QPalette::Text);
+    p.setFont(t_->font_);
+    if (r == 0 || c == 0) {
+      p.fillRect(cell, pal.color(QPalette::Button));
+      text = r == 0 ? (c == 0 ? std::string() : m.colTitle(c)) : m.rowTitle(r);
+      align = Qt::AlignHCenter;
+      fg = pal.color(QPalette::ButtonText);
+    } else {
+      zTableCellPos pos{c, r};
+      if (auto* b = m.attr<zTableBackColorAttr>(pos)) p.fillRect(cell, QColor(b->color.r, b->color.g, b->color.b));
+      if (auto* a = m.attr<zTableTextAlignmentAttr>(pos))
+        align = a->alignment == 2 ? Qt::AlignRight : a->alignment == 4 ? Qt::AlignHCenter : Qt::AlignLeft;
+      if (auto* col = m.attr<zTableTextColorAttr>(pos)) fg = QColor(col->color.r, col->color.g, col->color.b);
+      if (auto* f = m.attr<zTableFontAttr>(pos)) p.setFont(f->font);
+      text = m.text(pos);
+    }
+    p.setPen(fg);
+    p.drawText(cell.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter, QString::fromLatin1(text.c_str()));
+    p.setPen(QPen(t_->gridColor_, 1, t_->gridStyle_));
+    p.drawLine(cell.topRight(), cell.bottomRight());
+    p.drawLine(cell.bottomLeft(), cell.bottomRight());
+    if (t_->current_ == zTableCellPos{c, r}) {
+      p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
+      p.drawRect(cell.adjusted(1, 1, -2, -2));
+    }
+  }
+
+  void gridClick(QPoint pos) override {
+    if (auto c = hit(pos)) t_->setCurrentCell(*c);
+  }
+  bool gridKey(QKeyEvent* e) override {
+    zTableCellPos c = t_->current_;
+    if (c.col < 1) return false;
+    switch (e->key()) {
+      case Qt::Key_Left: --c.col; break;
+      case Qt::Key_Right: ++c.col; break;
+      case Qt::Key_Up: --c.row; break;
+      case Qt::Key_Down: ++c.row; break;
+      default: return false;
+    }
+    c.col = std::max(1, c.col);
+    c.row = std::max(1, c.row);
+    t_->setCurrentCell(c);
+    return true;
+  }
+
+ private:
+  zTable* t_;
+};
+
+namespace {
+kit::GridWidget* gridOf(QWidget* w, int id) {
+  auto* g = dynamic_cast<kit::GridWidget*>(w);
+  if (!g) throw std::runtime_error("item " + std::to_string(id) + " is not a grid");
+  return g;
+}
+}  // namespace
+
+zTable::zTable(zWindow* parent, int id, zTableSmallModel* model, bool adopt)
+    : zControl(parent, id), model_(model), surface_(std::make_unique<Surface>(this)) {
+  if (!model_) throw std::runtime_error("a grid needs a model");
+  if (adopt) owned_.reset(model);
+  kit::GridWidget* g = gridOf(widget(), id);
+  font_ = g->font();
+  g->setSurface(surface_.get());
+  std::weak_ptr<bool> token = aliveToken();
+  model_->on_changed = [this, token] {
+    auto a = token.lock();
+    if (a && *a) redraw();
+  };
+}
+
+zTable::~zTable() {
+  if (model_) model_->on_changed = nullptr;
+  if (auto* g = dynamic_cast<kit::GridWidget*>(widget())) g->setSurface(nullptr);
+}
+
+void zTable::setGridPen(zColor c, Qt::PenStyle style) {
+  gridColor_ = QColor(c.r, c.g, c.b);
+  gridStyle_ = style;
+  redraw();
+}
+void zTable::setColWidth(int col, int px) {
+  colWidths_[col] = std::max(0, px);
+  redraw();
+}
+int zTable::colWidth(int col) const {
+  auto it = colWidths_.find(col);
+  if (it != colWidths_.end()) return it->second;
+  return col == 0 ? QFontMetrics(font_).horizontalAdvance("9999") + 8 : 64;
+}
+void zTable::setRowHeight(int row, int px) {
+  rowHeights_[row] = std::max(0, px);
+  redraw();
+}
+int zTable::rowHeight(int row) const {
+  auto it = rowHeights_.find(row);
+  return it != rowHeights_.end() ? it->second : QFontMetrics(font_).height() + 4;
+}
+void zTable::setGridFont(const QFont& f) {
+  font_ = f;
+  redraw();
+}
+QSize zTable::textExtent(const std::string& text) const {
+  QFontMetrics m(font_);
+  return {m.horizontalAdvance(QString::fromLatin1(text.c_str())), m.height()};
+}
+
+void zTable::setCurrentCell(zTableCellPos p) {
+  if (model_->cols() < 1 || model_->rows() < 1) {
+    current_ = {0, 0};
+  } else {
+    current_ = {std::clamp(p.col, 1, model_->cols()), std::clamp(p.row, 1, model_->rows())};
+  }
+  redraw();
+  std::weak_ptr<bool> token = aliveToken();
+  auto alive = [token] {
+    auto a = token.lock();
+    return a && *a;
+  };
+  if (on_select) {
+    std::function<void()> f = on_select;
+    f();
+  }
+  if (alive() && on_range_select) {
+    std::function<void()> f = on_range_select;
+    f();
+  }
+}
+
+void zTable::redraw() {
+  if (auto* g = dynamic_cast<kit::GridWidget*>(widget())) g->relayout();
+}
+
+std::optional<zTableCellPos> zTable::cellAt(QPoint widgetPos) const {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return std::nullopt;
+  QPoint vp = g->viewport()->mapFrom(g, widgetPos);
+  return surface_->hit(vp + g->offset());
+}
+QRect zTable::cellRect(zTableCellPos p) const {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return {};
+  QRect r(surface_->colX(p.col), surface_->rowY(p.row), colWidth(p.col), rowHeight(p.row));
+  r.translate(-g->offset());
+  return QRect(g->viewport()->mapTo(g, r.topLeft()), r.size());
+}

@@ -1,0 +1,148 @@
+// The grid: zTableSmallModel (cells, column and row titles, attributes over
+// ranges of cells) and zTable, the view on a "zTable" dialog item (grid-line
+// pen, column widths, row heights, the grid font, the current cell).
+// Cells and ranges are numbered from 1 (column, row). Moving the current
+// cell, by the user or by code, fires on_select and on_range_select.
+// Usage: zTableSmallModel* m = new zTableSmallModel(7, 8);  t = new zTable(dlg, 101, m);
+//        m->add(std::make_unique<zTableReadOnlyAttr>(zTableRange{1, 1, 6, 8}));
+//        auto old = m->setText({2, 1}, "Primary");  t->setCurrentCell({7, 1});
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kit/form.h"
+
+struct zTableCellPos {
+  int col = 0, row = 0;
+  bool operator==(const zTableCellPos&) const = default;
+};
+struct zTableRange {
+  int col1 = 1, row1 = 1, col2 = 1, row2 = 1;
+  bool contains(zTableCellPos p) const { return p.col >= col1 && p.col <= col2 && p.row >= row1 && p.row <= row2; }
+};
+
+class zTableCell {
+ public:
+  explicit zTableCell(std::string text) : text_(std::move(text)) {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class zTableAttr {
+ public:
+  explicit zTableAttr(zTableRange r) : range_(r) {}
+  virtual ~zTableAttr() = default;
+  const zTableRange& range() const { return range_; }
+  void setRange(zTableRange r) { range_ = r; }
+
+ private:
+  zTableRange range_;
+};
+class zTableTextAlignmentAttr : public zTableAttr {
+ public:
+  static constexpr int Left = 1, Right = 2, Centre = 4;
+  zTableTextAlignmentAttr(zTableRange r, int alignment) : zTableAttr(r), alignment(alignment) {}
+  int alignment;
+};
+class zTableReadOnlyAttr : public zTableAttr {
+ public:
+  using zTableAttr::zTableAttr;
+};
+class zTableTextColorAttr : public zTableAttr {
+ public:
+  zTableTextColorAttr(zTableRange r, zColor c) : zTableAttr(r), color(c) {}
+  zColor color;
+};
+class zTableBackColorAttr : public zTableAttr {
+ public:
+  zTableBackColorAttr(zTableRange r, zColor c) : zTableAttr(r), color(c) {}
+  zColor color;
+};
+class zTableFontAttr : public zTableAttr {
+ public:
+  zTableFontAttr(zTableRange r, QFont f) : zTableAttr(r), font(std::move(f)) {}
+  QFont font;
+};
+
+class zTableSmallModel {
+ public:
+  zTableSmallModel(int cols, int rows);
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  // Keeps titles, attributes and the cells that still fit.
+  void resize(int cols, int rows);
+
+  const zTableCell* cell(zTableCellPos p) const;
+  // Puts a new text cell at p and hands back the cell it replaced, if any.
+  std::unique_ptr<zTableCell> setText(zTableCellPos p, const std::string& text);
+  std::string text(zTableCellPos p) const;
+  void setColTitle(int col, const std::string& t);
+  void setRowTitle(int row, const std::string& t);
+  std::string colTitle(int col) const;  // the default is empty
+  std::string rowTitle(int row) const;  // the default is the row's number
+
+  zTableAttr* add(std::unique_ptr<zTableAttr> a);
+  void remove(zTableAttr* a);  // destroys it
+  // The attribute of kind T that applies to p: the last one added covering it.
+  template <class T>
+  const T* attr(zTableCellPos p) const {
+    for (auto it = attrs_.rbegin(); it != attrs_.rend(); ++it)
+      if (auto* t = dynamic_cast<const T*>(it->get()); t && t->range().contains(p)) return t;
+    return nullptr;
+  }
+  bool isReadOnly(zTableCellPos p) const { return attr<zTableReadOnlyAttr>(p) != nullptr; }
+  std::function<void()> on_changed;  // the view redraws
+
+ private:
+  int cols_, rows_;
+  std::map<std::pair<int, int>, std::unique_ptr<zTableCell>> cells_;
+  std::map<int, std::string> colTitles_, rowTitles_;
+  std::vector<std::unique_ptr<zTableAttr>> attrs_;
+};
+
+class zTable : public zControl {
+ public:
+  // The view does not own the model unless adopt is set.
+  zTable(zWindow* parent, int id, zTableSmallModel* model, bool adopt = false);
+  ~zTable() override;
+  zTableSmallModel* model() const { return model_; }
+
+  void setGridPen(zColor c, Qt::PenStyle style = Qt::SolidLine);
+  void setColWidth(int col, int px);  // col 0: the row-title column
+  int colWidth(int col) const;
+  void setRowHeight(int row, int px);  // row 0: the title row
+  int rowHeight(int row) const;
+  void setGridFont(const QFont& f);  // the previous font is dropped
+  const QFont& gridFont() const { return font_; }
+  QSize textExtent(const std::string& text) const;
+
+  // Clamped to the table; an empty table has no current cell ({0, 0}).
+  void setCurrentCell(zTableCellPos p);
+  zTableCellPos currentCell() const { return current_; }
+  void redraw();
+  std::function<void()> on_select;
+  std::function<void()> on_range_select;
+
+  // The cell under a point of the grid widget (for clicks and the harness).
+  std::optional<zTableCellPos> cellAt(QPoint widgetPos) const;
+  QRect cellRect(zTableCellPos p) const;  // in widget coordinates
+
+ private:
+  class Surface;
+  zTableSmallModel* model_;
+  std::unique_ptr<zTableSmallModel> owned_;
+  std::unique_ptr<Surface> surface_;
+  QFont font_;
+  QColor gridColor_{192, 192, 192};
+  Qt::PenStyle gridStyle_ = Qt::SolidLine;
+  std::map<int, int> colWidths_, rowHeights_;
+  zTableCellPos current_;
+};

@@ -1,0 +1,156 @@
+// Modal runs: nesting of dialog and message box with the owners disabled,
+// the OK machinery over bound controls, Cancel by id 2 and Esc, message-box
+// buttons and answers, and modeless dialogs deleting themselves.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "kit_test.h"
+#include "platform/kit/app.h"
+#include "platform/kit/edit.h"
+#include "platform/kit/harness.h"
+
+namespace {
+using kit::test::Harness;
+
+TEST(Modal, DialogAndBoxNestWithTheirOwnersDisabled) {
+  Harness& h = Harness::instance();
+  zFormDialog main(nullptr, IDD_CONTROLS);
+  main.show();
+  zFormDialog inner(&main, 200);
+  int boxAnswer = 0;
+  bool mainDisabledInside = false, innerDisabledUnderBox = false;
+  int depthInBox = 0;
+  h.onNextModal([&](QWidget* w) {
+    EXPECT_EQ(w, inner.widget());
+    mainDisabledInside = !main.widget()->isEnabled();
+    boxAnswer = kit::guiMessageBox(inner.handle(), "Really?", "Notice", MB_YESNO | MB_ICONQUESTION);
+    inner.endDlg(0);
+  });
+  h.onNextModal([&](QWidget* box) {
+    depthInBox = kit::modalDepth();
+    innerDisabledUnderBox = !inner.widget()->isEnabled();
+    EXPECT_TRUE(Harness::isMessageBox(box));
+    EXPECT_EQ(Harness::boxText(box), "Really?");
+    EXPECT_EQ(Harness::caption(box), "Notice");
+    h.clickId(box, IDNO);
+  });
+  EXPECT_EQ(inner.modal(), 0);
+  EXPECT_TRUE(mainDisabledInside);
+  EXPECT_EQ(boxAnswer, IDNO);
+  EXPECT_EQ(depthInBox, 2);
+  EXPECT_TRUE(innerDisabledUnderBox);
+  EXPECT_TRUE(main.widget()->isEnabled());
+  EXPECT_EQ(kit::modalDepth(), 0);
+  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(h.pendingScripts(), 0);
+}
+
+TEST(Modal, MessageBoxButtonsAndKeys) {
+  Harness& h = Harness::instance();
+  struct Case {
+    UINT flags;
+    int key;  // 0: press the button with the id in answer
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_OK, Qt::Key_Escape, IDOK},
+      {MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
+      {MB_OKCANCEL, Qt::Key_Return, IDOK},
+      {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+      {MB_YESNOCANCEL, 0, IDCANCEL},
+      {MB_YESNO, 0, IDYES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    h.onNextModal([&](QWidget* box) {
+      if (c.key) h.key(box, c.key);
+      else h.clickId(box, c.answer);
+    });
+    EXPECT_EQ(kit::guiMessageBox(nullptr, "t", "c", c.flags), c.answer);
+  }
+  // Esc does nothing on a Yes/No box: it stays until a button is pressed.
+  h.onNextModal([&](QWidget* box) {
+    h.key(box, Qt::Key_Escape);
+    EXPECT_TRUE(kit::isModal(box));
+    h.clickId(box, IDYES);
+  });
+  EXPECT_EQ(kit::guiMessageBox(nullptr, "t", "c", MB_YESNO), IDYES);
+}
+
+// A bound field valid only when it holds digits.
+struct DigitsEdit : zEditBase {
+  DigitsEdit(zWindow* p, int id, std::string* b) : zEditBase(p, id, b) {}
+  bool validate() override { return !text().empty() && text().find_first_not_of("0123456789") == std::string::npos; }
+};
+
+TEST(Modal, OkValidatesEnabledFieldsAndStoresOnlyWhenAllAreValid) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  std::string a = "12", b = "x";
+  auto* first = new DigitsEdit(&dlg, IDC_EDIT, &a);
+  dlg.show();
+  zFormDialog nested(&dlg, 300);
+  auto* bad = new DigitsEdit(&nested, 301, &b);
+  h.onNextModal([&](QWidget*) {
+    first->setText("34");
+    nested.command(IDOK);  // 301 holds "x": nothing stored, focus on it
+    EXPECT_TRUE(kit::isModal(nested.widget()));
+    EXPECT_EQ(b, "x");
+    bad->setText("56");
+    bad->disable();
+    bad->setText("zz");  // disabled fields are not validated but are stored
+    nested.command(IDOK);
+  });
+  EXPECT_EQ(nested.modal(), 1);
+  EXPECT_TRUE(nested.completed());
+  EXPECT_EQ(b, "zz");
+  EXPECT_EQ(a, "12");  // another form's field is not touched
+}
+
+TEST(Modal, CancelByIdTwoEscapeAndCloseBox) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  int handled = 0;
+  h.onNextModal([&](QWidget* w) { h.key(w, Qt::Key_Escape); });
+  EXPECT_EQ(dlg.modal(), 0);
+  h.onNextModal([&](QWidget* w) { w->close(); });
+  EXPECT_EQ(dlg.modal(), 0);
+  // A handler bound to 2 replaces the default.
+  dlg.setCommandHandler(IDCANCEL, [&] {
+    ++handled;
+    dlg.endDlg(5);
+    return 0;
+  });
+  h.onNextModal([&](QWidget* w) { h.clickId(w, IDCANCEL); });
+  EXPECT_EQ(dlg.modal(), 5);
+  EXPECT_EQ(handled, 1);
+}
+
+struct Tracked : zFormDialog {
+  Tracked(zWindow* owner, int res, bool* gone) : zFormDialog(owner, res), gone_(gone) {}
+  ~Tracked() override { *gone_ = true; }
+  bool* gone_;
+};
+
+TEST(Modeless, DeletesItselfWhenItsWindowIsDestroyedAndDiesWithItsOwner) {
+  Harness& h = Harness::instance();
+  bool gone = false;
+  auto* stats = new Tracked(nullptr, 200, &gone);
+  stats->setDeleteOnDestroy(true);
+  stats->show();
+  stats->destroyWindow();
+  EXPECT_FALSE(gone);  // later, not inside the caller's handler
+  h.processEvents();
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(kit::modalDepth(), 0);
+
+  bool childGone = false;
+  {
+    zFormDialog owner(nullptr, IDD_CONTROLS);
+    auto* child = new Tracked(&owner, 200, &childGone);
+    child->show();
+  }
+  EXPECT_TRUE(childGone);
+}
+}  // namespace

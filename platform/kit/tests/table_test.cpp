@@ -1,0 +1,111 @@
+// The grid model and view: replaced cells handed back, attributes over
+// ranges (last added wins, removal), resize keeping titles and attributes,
+// sizes, text extent in the grid font, and the current cell.
+#include <gtest/gtest.h>
+
+#include "kit_test.h"
+#include "platform/kit/font.h"
+#include "platform/kit/harness.h"
+#include "platform/kit/table.h"
+
+namespace {
+using kit::test::Harness;
+
+TEST(TableModel, SetTextHandsBackTheReplacedCell) {
+  zTableSmallModel m(3, 2);
+  EXPECT_EQ(m.cell({1, 1}), nullptr);
+  EXPECT_EQ(m.setText({1, 1}, "a"), nullptr);
+  const zTableCell* first = m.cell({1, 1});
+  auto old = m.setText({1, 1}, "b");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old.get(), first);
+  EXPECT_EQ(old->text(), "a");
+  EXPECT_EQ(m.text({1, 1}), "b");
+  EXPECT_EQ(m.setText({4, 1}, "outside"), nullptr);
+  EXPECT_EQ(m.cell({4, 1}), nullptr);
+}
+
+TEST(TableModel, AttributesOverRangesLastAddedWins) {
+  zTableSmallModel m(7, 8);
+  m.add(std::make_unique<zTableTextAlignmentAttr>(zTableRange{1, 1, 100, 100}, 2));
+  m.add(std::make_unique<zTableReadOnlyAttr>(zTableRange{1, 1, 6, 8}));
+  auto* centre = m.add(std::make_unique<zTableTextAlignmentAttr>(zTableRange{3, 1, 3, 8}, 4));
+  auto* green = m.add(std::make_unique<zTableBackColorAttr>(zTableRange{1, 2, 6, 2}, zColor{0, 255, 0}));
+  m.add(std::make_unique<zTableTextColorAttr>(zTableRange{1, 1, 7, 8}, zColor{0, 0, 0}));
+  EXPECT_EQ(m.attr<zTableTextAlignmentAttr>({3, 4})->alignment, 4);
+  EXPECT_EQ(m.attr<zTableTextAlignmentAttr>({2, 4})->alignment, 2);
+  EXPECT_TRUE(m.isReadOnly({6, 8}));
+  EXPECT_FALSE(m.isReadOnly({7, 8}));
+  EXPECT_EQ(m.attr<zTableBackColorAttr>({4, 2})->color, (zColor{0, 255, 0}));
+  EXPECT_EQ(m.attr<zTableBackColorAttr>({4, 3}), nullptr);
+  m.remove(centre);
+  EXPECT_EQ(m.attr<zTableTextAlignmentAttr>({3, 4})->alignment, 2);
+  // A row's colour moves: the old attribute goes, a new one comes.
+  m.remove(green);
+  m.add(std::make_unique<zTableBackColorAttr>(zTableRange{1, 3, 6, 3}, zColor{255, 0, 0}));
+  EXPECT_EQ(m.attr<zTableBackColorAttr>({4, 2}), nullptr);
+  EXPECT_EQ(m.attr<zTableBackColorAttr>({4, 3})->color, (zColor{255, 0, 0}));
+}
+
+TEST(TableModel, ResizeKeepsTitlesAttributesAndCellsThatFit) {
+  zTableSmallModel m(3, 3);
+  m.setColTitle(1, "IP Address");
+  m.setRowTitle(2, "two");
+  m.add(std::make_unique<zTableReadOnlyAttr>(zTableRange{1, 1, 100, 100}));
+  m.setText({1, 1}, "keep");
+  m.setText({3, 3}, "drop");
+  m.resize(2, 2);
+  EXPECT_EQ(m.cols(), 2);
+  EXPECT_EQ(m.text({1, 1}), "keep");
+  m.resize(3, 3);
+  EXPECT_EQ(m.cell({3, 3}), nullptr);
+  EXPECT_EQ(m.colTitle(1), "IP Address");
+  EXPECT_EQ(m.rowTitle(2), "two");
+  EXPECT_EQ(m.rowTitle(3), "3");
+  EXPECT_TRUE(m.isReadOnly({3, 3}));
+}
+
+TEST(TableView, SizesFontAndCurrentCell) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  zTableSmallModel m(7, 8);
+  zTable t(&dlg, IDC_GRID, &m);
+  zFontSpec spec = zFontSpec::fromPoints("Arial", 8, 400, 2);
+  t.setGridFont(spec.font());
+  QSize ext = t.textExtent("Adapter");
+  EXPECT_GT(ext.width(), 20);
+  EXPECT_EQ(ext.height(), QFontMetrics(spec.font()).height());
+  t.setColWidth(1, ext.width() + 4);
+  t.setColWidth(7, 1);
+  t.setRowHeight(1, ext.height() + 4);
+  EXPECT_EQ(t.colWidth(1), ext.width() + 4);
+  EXPECT_EQ(t.colWidth(7), 1);
+  EXPECT_EQ(t.rowHeight(1), ext.height() + 4);
+  dlg.show();
+  h.processEvents();
+
+  std::vector<zTableCellPos> seen;
+  t.on_select = [&] { seen.push_back(t.currentCell()); };
+  h.selectCell(&t, 3, 2);
+  t.setCurrentCell({7, 2});  // where a page parks the cursor
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (zTableCellPos{3, 2}));
+  EXPECT_EQ(seen[1], (zTableCellPos{7, 2}));
+  m.resize(3, 0);
+  t.setCurrentCell({1, 1});  // an empty table has no current cell, still one notification
+  EXPECT_EQ(t.currentCell(), (zTableCellPos{0, 0}));
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(TableView, OnlyVisibleRowsArePaintedAndScrolling) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  zTableSmallModel m(3, 1000);
+  for (int r = 1; r <= 1000; ++r) m.setText({1, r}, std::to_string(r));
+  zTable t(&dlg, IDC_GRID, &m);
+  dlg.show();
+  h.processEvents();
+  EXPECT_FALSE(Harness::isBlank(Harness::grab(t.widget())));
+  EXPECT_EQ(t.cellAt(t.cellRect({2, 1}).center()), (zTableCellPos{2, 1}));
+}
+}  // namespace

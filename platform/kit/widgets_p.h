@@ -1,0 +1,124 @@
+// The Qt widgets the kit's windows stand on, with the hooks the window
+// objects fill in. Private to the kit and its test harness.
+#pragma once
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QValidator>
+#include <QWidget>
+#include <functional>
+
+namespace kit {
+
+// Dialog item id of a widget built from a template, 0 when none.
+int itemId(const QWidget* w);
+void setItemId(QWidget* w, int id);
+
+// A top-level dialog frame or a notebook page body.
+class Frame : public QWidget {
+ public:
+  explicit Frame(QWidget* parent, Qt::WindowFlags f = {}) : QWidget(parent, f) {}
+  std::function<bool(QKeyEvent*)> onKey;     // true: handled
+  std::function<bool()> onCloseRequest;      // true: let the window close now
+  std::function<void(bool)> onActivation;
+  std::function<void()> onShown;
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (onShown) onShown();
+  }
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+};
+
+// Limits typed and pasted text only; text set by code is never cut.
+class TypingLimit : public QValidator {
+ public:
+  TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  State validate(QString& input, int&) const override {
+    return input.size() <= limit_ ? Acceptable : Invalid;
+  }
+
+ private:
+  int limit_;
+};
+
+class LineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<bool(QKeyEvent*)> keyHook;  // true: handled, the edit does nothing
+  std::function<void()> onFocusLost;
+  void defaultKey(QKeyEvent* e) { QLineEdit::keyPressEvent(e); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (keyHook && keyHook(e)) return;
+    QLineEdit::keyPressEvent(e);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    if (onFocusLost) onFocusLost();
+  }
+};
+
+// A button showing a bitmap and a text; drawn pressed while down or checked.
+class BitmapButton : public QAbstractButton {
+ public:
+  explicit BitmapButton(QWidget* parent) : QAbstractButton(parent) {}
+  void setBitmap(const QPixmap& p) {
+    bitmap_ = p;
+    update();
+  }
+  const QPixmap& bitmap() const { return bitmap_; }
+  void setPressedLook(bool on) {
+    pressedLook_ = on;
+    update();
+  }
+  bool pressedLook() const { return pressedLook_; }
+  std::function<bool(QMouseEvent*)> onMouseDown;  // true: swallowed
+  std::function<bool(QMouseEvent*)> onMouseUp;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  QPixmap bitmap_;
+  bool pressedLook_ = false;
+};
+
+// The grid's surface; zTable paints it and answers its input.
+class GridSurface {
+ public:
+  virtual ~GridSurface() = default;
+  virtual void paintGrid(QPainter& p, const QRect& area, QPoint offset) = 0;
+  virtual QSize gridExtent() const = 0;
+  virtual void gridClick(QPoint pos) = 0;  // in content coordinates
+  virtual bool gridKey(QKeyEvent* e) = 0;
+};
+
+class GridWidget : public QAbstractScrollArea {
+ public:
+  explicit GridWidget(QWidget* parent);
+  void setSurface(GridSurface* s) {
+    surface_ = s;
+    relayout();
+  }
+  void relayout();
+  QPoint offset() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  GridSurface* surface_ = nullptr;
+};
+
+}  // namespace kit
