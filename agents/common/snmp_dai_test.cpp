@@ -1,0 +1,189 @@
+// The driver request wrappers against an in-process driver: the header they
+// send, LEC index splitting, zeroed records, the value mappings, the empty
+// table and the failure texts.
+#include "agents/common/snmp_dai.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include "agents/common/test_support.h"
+
+namespace {
+
+// An in-process kr7140 that records each request and answers through reply
+// (which may edit the record in place); no reply function fails the call.
+class Driver {
+ public:
+  using Reply = std::function<bool(std::vector<std::uint8_t>& record)>;
+  explicit Driver(Reply reply) : reply_(std::move(reply)) {
+    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in,
+                                           DWORD outSize, std::vector<std::uint8_t>& out) {
+      EXPECT_EQ(code, DAI_IOCTL);
+      EXPECT_EQ(in.size(), outSize);
+      sent.push_back(in);
+      std::vector<std::uint8_t> record = in;
+      if (!reply_ || !reply_(record)) return false;
+      out = record;
+      return true;
+    });
+  }
+  ~Driver() { win32::registerDevice("kr7140", {}); }
+  std::vector<std::vector<std::uint8_t>> sent;
+
+  static req_param_t header(const std::vector<std::uint8_t>& r) {
+    req_param_t h;
+    std::memcpy(&h, r.data(), sizeof h);
+    return h;
+  }
+  static void setWord(std::vector<std::uint8_t>& r, std::int32_t v) {
+    std::memcpy(r.data() + 16, &v, sizeof v);
+  }
+
+ private:
+  Reply reply_;
+};
+
+TEST(SnmpDai, HeaderAndLecIndexSplit) {
+  Driver driver([](std::vector<std::uint8_t>& r) {
+    Driver::setWord(r, 7);
+    return true;
+  });
+  EXPECT_EQ(get_lec_state(17, 39), 7);
+  ASSERT_EQ(driver.sent.size(), 1u);
+  req_param_t h = Driver::header(driver.sent[0]);
+  EXPECT_EQ(h.primitive, 0x17);
+  EXPECT_EQ(h.type, 39);
+  EXPECT_EQ(h.link, 1);
+  EXPECT_EQ(h.unit, 1);
+  EXPECT_EQ(h.size, 20);
+  EXPECT_EQ(h.sizeInOut, 16);
+  EXPECT_EQ(h.row_marker, 0);
+  EXPECT_EQ(h.nrows, 0);
+  EXPECT_EQ(h.resp_status, REQ_NOT_SERVICED);
+  // Nothing but zeros follows the header.
+  EXPECT_TRUE(std::all_of(driver.sent[0].begin() + 16, driver.sent[0].end(),
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(SnmpDai, ValueMappings) {
+  std::int32_t driverValue = 0;
+  Driver driver([&](std::vector<std::uint8_t>& r) {
+    Driver::setWord(r, driverValue);
+    return true;
+  });
+  struct {
+    const char* name;
+    std::function<int()> call;
+    std::vector<std::pair<std::int32_t, int>> cases;
+  } const tables[] = {
+      {"rowstatus", [] { return get_lec_rowstatus(0); },
+       {{7, 1}, {0, 2}, {1, 3}, {3, 3}, {4, 3}, {6, 3}, {2, 6}, {5, -1}, {8, -1}}},
+      {"state", [] { return get_lec_state(0, 39); },
+       {{0, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 4}, {6, 6}, {7, 7}, {5, -1}}},
+      {"respcode", [] { return get_lastfailure_respcode(0); },
+       {{0, 1}, {1, 4}, {2, 5}, {3, 3}, {4, 6}, {10, 12}, {20, 13}, {21, 14}, {22, 15}, {23, 3}}},
+      {"configmode", [] { return get_lec_configmode(0); }, {{1, 1}, {0, 2}, {2, 2}}},
+      {"topology", [] { return get_topo_chng(0); }, {{1, 1}, {0, 2}}},
+      {"proxy", [] { return get_lec_proxyclient(0); }, {{0, 2}, {1, 1}, {5, 1}}},
+      {"maxdatafrsz", [] { return get_lec_maxdatafrsz(0, 7); }, {{1515, 1516}}},
+      {"lantype", [] { return get_lec_lantype(0, 2); }, {{1, 2}, {2, 3}, {0, 1}, {258, 3}}},
+  };
+  for (const auto& t : tables)
+    for (auto [from, to] : t.cases) {
+      SCOPED_TRACE(std::string(t.name) + " " + std::to_string(from));
+      driverValue = from;
+      EXPECT_EQ(t.call(), to);
+    }
+}
+
+TEST(SnmpDai, EmptyBridgedTableAndRows) {
+  int rows = -1;
+  {
+    Driver empty([](std::vector<std::uint8_t>&) { return true; });
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Bpvc_table(0, 3, &rows).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pvc Bridged: Empty Bridged PVC table\n");
+    EXPECT_EQ(rows, 0);
+  }
+  Driver two([](std::vector<std::uint8_t>& r) {
+    req_param_t h = Driver::header(r);
+    if (h.type == GET_BRDG_PVC_TBL_NROWS.type) {
+      h.nrows = 2;
+      std::memcpy(r.data(), &h, sizeof h);
+    }
+    return true;
+  });
+  auto table = Bpvc_table(1, 2, &rows);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(table.size(), 16u + 2 * 24);
+  ASSERT_EQ(two.sent.size(), 2u);
+  req_param_t second = Driver::header(two.sent[1]);
+  EXPECT_EQ(second.type, GET_BRDG_PVC_TBL.type);
+  EXPECT_EQ(second.size, 64);
+  EXPECT_EQ(second.sizeInOut, 64);
+  EXPECT_EQ(second.nrows, 2);
+  EXPECT_EQ(second.link, 1);
+  EXPECT_EQ(second.unit, 2);
+}
+
+TEST(SnmpDai, FailedCounterRequestNamesKindAndResult) {
+  agent_test::Machine machine;  // no driver at all
+  std::vector<std::uint32_t> counters(VCI_COUNT);
+  Driver refusing(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(get_rzeph_cer_stat(0, counters.data()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "DAI request fails\nGET_RZEPH_CER_STATS: REQ_NOT_SERVICED \n");
+}
+
+TEST(SnmpDai, ReqErrTexts) {
+  req_param_t h{};
+  char text[256];
+  h.primitive = 0x81;
+  h.type = 7;
+  h.resp_status = 0x1234;
+  EXPECT_EQ(dai_reqerr(&h, text), 0);
+  EXPECT_STREQ(text, "GET_RZEPH_CER_STATS: unknown error: 0x1234");
+  h.resp_status = 143;
+  dai_reqerr(&h, text);
+  EXPECT_STREQ(text, "GET_RZEPH_CER_STATS: Can't find entry for LEC MAC");
+  h.primitive = 0x99;
+  dai_reqerr(&h, text);
+  EXPECT_STREQ(text, "Bad DAI request: prim=0x99 type=0x7");
+}
+
+TEST(SnmpDai, NoDriverIsFailure) {
+  agent_test::Machine machine;
+  std::uint8_t mac[6];
+  EXPECT_EQ(get_mac_address(mac, 0), -1);
+  EXPECT_EQ(get_numInterfaces(), -1);
+}
+
+TEST(SnmpDai, LeArpEntryWalkStep) {
+  Driver driver([](std::vector<std::uint8_t>& r) {
+    learpentry e;
+    std::memcpy(&e, r.data() + 16, sizeof e);
+    EXPECT_EQ(e.getnext, 1u);
+    e.mac_addr[5] = 9;
+    e.atm_address[0] = 0x47;
+    e.entry_type = 1;
+    std::memcpy(r.data() + 16, &e, sizeof e);
+    r[4] = 2;  // the entry found is on link 2, unit 3
+    r[5] = 3;
+    return true;
+  });
+  int lec = 0;
+  std::uint8_t mac[6] = {};
+  unsigned char out[20] = {};
+  ASSERT_EQ(get_learp_entry(out, &lec, mac, 1, 2), 1);
+  EXPECT_EQ(lec, 2 * 16 + 3);
+  EXPECT_EQ(mac[5], 9);
+  EXPECT_EQ(out[0], 0x47);
+  req_param_t h = Driver::header(driver.sent[0]);
+  EXPECT_EQ(h.size, 56);
+  EXPECT_EQ(h.sizeInOut, 26);
+  std::int32_t v = 0;
+  ASSERT_EQ(get_learp_entry(out, &lec, mac, 1, 4), 1);
+  std::memcpy(&v, out, 4);
+  EXPECT_EQ(v, 3);
+}
+}  // namespace
