@@ -1,0 +1,320 @@
+// The side files of the configuration folder: bridged-PVC and routed-PVC
+// files (repeated [PVC sections) and ELAN-client tables (one ESI/selector a
+// line), their record texts, the default names and the naming rules, and
+// the check that no two lists share a file. Only bare names are opened.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include "applet/config/driver_pdf_edit.h"
+#include "applet/config/key_rows.h"
+#include "applet/shell/core/addr_text.h"
+#include "applet/shell/core/applet_log.h"
+#include "platform/win32/machine.h"
+
+namespace {
+constexpr KeyRow<AtmBridgedPvc> kBridgedRows[] = {
+    PDF_KEY("VC", AtmBridgedPvc, VC, T_SHORT, 0, 0, 0),
+    PDF_KEY("Default", AtmBridgedPvc, Default, T_INT, 0, 0, 0),
+    PDF_KEY("Addr", AtmBridgedPvc, Addr.bytes, T_HEX, 6, 0, 0),
+    PDF_KEY("Encap", AtmBridgedPvc, Encap, T_CHAR, 0, 0, 0),
+    PDF_KEY("Bcast", AtmBridgedPvc, Bcast, T_CHAR, 0, 0, 0),
+    PDF_KEY("Srv_Cls", AtmBridgedPvc, traffic.Srv_Cls, T_INT, 0, 0, 0),
+    PDF_KEY("PCR", AtmBridgedPvc, traffic.PCR, T_INT, 0, 0, 0),
+    PDF_KEY("Rate_Units", AtmBridgedPvc, Rate_Units.u, T_HEX, 4, 0, 0),
+};
+// Written and read only for ABR (service class 2).
+constexpr KeyRow<AtmBridgedPvc> kAbrRows[] = {
+    PDF_KEY("MCR", AtmBridgedPvc, traffic.MCR, T_INT, 0, 0, 0),
+    PDF_KEY("ICR", AtmBridgedPvc, traffic.ICR, T_INT, 0, 0, 0),
+    PDF_KEY("TBE", AtmBridgedPvc, traffic.TBE, T_INT, 0, 0, 0),
+    PDF_KEY("FRTT", AtmBridgedPvc, traffic.FRTT, T_INT, 0, 0, 0),
+    PDF_KEY("NRM_n", AtmBridgedPvc, traffic.NRM_n, T_CHAR, 0, 0, 0),
+    PDF_KEY("TRM_n", AtmBridgedPvc, traffic.TRM_n, T_CHAR, 0, 0, 0),
+    PDF_KEY("ADTF_n", AtmBridgedPvc, traffic.ADTF_n, T_SHORT, 0, 0, 0),
+    PDF_KEY("CDF_n", AtmBridgedPvc, traffic.CDF_n, T_CHAR, 0, 0, 0),
+    PDF_KEY("RIF_n", AtmBridgedPvc, traffic.RIF_n, T_CHAR, 0, 0, 0),
+    PDF_KEY("RDF_n", AtmBridgedPvc, traffic.RDF_n, T_CHAR, 0, 0, 0),
+};
+
+// The working record of a routed-PVC file with its address text.
+struct RoutedView {
+  AtmRoutedPvc p;
+  char addrText[18] = {};
+};
+constexpr KeyRow<RoutedView> kRoutedRows[] = {
+    PDF_KEY("VC", RoutedView, p.VC, T_SHORT, 0, 0, 0),
+    PDF_KEY("Addr", RoutedView, addrText, T_STRING, 18, 0, 0),
+    PDF_KEY("Encap", RoutedView, p.Encap, T_INT, 0, 0, 0),
+    PDF_KEY("Bcast", RoutedView, p.Bcast, T_INT, 0, 0, 0),
+    PDF_KEY("Srv_Cls", RoutedView, p.traffic.Srv_Cls, T_INT, 0, 0, 0),
+    PDF_KEY("PCR", RoutedView, p.traffic.PCR, T_INT, 0, 0, 0),
+    PDF_KEY("Rate_Units", RoutedView, p.Rate_Units.u, T_HEX, 4, 0, 0),
+};
+
+template <class V, std::size_t N>
+std::span<const KeyRow<V>> rows(const KeyRow<V> (&table)[N]) {
+  return std::span<const KeyRow<V>>(table, N);
+}
+
+// "\t", the key left-justified in 10, " = ".
+std::ostream& key(std::ostream& os, const char* name) {
+  return os << '\t' << std::left << std::setw(10) << name << std::right << " = ";
+}
+
+std::ostream& rateUnitsText(std::ostream& os, const rateUnits& units) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x", units.u[0], units.u[1], units.u[2], units.u[3]);
+  return os << text;
+}
+
+// A client-table line: twelve hexadecimal digits, one separator, two digits,
+// blanks anywhere. Anything else is not an entry.
+bool parseClientLine(const std::string& line, esiSelector& out) {
+  std::string packed;
+  for (char c : line)
+    if (c != ' ' && c != '\t' && c != '\r') packed += c;
+  if (packed.size() != 15) return false;
+  for (int k = 0; k < 15; ++k)
+    if (k != 12 && !std::isxdigit(static_cast<unsigned char>(packed[k]))) return false;
+  std::istringstream is(packed);
+  readEsiSelector(is, out.bytes);
+  return !is.fail();
+}
+
+std::uint32_t lineRateOfAdapter(const AtmPhy& phy) { return lineRateOf(phy.boardInfo.lineRate.kind); }
+}  // namespace
+
+// ------------------------------------------------------------ record texts
+
+std::ostream& writeBridgedPvcRecord(std::ostream& os, const AtmBridgedPvc& pvc) {
+  const trafficParams& t = pvc.traffic;
+  os << "[PVC\n";
+  key(os, "VC") << pvc.VC << '\n';
+  key(os, "Default") << (pvc.Default ? 1 : 0) << '\n';
+  key(os, "Addr");
+  writeMacAddress(os, pvc.Addr.bytes) << '\n';
+  key(os, "Encap") << unsigned{pvc.Encap} << '\n';
+  key(os, "Bcast") << unsigned{pvc.Bcast} << '\n';
+  key(os, "Srv_Cls") << t.Srv_Cls << '\n';
+  key(os, "PCR") << t.PCR << '\n';
+  key(os, "Rate_Units");
+  rateUnitsText(os, pvc.Rate_Units) << '\n';
+  if (t.Srv_Cls == 2) {
+    key(os, "MCR") << t.MCR << '\n';
+    key(os, "ICR") << t.ICR << '\n';
+    key(os, "TBE") << t.TBE << '\n';
+    key(os, "FRTT") << t.FRTT << '\n';
+    key(os, "NRM_n") << unsigned{t.NRM_n} << '\n';
+    key(os, "TRM_n") << unsigned{t.TRM_n} << '\n';
+    key(os, "ADTF_n") << t.ADTF_n << '\n';
+    key(os, "CDF_n") << unsigned{t.CDF_n} << '\n';
+    key(os, "RIF_n") << unsigned{t.RIF_n} << '\n';
+    key(os, "RDF_n") << unsigned{t.RDF_n} << '\n';
+  }
+  return os << "]\n";
+}
+
+std::ostream& writeRoutedPvcRecord(std::ostream& os, const AtmRoutedPvc& pvc) {
+  os << "[PVC\n";
+  key(os, "VC") << pvc.VC << '\n';
+  key(os, "Addr");
+  writeIpv4Address(os, pvc.Addr.octets) << '\n';
+  key(os, "Encap") << pvc.Encap << '\n';
+  key(os, "Bcast") << pvc.Bcast << '\n';
+  key(os, "Srv_Cls") << pvc.traffic.Srv_Cls << '\n';
+  key(os, "PCR") << pvc.traffic.PCR << '\n';
+  key(os, "Rate_Units");
+  rateUnitsText(os, pvc.Rate_Units) << '\n';
+  return os << "]\n";
+}
+
+// ----------------------------------------------------------------- names
+
+std::string DriverPdfEdit::defaultBridgedName(int n, int i) {
+  return "pvcconf" + std::to_string(n) + "." + std::to_string(i);
+}
+std::string DriverPdfEdit::defaultRoutedName(int n) { return "pvcconf" + std::to_string(n) + ".32"; }
+std::string DriverPdfEdit::defaultClientTableName(int n, int i) {
+  return "lesconf" + std::to_string(n) + "." + std::to_string(i);
+}
+
+void DriverPdfEdit::acceptSideFileName(char* name, const char* section) {
+  if (!*name || isBareFileName(name)) return;
+  appletLog << "*** " << section << ": side file '" << name
+            << "' is not a bare file name; the default name applies" << std::endl;
+  *name = '\0';
+}
+
+bool DriverPdfEdit::maintainName(char* name, std::size_t size, bool listEmpty,
+                                 const std::string& dflt, std::string& blanked) {
+  if (!listEmpty && !*name) {
+    std::snprintf(name, size, "%s", dflt.c_str());
+    return true;
+  }
+  if (listEmpty && dflt == name) {
+    blanked = name;
+    *name = '\0';
+    return true;
+  }
+  return false;
+}
+
+std::string DriverPdfEdit::fileToDelete(const char* name, std::string& blanked) const {
+  std::string file = *name ? std::string(name) : blanked;
+  blanked.clear();
+  return file;
+}
+
+void DriverPdfEdit::deleteSideFile(const std::string& name) {
+  if (isBareFileName(name.c_str())) DeleteFileA(inFolder(name.c_str()).c_str());
+}
+
+void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::string>& entries) {
+  if (!isBareFileName(name)) return;
+  const auto host = win32::mapPath(inFolder(name));
+  if (!host) return;
+  std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+  for (const std::string& entry : entries) {
+    for (char c : entry) {
+      if (c == '\n') out.put('\r');
+      out.put(c);
+    }
+    if (!out) break;
+  }
+}
+
+// --------------------------------------------------------------- reading
+
+void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
+  AtmLEC& lec = m_.lec[n][i];
+  AtmBridgedPvc work;  // every key a record lacks keeps the previous record's value
+  if (!OpenFileKey(file, "/PVC", SECT_READ)) return;
+  bool marked = false;
+  do {
+    readRows(*this, work, rows(kBridgedRows));
+    if (work.traffic.Srv_Cls == 2) readRows(*this, work, rows(kAbrRows));
+    if (work.traffic.PCR == 0) work.traffic.PCR = lineRateOfAdapter(m_.phy[n]);
+    bool isDefault = false;
+    if (work.Default) {
+      isDefault = !marked && lec.pvcOnly != 0;
+      if (isDefault)
+        marked = true;
+      else
+        work.Default = 0;
+    }
+    lec.pvcs.append(work);
+    if (isDefault) lec.defaultPvc = static_cast<std::int32_t>(lec.pvcs.entries() - 1);
+  } while (OpenNextKey());
+}
+
+void DriverPdfEdit::ReadRoutedPVCs(const char* file, int n) {
+  AtmIP1577& ip = m_.ip1577[n];
+  RoutedView work;
+  if (!OpenFileKey(file, "/PVC", SECT_READ)) return;
+  do {
+    work.addrText[0] = '\0';
+    readRows(*this, work, rows(kRoutedRows));
+    if (work.addrText[0]) work.p.Addr.parse(work.addrText);
+    if (work.p.traffic.PCR == 0) work.p.traffic.PCR = lineRateOfAdapter(m_.phy[n]);
+    ip.pvcs.append(work.p);
+  } while (OpenNextKey());
+}
+
+void DriverPdfEdit::ReadMappedClients(const char* file, int n, int i) {
+  if (!isBareFileName(file)) return;
+  const auto host = win32::mapPath(inFolder(file));
+  if (!host) return;
+  std::ifstream in(*host);
+  std::string line;
+  while (std::getline(in, line)) {
+    esiSelector client;
+    if (parseClientLine(line, client)) m_.les[n][i].clients.append(client);
+  }
+}
+
+// --------------------------------------------------------------- writing
+
+void DriverPdfEdit::WriteRoutedPVCs(int n) {
+  AtmIP1577& ip = m_.ip1577[n];
+  if (ip.pvcs.isEmpty()) {
+    deleteSideFile(fileToDelete(ip.pvcFile, blanked_[n][kRoutedSlot]));
+    return;
+  }
+  std::vector<std::string> entries;
+  for (std::size_t k = 0; k < ip.pvcs.entries(); ++k) {
+    std::ostringstream os;
+    writeRoutedPvcRecord(os, ip.pvcs.at(k)) << '\n';
+    entries.push_back(os.str());
+  }
+  writeSideFile(ip.pvcFile, entries);
+}
+
+void DriverPdfEdit::WriteBridgedPVCs(int n) {
+  for (int i = 0; i < MAX_CLIENTS; ++i) {
+    AtmLEC& lec = m_.lec[n][i];
+    if (lec.pvcs.isEmpty()) {
+      deleteSideFile(fileToDelete(lec.pvcFile, blanked_[n][i]));
+      continue;
+    }
+    std::vector<std::string> entries;
+    for (std::size_t k = 0; k < lec.pvcs.entries(); ++k) {
+      std::ostringstream os;
+      writeBridgedPvcRecord(os, lec.pvcs.at(k)) << '\n';
+      entries.push_back(os.str());
+    }
+    writeSideFile(lec.pvcFile, entries);
+  }
+}
+
+void DriverPdfEdit::WriteMappedClients(int n) {
+  for (int i = 0; i < MAX_CLIENTS; ++i) {
+    AtmLES& les = m_.les[n][i];
+    if (les.clients.isEmpty()) {
+      deleteSideFile(fileToDelete(les.clientTableFile, blanked_[n][kTableSlot0 + i]));
+      continue;
+    }
+    std::vector<std::string> entries;
+    for (std::size_t k = 0; k < les.clients.entries(); ++k) {
+      std::ostringstream os;
+      writeEsiSelector(os, les.clients.at(k).bytes) << '\n';
+      entries.push_back(os.str());
+    }
+    writeSideFile(les.clientTableFile, entries);
+  }
+}
+
+// ------------------------------------------------------------ name check
+
+void DriverPdfEdit::CheckFileNames() {
+  struct Slot {
+    char* name;
+    int adapter, slot;
+  };
+  std::vector<Slot> slots;
+  for (int n = 0; n < MAX_ADAPTERS; ++n) {
+    for (int i = 0; i < MAX_CLIENTS; ++i) slots.push_back({m_.lec[n][i].pvcFile, n, i});
+    slots.push_back({m_.ip1577[n].pvcFile, n, kRoutedSlot});
+    for (int i = 0; i < MAX_CLIENTS; ++i)
+      slots.push_back({m_.les[n][i].clientTableFile, n, kTableSlot0 + i});
+  }
+  for (std::size_t a = 0; a < slots.size(); ++a) {
+    if (!*slots[a].name) continue;
+    const std::string name = slots[a].name;
+    bool shared = false;
+    for (std::size_t b = a + 1; b < slots.size(); ++b) {
+      if (name != slots[b].name) continue;
+      *slots[b].name = '\0';
+      shared = true;
+      appletLog << "\tSAME [" << slots[a].adapter << "][" << slots[a].slot << "] == ["
+                << slots[b].adapter << "][" << slots[b].slot << "] == '" << name << "' !!!"
+                << std::endl;
+    }
+    if (shared) {
+      *slots[a].name = '\0';
+      appletLog << "\tBLANKING ORIGINAL!!!" << std::endl;
+    }
+  }
+}
