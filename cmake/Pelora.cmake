@@ -7,10 +7,16 @@ function(pelora_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The tree's folders reach a test both as compile definitions and in its
+  # environment; the environment is set by running the test through env,
+  # since a list-valued ENVIRONMENT does not survive test discovery.
+  target_compile_definitions(${name} PRIVATE
+    PELORA_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}" PELORA_BINARY_DIR_PATH="${CMAKE_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;PELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # pelora_windows_name(TARGET FILE): a shared object carrying the Windows file
