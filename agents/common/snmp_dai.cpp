@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include "agents/common/sect/agents_sect.h"
 
 cardproperties cardProperties[MAX_LINKS];
 
@@ -276,6 +277,71 @@ int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, i
                    le_arp_set::leArpAtmAddress.type, lecLink(lec), lecUnit(lec), size, size,
                    0) != 0)
     return -1;
+  return 1;
+}
+
+int lec_modify_status(int lec, int status) {
+  using namespace agents_sect;
+  if (status == 2) {
+    std::vector<std::uint8_t> record(HDR, 0);
+    return make_dai_req(record.data(), LEC_DISABLE.prim, LEC_DISABLE.type, lecLink(lec),
+                        lecUnit(lec), HDR, HDR, 0) == 0
+               ? 1
+               : -1;
+  }
+  if (status != 1) return 1;
+  char section[48];
+  std::snprintf(section, sizeof section, "/Adapter%d/LEC%d", lecLink(lec), lecUnit(lec));
+  sect_buf_s* h = OpenSection(AGENT_PLCONF, section, SECT_READONLY);
+  if (h == nullptr) return -1;
+  std::int32_t enabled = 0;
+  if (ReadKey(h, "Enabled", &enabled, T_INT, 4) != 0 || enabled == 0) {
+    CloseSection(h);
+    return -1;
+  }
+  // A missing key leaves its field zero.
+  lec_req body{};
+  ReadKey(h, "Mfs", &body.mfs, T_INT, 4);
+  ReadKey(h, "Config", &body.conn_config, T_INT, 4);
+  ReadKey(h, "Lecs", &body.lecs, T_INT, 4);
+  ReadKey(h, "ElanType", &body.tokenring, T_INT, 4);
+  ReadKey(h, "AtmPrefix", body.atm, T_HEX, 13);
+  ReadKey(h, "AtmEsiSel", body.atm + 13, T_HEX, 7);
+  char name[sizeof body.lan_name + 1] = {};  // all 32 characters, the reader keeps one for NUL
+  ReadKey(h, "ElanName", name, T_STRING, sizeof name);
+  std::memcpy(body.lan_name, name, sizeof body.lan_name);
+  CloseSection(h);
+  constexpr int size = HDR + sizeof(lec_req);
+  std::vector<std::uint8_t> record(size, 0);
+  std::memcpy(record.data() + HDR, &body, sizeof body);
+  return make_dai_req(record.data(), LEC_INIT.prim, LEC_INIT.type, lecLink(lec), lecUnit(lec),
+                      size, size, 0) == 0
+             ? 1
+             : -1;
+}
+
+int get_sonet_intervals(int* intervals, int links) {
+  using namespace agents_sect;
+  constexpr int kDefault = 32;
+  *intervals = kDefault;
+  for (int link = 0; link < links; ++link) {
+    char section[32];
+    std::snprintf(section, sizeof section, "/Adapter%d", link);
+    int value = kDefault;
+    sect_buf_s* h = OpenSection(AGENT_PLCONF, section, SECT_READONLY);
+    if (h == nullptr) {
+      std::printf("cannot read section\n");
+    } else {
+      std::int32_t read = 0;
+      if (ReadKey(h, "SonetMibIntervals", &read, T_INT, 4) == 0) {
+        std::printf("read sonetintervals=%d\n", read);
+        if (read >= 4 && read <= 96) value = read;
+      }
+      CloseSection(h);
+    }
+    if (link == 0) *intervals = value;
+  }
+  std::fflush(stdout);
   return 1;
 }
 

@@ -109,6 +109,15 @@ int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext
 // Creates (status 1) or deletes (2) an LE-ARP entry; 1 or -1.
 int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, int status);
 
+// Brings LEC index lec up (status 1: LEC_INIT from its "/Adapter<n>/LEC<i>"
+// section, which must exist with Enabled non-zero) or down (2: LEC_DISABLE);
+// any other status sends nothing. 1, or -1.
+int lec_modify_status(int lec, int status);
+
+// Reads SonetMibIntervals of "/Adapter<n>" for links 0 to links-1 (4 to 96,
+// else 32) and gives link 0's value in *intervals; always 1.
+int get_sonet_intervals(int* intervals, int links);
+
 // Writes "<kind>: <result>" for a failed record into text (256 bytes) and
 // answers the result entry's second number (0), or 0 for an unknown kind or
 // code ("Bad DAI request: ..." / " unknown error: 0x...").

@@ -4,6 +4,8 @@
 #include "agents/common/snmp_dai.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include "agents/common/test_support.h"
 
@@ -185,5 +187,83 @@ TEST(SnmpDai, LeArpEntryWalkStep) {
   ASSERT_EQ(get_learp_entry(out, &lec, mac, 1, 4), 1);
   std::memcpy(&v, out, 4);
   EXPECT_EQ(v, 3);
+}
+}  // namespace
+
+namespace {
+// The configuration file of the agents, in the machine folder.
+void putPlconf(const agent_test::Machine& m, const std::string& lf) {
+  std::filesystem::path dir = m.root() / "c" / "WINNT" / "system32" / "drivers" / "etc" / "atm";
+  std::filesystem::create_directories(dir);
+  std::string crlf;
+  for (char c : lf) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::ofstream(dir / "plconf", std::ios::binary) << crlf;
+}
+
+TEST(SnmpDai, LecModifyStatusFromTheConfiguration) {
+  agent_test::Machine machine;
+  putPlconf(machine,
+            "[Adapter1\n"
+            "\t[LEC2\n"
+            "\t\tEnabled = 1\n\t\tMfs = 2\n\t\tLecs = 1\n\t\tElanType = 1\n"
+            "\t\tAtmPrefix = 47000580FFE1000000F21A3A4B\n\t\tAtmEsiSel = 00A03E00000100\n"
+            "\t\tElanName = engineering\n"
+            "\t]\n"
+            "\t[LEC3\n\t\tEnabled = 0\n\t]\n"
+            "]\n");
+  Driver driver([](std::vector<std::uint8_t>&) { return true; });
+  EXPECT_EQ(lec_modify_status(18, 1), 1);
+  ASSERT_EQ(driver.sent.size(), 1u);
+  req_param_t h = Driver::header(driver.sent[0]);
+  EXPECT_EQ(h.primitive, LEC_INIT.prim);
+  EXPECT_EQ(h.link, 1);
+  EXPECT_EQ(h.unit, 2);
+  EXPECT_EQ(h.size, 228);
+  EXPECT_EQ(h.sizeInOut, 228);
+  lec_req body;
+  std::memcpy(&body, driver.sent[0].data() + 16, sizeof body);
+  EXPECT_EQ(body.mfs, 2);
+  EXPECT_EQ(body.lecs, 1);
+  EXPECT_EQ(body.tokenring, 1);
+  EXPECT_EQ(body.conn_config, 0u);  // missing key: zero
+  EXPECT_EQ(body.atm[0], 0x47);
+  EXPECT_EQ(body.atm[12], 0x4B);
+  EXPECT_EQ(body.atm[13], 0x00);
+  EXPECT_EQ(body.atm[15], 0x3E);
+  EXPECT_EQ(std::string(body.lan_name), "engineering");
+
+  // Disabled, or without a section: nothing is sent.
+  EXPECT_EQ(lec_modify_status(19, 1), -1);
+  EXPECT_EQ(lec_modify_status(40, 1), -1);
+  EXPECT_EQ(driver.sent.size(), 1u);
+  EXPECT_EQ(lec_modify_status(18, 2), 1);
+  EXPECT_EQ(Driver::header(driver.sent.back()).type, LEC_DISABLE.type);
+  EXPECT_EQ(Driver::header(driver.sent.back()).size, 16);
+  EXPECT_EQ(lec_modify_status(18, 3), 1);
+  EXPECT_EQ(driver.sent.size(), 2u);
+}
+
+TEST(SnmpDai, SonetIntervalsFromTheFirstLink) {
+  const struct {
+    const char* value;
+    int ring;
+  } cases[] = {{"3", 32}, {"4", 4}, {"96", 96}, {"97", 32}, {nullptr, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "missing");
+    agent_test::Machine machine;
+    std::string file = "[Adapter0\n";
+    if (c.value) file += std::string("\tSonetMibIntervals = ") + c.value + "\n";
+    file += "]\n[Adapter1\n\tSonetMibIntervals = 8\n]\n";
+    putPlconf(machine, file);
+    int ring = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_sonet_intervals(&ring, 3), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ring, c.ring);
+    EXPECT_NE(out.find("cannot read section\n"), std::string::npos);  // link 2 has none
+  }
 }
 }  // namespace
