@@ -193,23 +193,22 @@ std::string journalText(const std::vector<JournalEntry>& entries, std::uint64_t 
   for (const JournalEntry& e : entries) {
     if (e.seq < from) continue;
     std::string line;
-    auto hex = [&](const std::vector<std::uint8_t>& bytes) {
+    auto hex = [&](const std::vector<std::uint8_t>& bytes, std::size_t whole) {
       static const char* digits = "0123456789abcdef";
-      std::size_t n = std::min(bytes.size(), kDumpMax);
-      for (std::size_t i = 0; i < n; ++i) {
-        line += digits[bytes[i] >> 4];
-        line += digits[bytes[i] & 15];
+      for (std::uint8_t b : bytes) {
+        line += digits[b >> 4];
+        line += digits[b & 15];
       }
-      if (n < bytes.size()) line += "...+" + std::to_string(bytes.size() - n);
+      if (bytes.size() < whole) line += "...+" + std::to_string(whole - bytes.size());
     };
     char buf[96];
     std::snprintf(buf, sizeof buf, "%llu %.3f %s %s code=0x%x in=",
                   static_cast<unsigned long long>(e.seq), e.time, e.device.c_str(),
                   e.ok ? "ok" : "FAIL", static_cast<unsigned>(e.code));
     line += buf;
-    hex(e.in);
+    hex(e.in, e.inSize);
     line += " out=";
-    hex(e.out);
+    hex(e.out, e.outSize);
     line += '\n';
     if (out.size() + line.size() + 32 > limit) {
       out += "more " + std::to_string(e.seq) + "\n";

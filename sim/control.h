@@ -18,10 +18,9 @@ struct ControlHooks {
 std::string runCommand(Driver& d, const ControlHooks& hooks, const std::vector<std::string>& words);
 
 // The journal as text: one line per record, "seq time device ok|FAIL
-// code=0x... in=<hex> out=<hex>", each dump cut after kDumpMax bytes. Entries
+// code=0x... in=<hex> out=<hex>", a dump cut short ending "...+<bytes left>". Entries
 // from seq `from` on, as many as fit in `limit` characters; when some are
 // left over the text ends with "more <seq>" naming the next.
-constexpr std::size_t kDumpMax = 4096;
 std::string journalText(const std::vector<JournalEntry>& entries, std::uint64_t from = 0,
                         std::size_t limit = static_cast<std::size_t>(-1));
 

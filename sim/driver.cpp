@@ -304,7 +304,12 @@ void Driver::reset() {
 
 void Driver::record(const char* device, DWORD code, const std::vector<std::uint8_t>& in,
                     const std::vector<std::uint8_t>& out, bool ok) {
-  journal_.push_back({++seq_, clock_.now(), device, code, in, out, ok});
+  auto head = [](const std::vector<std::uint8_t>& v) {
+    return std::vector<std::uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(v.size(), kJournalBytes)));
+  };
+  journal_.push_back({++seq_, clock_.now(), device, code, head(in), head(out), in.size(),
+                      out.size(), ok});
   if (journal_.size() > kJournalMax) journal_.pop_front();
 }
 

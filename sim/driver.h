@@ -29,12 +29,16 @@ struct Fault {
   std::uint16_t status = 0;
 };
 
+// One request as it came and went. Only the first kJournalBytes of each
+// side are kept (the per-VCI arrays are 16 KB a record); the sizes are whole.
+constexpr std::size_t kJournalBytes = 4096;
 struct JournalEntry {
   std::uint64_t seq = 0;
   double time = 0;
   std::string device;  // "kr7140" or "Tcp"
   DWORD code = 0;
   std::vector<std::uint8_t> in, out;
+  std::size_t inSize = 0, outSize = 0;
   bool ok = false;
 };
 

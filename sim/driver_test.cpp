@@ -314,6 +314,16 @@ TEST_F(DriverTest, TheJournalHoldsEveryRecordInAndOut) {
   EXPECT_EQ(j[1].in.size(), 20u);
   EXPECT_EQ(j[1].out, r.b);
   EXPECT_LT(j[0].seq, j[1].seq);
+
+  // The per-VCI arrays are 16 KB a record: the journal keeps their head.
+  clock.advance(100);
+  Rec crc(GET_RZEPH_CER_STATS, 0, 0, 16400);
+  ASSERT_TRUE(send(crc));
+  EXPECT_EQ(crc.body<std::uint32_t>(16 + 4 * 200), 2u);  // 0.02 a second on VCI 200
+  auto last = d.journal().back();
+  EXPECT_EQ(last.in.size(), kJournalBytes);
+  EXPECT_EQ(last.inSize, 16400u);
+  EXPECT_EQ(last.outSize, 16400u);
   d.reset();
   EXPECT_TRUE(d.journal().empty());
 }
