@@ -9,9 +9,7 @@
 #include "platform/snmp/agentx.h"
 #include "platform/snmp/extension_host.h"
 #include "platform/win32/machine.h"
-#if PELORA_HAVE_MMTIMER
 #include "platform/mmtimer/mmtimer.h"
-#endif
 
 namespace {
 volatile std::sig_atomic_t stopping = 0;
@@ -44,9 +42,7 @@ int main(int argc, char** argv) {
     log("serving " + std::to_string(agents.size()) + " agent(s) to " + address);
     while (!stopping) service.poll();
     log("stopping");
-#if PELORA_HAVE_MMTIMER
     mmtimer::killAll();  // no agent callback may run once its library is gone
-#endif
   }
   while (!agents.empty()) agents.pop_back();  // unload in reverse order
   return 0;

@@ -140,6 +140,13 @@ TEST_F(HalvernSnmp, GetAndRefusedSet) {
   auto set = machine->run("snmpset", {kStatus + stack.front(), "i", "2"}, "private");
   EXPECT_NE(set.exitCode, 0);
   EXPECT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
+
+  // The SET reached the agent once, which refused it; the service then
+  // unregisters and unloads cleanly.
+  EXPECT_EQ(machine->stopService(), 0);
+  std::string log = machine->serviceLog();
+  EXPECT_NE(log.find("no access"), std::string::npos) << log;
+  EXPECT_NE(log.find("snmp-service: stopping"), std::string::npos) << log;
 }
 
 TEST_F(HalvernSnmp, ServiceWaitsForTheMaster) {

@@ -260,7 +260,11 @@ void SnmpMachine::startService(const std::vector<std::string>& extraArgs) {
   service_ = std::make_unique<Process>(argv, environment(), root_ / "snmp-service.log");
 }
 
-void SnmpMachine::stopService() { service_.reset(); }
+int SnmpMachine::stopService() {
+  int status = service_ ? service_->stop() : -1;
+  service_.reset();
+  return status;
+}
 
 Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>& args,
                         const std::string& community) {

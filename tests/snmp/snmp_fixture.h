@@ -63,7 +63,8 @@ class SnmpMachine {
   void startSimulator();
   void startSnmpd();
   void startService(const std::vector<std::string>& extraArgs = {});
-  void stopService();
+  // Stops snmp-service (SIGTERM) and answers its exit status.
+  int stopService();
 
   // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c, the
   // community, numeric OIDs and the agent's address before args.
