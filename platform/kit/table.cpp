@@ -139,7 +139,7 @@ class zTable::Surface : public kit::GridSurface {
     p.setPen(QPen(t_->gridColor_, 1, t_->gridStyle_));
     p.drawLine(cell.topRight(), cell.bottomRight());
     p.drawLine(cell.bottomLeft(), cell.bottomRight());
-    if (t_->current_ == zTableCellPos{c, r}) {
+    if (c >= 1 && r >= 1 && t_->current_ == zTableCellPos{c, r}) {
       p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
       p.drawRect(cell.adjusted(1, 1, -2, -2));
     }
