@@ -486,6 +486,10 @@ void leArpWalk(Ctx& c) {
   q.row_status = 1;
 }
 
+// The route-descriptor walk: this driver keeps no route descriptors, so the
+// walk ends at once.
+void rifWalk(Ctx& c) { c.failCall = true; }
+
 // ------------------------------------------------------------------ 0x18
 
 void leArpSet(Ctx& c) {
@@ -548,6 +552,7 @@ constexpr Kind KINDS[] = {
     OBJ(41), OBJ(42), OBJ(43), OBJ(44), OBJ(45), OBJ(46), OBJ(49),
 #undef OBJ
     {0x17, 47, H + sizeof(learpentry), Scope::Client, leArpWalk},
+    {0x17, 48, H, Scope::Client, rifWalk},
     {0x18, 1, H + sizeof(learpentry), Scope::Client, leArpSet},
     {0x19, 1, H, Scope::None, trap},
     {0x19, 2, H, Scope::None, trap},

@@ -133,6 +133,29 @@ TEST_F(AdapterSim, AClientReadsTheBoardsAndSwitchesAPair) {
   EXPECT_EQ(dai_close(0, h), 0);
 }
 
+TEST_F(AdapterSim, StateChangesFollowTheSteppedClock) {
+  HANDLE h;
+  ASSERT_EQ(dai_open(0, 2, &h), 0);
+  Rec init(LEC_INIT, 0, 228, 228);
+  init.h().unit = 3;
+  init.body<lec_req>().mfs = 1;
+  init.body<lec_req>().lecs = 1;
+  ASSERT_TRUE(send(h, init));
+  EXPECT_EQ(init.h().resp_status, 0);
+  auto state = [&] {
+    Rec r(GET_LEC_STATE, 0, 32);
+    r.h().unit = 3;
+    EXPECT_TRUE(send(h, r));
+    return r.body<std::uint32_t>();
+  };
+  EXPECT_EQ(state(), 2u);
+  EXPECT_EQ(ctl("advance 2.5"), "ok");
+  EXPECT_EQ(state(), 4u);
+  EXPECT_EQ(ctl("advance 10"), "ok");
+  EXPECT_EQ(state(), 7u);
+  dai_close(0, h);
+}
+
 TEST_F(AdapterSim, ManyClientsAtOnce) {
   std::atomic<int> good{0};
   std::vector<std::thread> clients;
