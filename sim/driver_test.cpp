@@ -147,6 +147,12 @@ TEST_F(DriverTest, CountersGrowWithTheClockAndStopWhileTheLinkIsDown) {
   EXPECT_EQ(txCells(), 105000u);
 }
 
+TEST(Counter, WrapsAtThirtyTwoBits) {
+  EXPECT_EQ((Counter{4294967295.0, 1}.at(2)), 1u);
+  EXPECT_EQ((Counter{1e30, 0}.at(0)), static_cast<std::uint32_t>(std::fmod(1e30, 4294967296.0)));
+  EXPECT_EQ((Counter{-5, 1}.at(2)), 0u);
+}
+
 TEST_F(DriverTest, LecInitEnablesAndTheStateMovesToOperational) {
   Rec init(LEC_INIT, 0, 2, 228, 228);
   init.body<lec_req>() = {};
@@ -480,6 +486,8 @@ TEST(Scenario, BadFieldsAreNamed) {
   EXPECT_THROW(Driver(clock, R"({"adapters":[{"board":0,"mac":"00:11"}]})", allBound), ScenarioError);
   EXPECT_THROW(Driver(clock, R"({"adapters":[{"board":9}]})", allBound), ScenarioError);
   EXPECT_THROW(Driver(clock, R"({"adapters":[{"board":0,"aal":{"nonsense":1}}]})", allBound),
+               ScenarioError);
+  EXPECT_THROW(Driver(clock, R"({"adapters":[{"board":0,"vcs":[{"vci":70000}]}]})", allBound),
                ScenarioError);
 }
 

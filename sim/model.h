@@ -4,6 +4,7 @@
 // up time, so their values follow from the clock alone.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,8 +24,8 @@ struct Counter {
   double base = 0;
   double rate = 0;
   std::uint32_t at(double up) const {
-    double v = base + rate * up;
-    return v <= 0 ? 0u : static_cast<std::uint32_t>(static_cast<std::uint64_t>(v));
+    double v = std::fmod(base + rate * up, 4294967296.0);  // wraps as the driver's words do
+    return v > 0 ? static_cast<std::uint32_t>(v) : 0u;      // also NaN and negatives
   }
 };
 

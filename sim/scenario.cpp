@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
@@ -52,6 +53,19 @@ const json& member(const json& j, const char* key) {
   static const json none = json::object();
   if (!j.contains(key)) return std::string(key) == "mib" ? none : empty;
   return j[key];
+}
+
+// An integer field that must fit its field's type.
+template <class T>
+T num(const json& j, const char* key, long long dflt) {
+  if (!j.contains(key)) return static_cast<T>(dflt);
+  const json& v = j[key];
+  if (!v.is_number_integer()) fail(std::string(key) + " is an integer");
+  long long x = v.get<long long>();
+  if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
+      x > static_cast<long long>(std::numeric_limits<T>::max()))
+    fail(std::string(key) + " out of range: " + std::to_string(x));
+  return static_cast<T>(x);
 }
 
 Counter counter(const json& j) {
@@ -147,20 +161,20 @@ void loadLec(Lec& l, const json& j, double now) {
   l.les = optAtm(j, "les");
   l.bus = optAtm(j, "bus");
   l.lecsAddr = optAtm(j, "lecs_address");
-  l.ctlDirectVci = j.value("control_direct_vci", 0);
-  l.ctlDistributeVci = j.value("control_distribute_vci", 0);
-  l.mcastSendVci = j.value("multicast_send_vci", 0);
+  l.ctlDirectVci = num<decltype(l.ctlDirectVci)>(j, "control_direct_vci", 0);
+  l.ctlDistributeVci = num<decltype(l.ctlDistributeVci)>(j, "control_distribute_vci", 0);
+  l.mcastSendVci = num<decltype(l.mcastSendVci)>(j, "multicast_send_vci", 0);
   for (auto& f : member(j, "multicast_forward"))
-    l.mcastForward.emplace_back(f.value("vci", 0), optAtm(f, "address"));
+    l.mcastForward.emplace_back(num<std::uint16_t>(f, "vci", 0), optAtm(f, "address"));
   if (l.mcastForward.size() > 64) fail("at most 64 multicast forward connections");
   for (auto& e : member(j, "le_arp")) {
     LeArpEntry a;
     a.mac = parseMac(e.at("mac").get<std::string>());
     a.atm = optAtm(e, "atm");
-    a.vci = e.value("vci", 0);
+    a.vci = num<decltype(a.vci)>(e, "vci", 0);
     a.switched = e.value("switched", true);
     a.remote = e.value("remote", false);
-    a.svc = e.value("svc", 1);
+    a.svc = num<decltype(a.svc)>(e, "svc", 1);
     a.tx = optCounter(e, "tx");
     a.rx = optCounter(e, "rx");
     l.leArp.push_back(a);
@@ -168,9 +182,9 @@ void loadLec(Lec& l, const json& j, double now) {
   for (auto& e : member(j, "pvcs")) {
     BridgedPvc p;
     p.mac = parseMac(e.at("mac").get<std::string>());
-    p.vci = e.value("vci", 0);
-    p.encap = e.value("encap", 1);
-    p.bcast = e.value("bcast", 0);
+    p.vci = num<decltype(p.vci)>(e, "vci", 0);
+    p.encap = num<decltype(p.encap)>(e, "encap", 1);
+    p.bcast = num<decltype(p.bcast)>(e, "bcast", 0);
     p.pcr = e.value("pcr", 0u);
     p.isDefault = e.value("default", false);
     p.tx = optCounter(e, "tx");
@@ -184,14 +198,14 @@ void loadLec(Lec& l, const json& j, double now) {
     const json& m = j["mpoa"];
     for (auto& e : member(m, "mps"))
       l.mpoa.mps.push_back({parseMac(e.at("mac").get<std::string>()), optAtm(e, "atm"),
-                            e.value("keep_alive", std::uint16_t{0})});
+                            num<std::uint16_t>(e, "keep_alive", 0)});
     for (auto& e : member(m, "ingress")) {
       IngressEntry g;
       g.ip = parseIp(e.at("ip").get<std::string>());
-      g.state = e.value("state", 3);
-      g.holdTime = e.value("hold_time", 0);
-      g.mpsIndex = e.value("mps_index", 0);
-      g.vci = e.value("vci", 0);
+      g.state = num<decltype(g.state)>(e, "state", 3);
+      g.holdTime = num<decltype(g.holdTime)>(e, "hold_time", 0);
+      g.mpsIndex = num<decltype(g.mpsIndex)>(e, "mps_index", 0);
+      g.vci = num<decltype(g.vci)>(e, "vci", 0);
       g.egress = optAtm(e, "egress");
       g.framesSc = optCounter(e, "frames_sc");
       g.framesLane = optCounter(e, "frames_lane");
@@ -200,9 +214,9 @@ void loadLec(Lec& l, const json& j, double now) {
     for (auto& e : member(m, "egress")) {
       EgressEntry g;
       g.ingress = optAtm(e, "ingress");
-      g.state = e.value("state", 2);
-      g.holdTime = e.value("hold_time", 0);
-      g.mpsIndex = e.value("mps_index", 0);
+      g.state = num<decltype(g.state)>(e, "state", 2);
+      g.holdTime = num<decltype(g.holdTime)>(e, "hold_time", 0);
+      g.mpsIndex = num<decltype(g.mpsIndex)>(e, "mps_index", 0);
       g.cacheId = e.value("cache_id", 0u);
       g.packets = optCounter(e, "packets");
       g.dll = parseHex(e.value("dll", ""), 0, "DLL header");
@@ -227,10 +241,10 @@ void loadLes(Les& s, const json& j, double now) {
     LesClient c;
     c.mac = parseMac(e.at("mac").get<std::string>());
     c.atm = optAtm(e, "atm");
-    c.lecid = e.value("lecid", 0);
-    c.state = e.value("state", 3);
-    c.cdVci = e.value("cd_vci", 0);
-    c.msVci = e.value("ms_vci", 0);
+    c.lecid = num<decltype(c.lecid)>(e, "lecid", 0);
+    c.state = num<decltype(c.state)>(e, "state", 3);
+    c.cdVci = num<decltype(c.cdVci)>(e, "cd_vci", 0);
+    c.msVci = num<decltype(c.msVci)>(e, "ms_vci", 0);
     c.cdTx = optCounter(e, "cd_tx");
     c.cdRx = optCounter(e, "cd_rx");
     c.msTx = optCounter(e, "ms_tx");
@@ -260,8 +274,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     a.rls.boardType = role == "primary" ? 1 : 0;
     a.rls.backup = r.value("backup", -1);
     a.rls.autoSwitch = r.value("auto_switch", 0);
-    a.rls.state = r.value("state", std::int16_t{0});
-    a.rls.partner = r.value("partner", std::int16_t{-1});
+    a.rls.state = num<decltype(a.rls.state)>(r, "state", std::int16_t{0});
+    a.rls.partner = num<std::int16_t>(r, "partner", -1);
   }
   a.linkUp = j.value("link", "up") != "down";
   a.upSince = a.downSince = now;
@@ -270,7 +284,7 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     const json& s = j["signalling"];
     a.sig.portEnabled = s.value("enabled", true);
     a.sig.addressReg = s.value("address_registration", true);
-    a.sig.uniRev = s.value("uni_rev", 1);
+    a.sig.uniRev = num<decltype(a.sig.uniRev)>(s, "uni_rev", 1);
     a.sig.atm = optAtm(s, "atm_address");
     if (s.contains("neighbor_ip")) {
       auto ip = parseIp(s["neighbor_ip"].get<std::string>());
@@ -287,8 +301,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     v.vci = e.at("vci").get<std::uint16_t>();
     std::string kind = e.value("kind", "S");
     v.kind = kind.empty() ? 'S' : kind[0];
-    v.svc = e.value("svc", 1);
-    v.timeout = e.value("timeout", 0);
+    v.svc = num<decltype(v.svc)>(e, "svc", 1);
+    v.timeout = num<decltype(v.timeout)>(e, "timeout", 0);
     v.tx = optCounter(e, "tx");
     v.rx = optCounter(e, "rx");
     v.crc = optCounter(e, "crc");
@@ -320,7 +334,7 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     c.registered = s.value("registered", true);
     for (auto& e : member(s, "mappings"))
       c.mappings.push_back({fixedHex<7>(e.at("esi").get<std::string>(), "ESI/selector"),
-                            e.value("les", std::uint8_t{0}), e.value("state", std::uint8_t{1})});
+                            num<std::uint8_t>(e, "les", 0), num<std::uint8_t>(e, "state", 1)});
     c.valid = optCounter(s, "valid");
     c.invalid = optCounter(s, "invalid");
     c.rejected = optCounter(s, "rejected");
@@ -337,8 +351,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
       IpArpEntry r;
       r.ip = parseIp(e.at("ip").get<std::string>());
       r.atm = optAtm(e, "atm");
-      r.vci = e.value("vci", 0);
-      r.state = e.value("state", 2);
+      r.vci = num<decltype(r.vci)>(e, "vci", 0);
+      r.state = num<decltype(r.state)>(e, "state", 2);
       r.switched = e.value("switched", true);
       r.tx = optCounter(e, "tx");
       r.rx = optCounter(e, "rx");
@@ -348,8 +362,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
       RoutedPvc p;
       auto ip = parseIp(e.at("ip").get<std::string>());
       std::memcpy(&p.ip, ip.data(), 4);
-      p.vci = e.value("vci", 0);
-      p.encap = e.value("encap", 1);
+      p.vci = num<decltype(p.vci)>(e, "vci", 0);
+      p.encap = num<decltype(p.encap)>(e, "encap", 1);
       p.pcr = e.value("pcr", 0u);
       p.tx = optCounter(e, "tx");
       p.rx = optCounter(e, "rx");
