@@ -298,7 +298,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
   if (j.contains("mpoa_global")) counters(j["mpoa_global"], a.mpcGlobal);
   for (auto& e : member(j, "vcs")) {
     Vc v;
-    v.vci = e.at("vci").get<std::uint16_t>();
+    if (!e.contains("vci")) fail("a VC needs its vci");
+    v.vci = num<std::uint16_t>(e, "vci", 0);
     std::string kind = e.value("kind", "S");
     v.kind = kind.empty() ? 'S' : kind[0];
     v.svc = num<decltype(v.svc)>(e, "svc", 1);
