@@ -213,6 +213,7 @@ void answerRows(Ctx& c, RowBuilder build, std::size_t rowSize) {
   std::size_t room = c.bodySize() / rowSize;
   std::size_t left = start < rows.size() ? rows.size() - start : 0;
   std::size_t n = std::min({static_cast<std::size_t>(c.hdr.nrows), room, left});
+  if (session != c.sessions.end()) n = std::min(n, session->second.remaining);
   for (std::size_t i = 0; i < n; ++i)
     std::memcpy(c.body() + i * rowSize, rows[start + i].data(), rowSize);
   c.hdr.nrows = static_cast<std::uint16_t>(n);
