@@ -305,8 +305,9 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
     if (status != SNMP_ERRORSTATUS_NOERROR) {
       *errorStatus = status;
       *errorIndex = static_cast<AsnInteger>(i + 1);
-      LogEventf(4, agent.texts.queryFailed,
-                oid_text(binding->name.ids, binding->name.idLength).c_str());
+      if (agent.texts.queryFailed != nullptr)
+        LogEventf(4, agent.texts.queryFailed,
+                  oid_text(binding->name.ids, binding->name.idLength).c_str());
       break;
     }
   }

@@ -43,29 +43,29 @@ struct variable {
 
 // The log texts of one agent; null where the agent writes no line.
 struct AgentTexts {
-  const char* openFailed;    // 4: key cannot be opened
-  const char* readFailed;    // 4: `startup` unreadable
-  const char* wrongType;     // 4: `startup` not REG_SZ
-  const char* enabled;       // 3
-  const char* disabled;      // 3: "disable"
-  const char* badOption;     // 3: any other text
-  const char* beforeInit;    // 1
-  const char* initFailed;    // 1
-  const char* timerFailed;   // 1
-  const char* initOk;        // 1
-  const char* queryFailed;   // 4: printf format with one %s, the binding's name
+  const char* openFailed = nullptr;    // 4: key cannot be opened
+  const char* readFailed = nullptr;    // 4: `startup` unreadable
+  const char* wrongType = nullptr;     // 4: `startup` not REG_SZ
+  const char* enabled = nullptr;       // 3
+  const char* disabled = nullptr;      // 3: "disable"
+  const char* badOption = nullptr;     // 3: any other text
+  const char* beforeInit = nullptr;    // 1
+  const char* initFailed = nullptr;    // 1
+  const char* timerFailed = nullptr;   // 1
+  const char* initOk = nullptr;        // 1
+  const char* queryFailed = nullptr;   // 4: printf format with one %s, the binding's name
 };
 
 // What makes one agent: its registry key, its table and view, its texts,
 // its module start-up and, where it has one, its periodic timer.
 struct AgentDescriptor {
-  const char* mibKey;                 // "ifstackmib"
-  std::span<const variable> table;    // in ascending OID order
-  std::span<const UINT> view;         // OID_Prefix
-  const char* logPrefix;              // "Ifstack Dll:" for lines of the shared modules
-  AgentTexts texts;
-  int (*moduleInit)();                // negative: start-up failed
-  bool (*startTimer)();               // null: no timer; false: it could not be created
+  const char* mibKey = nullptr;     // "ifstackmib"
+  std::span<const variable> table = {};  // in ascending OID order
+  std::span<const UINT> view = {};       // OID_Prefix
+  const char* logPrefix = "";       // "Ifstack Dll:" for lines of the shared modules
+  AgentTexts texts{};
+  int (*moduleInit)() = nullptr;    // negative: start-up failed
+  bool (*startTimer)() = nullptr;   // null: no timer; false: it could not be created
 };
 
 // ------------------------------------------------------- process-wide values

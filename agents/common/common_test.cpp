@@ -142,8 +142,9 @@ TEST_F(Frame, OneBindingCases) {
       testing::internal::CaptureStdout();
     }
     auto [status, index] = query(c.kind, {&r});
-    if (c.kind == ASN_RFC1157_SETREQUEST)
+    if (c.kind == ASN_RFC1157_SETREQUEST) {
       EXPECT_EQ(testing::internal::GetCapturedStdout(), "no access\n");
+    }
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(index, c.status == 0 ? 0 : 1);
     EXPECT_EQ(r.name(), c.answer);

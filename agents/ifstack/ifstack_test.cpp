@@ -25,7 +25,9 @@ class Halvern : public ::testing::Test {
     testing::internal::CaptureStdout();
     BOOL ok = SnmpExtensionInit(0, nullptr, &view);
     testing::internal::GetCapturedStdout();
-    if (ok) EXPECT_EQ(Oid(view.ids, view.ids + view.idLength), kView);
+    if (ok) {
+      EXPECT_EQ(Oid(view.ids, view.ids + view.idLength), kView);
+    }
     return ok;
   }
 

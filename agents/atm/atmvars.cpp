@@ -1,0 +1,424 @@
+// The ATM module: the start-up walk for the links' "atm" interfaces, the
+// driver reads behind each table (signalling ATM-MIB block, framer block, PVC
+// tables, per-VCI counters), the four handlers and the table of variables.
+// Divisions: state; instances; driver reads; handlers; table.
+#include "agents/atm/atmvars.h"
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include "agents/common/iflookup.h"
+#include "platform/win32/device.h"
+
+// ------------------------------------------------------------------ state
+
+std::int32_t atmindex[MAX_LINKS];
+int active_atm_interfaces = 0;
+int ifinterfaces = 0;
+
+namespace {
+constexpr int HDR = sizeof(req_param_t);
+
+// The links that have an atm interface, in ascending ifIndex order: the
+// order of the tables' instances.
+struct LinkIf {
+  UINT ifIndex;
+  int link;
+};
+std::vector<LinkIf> linksByIfIndex() {
+  std::vector<LinkIf> links;
+  for (int link = 0; link < active_atm_interfaces; ++link)
+    if (atmindex[link] > 0) links.push_back({static_cast<UINT>(atmindex[link]), link});
+  std::stable_sort(links.begin(), links.end(),
+                   [](const LinkIf& a, const LinkIf& b) { return a.ifIndex < b.ifIndex; });
+  return links;
+}
+
+// --------------------------------------------------------------- instances
+
+// The row's name with index values in its placeholder positions.
+struct Candidate {
+  UINT oid[MAX_NAME];
+  std::size_t length;
+  Candidate(const variable* vp, std::initializer_list<UINT> index) : length(vp->namelen) {
+    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
+    std::size_t at = vp->namelen - index.size();
+    for (UINT v : index) oid[at++] = v;
+  }
+  int against(const UINT* name, std::size_t len) const {
+    return compare(oid, length, name, len);
+  }
+  // Equal for a GET, greater for a GETNEXT.
+  bool hits(const UINT* name, std::size_t len, int exact) const {
+    int c = against(name, len);
+    return exact ? c == 0 : c > 0;
+  }
+  void writeTo(UINT* name, std::size_t* len) const {
+    std::memcpy(name, oid, length * sizeof(UINT));
+    *len = length;
+  }
+};
+
+const unsigned char* answerNumber(std::int32_t value, std::size_t* var_len) {
+  long_return = value;
+  *var_len = sizeof(std::int32_t);
+  return reinterpret_cast<const unsigned char*>(&long_return);
+}
+
+const unsigned char* answerBytes(const void* bytes, std::size_t n, std::size_t* var_len) {
+  n = std::min(n, sizeof return_buf);
+  std::memcpy(return_buf, bytes, n);
+  *var_len = n;
+  return return_buf;
+}
+
+// Whether some instance (ifIndex, 0, 0..4095) of a VC table can answer the
+// request, so a link's VC list is built only where it may be needed.
+bool linkMayAnswer(const variable* vp, UINT ifIndex, const UINT* name, std::size_t len,
+                   int exact) {
+  Candidate last(vp, {ifIndex, 0, VCI_COUNT - 1});
+  if (!exact) return last.against(name, len) > 0;
+  Candidate first(vp, {ifIndex, 0, 0});
+  return first.against(name, len) <= 0 && last.against(name, len) >= 0;
+}
+
+// The instance walk of the VC tables over one link's VC list: the first VC
+// with each VCI, VCIs in ascending order. Answers the VC hit and its
+// instance in *hit, or null.
+const atm_vcl_tbl_t* findVc(const variable* vp, UINT ifIndex, const std::vector<atm_vcl_tbl_t>& vcs,
+                            const UINT* name, std::size_t length, int exact, Candidate* hit) {
+  std::array<int, VCI_COUNT> first;
+  first.fill(-1);
+  for (std::size_t i = 0; i < vcs.size(); ++i) {
+    int vci = vcs[i].vci;
+    if (vci >= 0 && vci < VCI_COUNT && first[vci] < 0) first[vci] = static_cast<int>(i);
+  }
+  for (int vci = 0; vci < VCI_COUNT; ++vci) {
+    if (first[vci] < 0) continue;
+    Candidate c(vp, {ifIndex, 0, static_cast<UINT>(vci)});
+    if (c.hits(name, length, exact)) {
+      *hit = c;
+      return &vcs[first[vci]];
+    }
+  }
+  return nullptr;
+}
+
+// ------------------------------------------------------------ driver reads
+
+struct AddressType {
+  std::uint32_t driver;
+  std::int32_t mib;
+};
+// atmInterfaceAddressType: 1 private, 2 nsapE164, 3 nativeE164, 4 other.
+constexpr AddressType kAddressTypes[] = {{0, 4}, {1, 3}, {2, 2}, {9, 1}};
+constexpr std::int32_t kAddressTypeOther = 4;
+
+std::int32_t addressType(std::uint32_t driver) {
+  for (const AddressType& t : kAddressTypes)
+    if (t.driver == driver) return t.mib;
+  return kAddressTypeOther;
+}
+
+atm_vcl_tbl_t makeVc(int ifIndex, int vci, std::int32_t encaps) {
+  atm_vcl_tbl_t vc{};
+  vc.ifindex = ifIndex;
+  vc.vpi = 0;
+  vc.vci = vci;
+  vc.atmvcladminstatus = 1;  // up
+  vc.atmvcloperstatus = 1;   // up
+  vc.atmvcllastchange = 0;
+  vc.atmvclrecievetrafficdescrindex = -1;
+  vc.atmvcltransmitdescrindex = -1;
+  vc.atmvccaaltype = 3;  // AAL5
+  vc.atmvccaal5cpcstxsdusize = ATM_CPCS_SDU_SIZE;
+  vc.atmvccaal5cpcsrxsdusize = ATM_CPCS_SDU_SIZE;
+  vc.atmvccaal5encapstype = encaps;
+  vc.atmvclcrossconnectid = 0;
+  vc.atmvclrowstatus = 1;  // active
+  return vc;
+}
+
+int get_link_ifindex_map(HANDLE tcp, const char* name) {
+  const IfDescription names[] = {
+      {name, 3, MAX_LINKS - 1,
+       [](int link, const tcpip::IFEntry& e) {
+         atmindex[link] = static_cast<std::int32_t>(e.if_index);
+         active_atm_interfaces = std::max(active_atm_interfaces, link + 1);
+       }},
+  };
+  return walk_ifinterfaces(tcp, names, &ifinterfaces);
+}
+}  // namespace
+
+int init_atm() {
+  std::fill(std::begin(atmindex), std::end(atmindex), -1);
+  active_atm_interfaces = 0;
+  ifinterfaces = 0;
+  HANDLE tcp = INVALID_HANDLE_VALUE;
+  if (get_tcpdevice_handle(&tcp, GENERIC_READ | GENERIC_WRITE) < 0) return -1;
+  int walked = get_link_ifindex_map(tcp, IFDESCR_ATM);
+  CloseHandle(tcp);
+  return walked > 0 && active_atm_interfaces > 0 ? 1 : -1;
+}
+
+int get_atmconfig_table(int link, atm_conf_tbl_t* row) {
+  daiMsg_s msg;
+  std::memset(&msg, 0, sizeof msg);
+  req_param_t& h = msg.hdr.req_param;
+  h.primitive = DaiSigAtmMibInfo.prim;
+  h.type = DaiSigAtmMibInfo.type;
+  h.link = static_cast<std::uint8_t>(link);
+  h.unit = 0;
+  h.size = sizeof(SigDaiMsgHdr) + sizeof(sigAtmMib_s);
+  h.sizeInOut = sizeof(SigDaiMsgHdr);
+  h.row_marker = 0;
+  h.nrows = 0;
+  h.resp_status = REQ_NOT_SERVICED;
+  HANDLE device = INVALID_HANDLE_VALUE;
+  if (dai_open(link, 0, &device) != 0) return -1;
+  int rc = dai_req(device, &msg, nullptr);
+  dai_close(link, device);
+  if (rc != 0 || h.resp_status != DAI_SUCCESS) return -1;
+
+  const sigAtmMib_s& b = msg.body.sigAtmMib;
+  row->atmInterfaceMaxVpcs = static_cast<std::int32_t>(b.maxvpcs);
+  row->atmInterfaceMaxVccs = static_cast<std::int32_t>(b.maxvccs);
+  row->atmInterfaceConfVpcs = static_cast<std::int32_t>(b.confvpcs);
+  row->atmInterfaceConfVccs = static_cast<std::int32_t>(b.confvccs);
+  row->atmInterfaceMaxActiveVpiBits = static_cast<std::int32_t>(b.activevpcbits);
+  row->atmInterfaceMaxActiveVciBits = static_cast<std::int32_t>(b.activevccbits);
+  row->atmInterfaceIlmiVpi = static_cast<std::int32_t>(b.ilmivpi);
+  row->atmInterfaceIlmiVci = static_cast<std::int32_t>(b.ilmivci);
+  row->atmInterfaceAddressType = static_cast<std::int32_t>(b.addr_type);
+  std::memcpy(row->atmInterfaceAdminAddress, b.admin_addr, sizeof b.admin_addr);
+  row->atmInterfaceMyNeighborIpAddress = b.neighborIPaddr;
+  std::memcpy(row->atmInterfaceMyNeighborIfName, b.neighborifname, sizeof b.neighborifname);
+  std::printf("ip address from driver = %ld \n", static_cast<long>(b.neighborIPaddr));
+  std::fflush(stdout);
+  return 1;
+}
+
+int get_aal5_vcc_stats(int vci, int link, atm_aal5vcc_tbl_t* out) {
+  if (vci < 0 || vci >= VCI_COUNT) return -1;
+  std::vector<std::uint32_t> counters(VCI_COUNT);
+  if (get_rzeph_cer_stat(link, counters.data()) < 0) return -1;
+  out->crc = counters[vci];
+  if (get_rzeph_pte_stat(link, counters.data()) < 0) return -1;
+  out->pte = counters[vci];
+  if (get_rzeph_ofl_stat(link, counters.data()) < 0) return -1;
+  out->ofl = counters[vci];
+  return 1;
+}
+
+std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
+  std::vector<atm_vcl_tbl_t> vcs;
+  const int ifIndex = link >= 0 && link < MAX_LINKS ? atmindex[link] : -1;
+  auto add = [&](int vci, std::int32_t encaps) {
+    if (vcs.size() < MAX_LINK_VCS) vcs.push_back(makeVc(ifIndex, vci, encaps));
+  };
+  for (int unit = 0; unit < LECS_PER_LINK; ++unit) {
+    int rows = 0;
+    std::vector<std::uint8_t> table = Bpvc_table(link, unit, &rows);
+    if (rows <= 0) continue;
+    int lanType = get_lec_lantype(link * LECS_PER_LINK + unit, lec_mib::lecActualLanType.type);
+    if (lanType < 0) continue;
+    std::int32_t encaps = lanType == 2 ? ENCAPS_BRIDGED_8023 : ENCAPS_BRIDGED_8025;
+    for (int i = 0; i < rows; ++i) {
+      brdg_pvc_tbl row;
+      std::memcpy(&row, table.data() + HDR + i * sizeof row, sizeof row);
+      add(row.vci, encaps);
+    }
+  }
+  int rows = 0;
+  std::vector<std::uint8_t> table = Rpvc_table(link, &rows);
+  for (int i = 0; i < rows; ++i) {
+    ip_pvc_tbl row;
+    std::memcpy(&row, table.data() + HDR + i * sizeof row, sizeof row);
+    add(row.vci, ENCAPS_ROUTED);
+  }
+  return vcs;
+}
+
+// ---------------------------------------------------------------- handlers
+
+const unsigned char* var_AtmConfig(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                   std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = nullptr;
+  for (const LinkIf& l : linksByIfIndex()) {
+    Candidate c(vp, {l.ifIndex});
+    if (!c.hits(name, *length, exact)) continue;
+    atm_conf_tbl_t row;
+    if (get_atmconfig_table(l.link, &row) < 0) {
+      gen_err = 1;
+      return nullptr;
+    }
+    c.writeTo(name, length);
+    switch (vp->magic) {
+      case ATMINTERFACEMAXVPCS: return answerNumber(row.atmInterfaceMaxVpcs, var_len);
+      case ATMINTERFACEMAXVCCS: return answerNumber(row.atmInterfaceMaxVccs, var_len);
+      case ATMINTERFACECONFVPCS: return answerNumber(row.atmInterfaceConfVpcs, var_len);
+      case ATMINTERFACECONFVCCS: return answerNumber(row.atmInterfaceConfVccs, var_len);
+      case ATMINTERFACEMAXACTIVEVPIBITS:
+        return answerNumber(row.atmInterfaceMaxActiveVpiBits, var_len);
+      case ATMINTERFACEMAXACTIVEVCIBITS:
+        return answerNumber(row.atmInterfaceMaxActiveVciBits, var_len);
+      case ATMINTERFACEILMIVPI: return answerNumber(row.atmInterfaceIlmiVpi, var_len);
+      case ATMINTERFACEILMIVCI: return answerNumber(row.atmInterfaceIlmiVci, var_len);
+      case ATMINTERFACEADDRESSTYPE:
+        return answerNumber(
+            addressType(static_cast<std::uint32_t>(row.atmInterfaceAddressType)), var_len);
+      case ATMINTERFACEADMINADDRESS:
+        return answerBytes(row.atmInterfaceAdminAddress, sizeof row.atmInterfaceAdminAddress,
+                           var_len);
+      case ATMINTERFACEMYNEIGHBORIPADDRESS:
+        return answerBytes(&row.atmInterfaceMyNeighborIpAddress, 4, var_len);
+      case ATMINTERFACEMYNEIGHBORIFNAME:
+        // The driver's text may fill all 32 characters without a NUL.
+        return answerBytes(row.atmInterfaceMyNeighborIfName,
+                           strnlen(row.atmInterfaceMyNeighborIfName,
+                                   sizeof row.atmInterfaceMyNeighborIfName),
+                           var_len);
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const unsigned char* var_AtmTcSublayer(const variable* vp, UINT* name, std::size_t* length,
+                                       int exact, std::size_t* var_len,
+                                       WriteMethod* write_method) {
+  *write_method = nullptr;
+  for (const LinkIf& l : linksByIfIndex()) {
+    Candidate c(vp, {l.ifIndex});
+    if (!c.hits(name, *length, exact)) continue;
+    suni_stats stats;
+    if (get_sonet_stat(l.link, &stats) < 0) {
+      gen_err = 1;
+      return nullptr;
+    }
+    c.writeTo(name, length);
+    switch (vp->magic) {
+      case ATMINTERFACEOCDEVENTS:
+        return answerNumber(static_cast<std::int32_t>(stats.sync_to_hunt), var_len);
+      case ATMINTERFACETCALARMSTATE:
+        return answerNumber(stats.racp_hunt_presync != 0 ? 2 : 1, var_len);  // lcdFailure : noAlarm
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const unsigned char* var_AtmVclTbl(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                   std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = nullptr;
+  // The index columns and the cross-connect identifier answer nothing.
+  if (vp->magic == ATMVCLVPI || vp->magic == ATMVCLVCI || vp->magic == ATMVCLCROSSCONNECTIDENTIFIER)
+    return nullptr;
+  for (const LinkIf& l : linksByIfIndex()) {
+    if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
+    std::vector<atm_vcl_tbl_t> vcs = atm_link_vcs(l.link);
+    Candidate hit(vp, {});
+    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcs, name, *length, exact, &hit);
+    if (vc == nullptr) continue;
+    hit.writeTo(name, length);
+    switch (vp->magic) {
+      case ATMVCLADMINSTATUS: return answerNumber(vc->atmvcladminstatus, var_len);
+      case ATMVCLOPERSTATUS: return answerNumber(vc->atmvcloperstatus, var_len);
+      case ATMVCLLASTCHANGE: return answerNumber(vc->atmvcllastchange, var_len);
+      case ATMVCLRECEIVETRAFFICDESCRINDEX:
+        return answerNumber(vc->atmvclrecievetrafficdescrindex, var_len);
+      case ATMVCLTRANSMITTRAFFICDESCRINDEX:
+        return answerNumber(vc->atmvcltransmitdescrindex, var_len);
+      case ATMVCCAALTYPE: return answerNumber(vc->atmvccaaltype, var_len);
+      case ATMVCCAAL5CPCSTRANSMITSDUSIZE: return answerNumber(vc->atmvccaal5cpcstxsdusize, var_len);
+      case ATMVCCAAL5CPCSRECEIVESDUSIZE: return answerNumber(vc->atmvccaal5cpcsrxsdusize, var_len);
+      case ATMVCCAAL5ENCAPSTYPE: return answerNumber(vc->atmvccaal5encapstype, var_len);
+      case ATMVCLROWSTATUS: return answerNumber(vc->atmvclrowstatus, var_len);
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size_t* length,
+                                       int exact, std::size_t* var_len,
+                                       WriteMethod* write_method) {
+  *write_method = nullptr;
+  for (const LinkIf& l : linksByIfIndex()) {
+    if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
+    std::vector<atm_vcl_tbl_t> vcs = atm_link_vcs(l.link);
+    Candidate hit(vp, {});
+    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcs, name, *length, exact, &hit);
+    if (vc == nullptr) continue;
+    atm_aal5vcc_tbl_t counters;
+    if (get_aal5_vcc_stats(vc->vci, l.link, &counters) < 0) {
+      LogEvent(4, "Atm Dll:cannot get aal5 stats");
+      gen_err = 1;
+      return nullptr;
+    }
+    hit.writeTo(name, length);
+    switch (vp->magic) {
+      case AAL5VCCCRCERRORS: return answerNumber(static_cast<std::int32_t>(counters.crc), var_len);
+      case AAL5VCCSARTIMEOUTS: return answerNumber(static_cast<std::int32_t>(counters.pte), var_len);
+      case AAL5VCCOVERSIZEDSDUS:
+        return answerNumber(static_cast<std::int32_t>(counters.ofl), var_len);
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// ------------------------------------------------------------------- table
+
+namespace {
+constexpr UINT P = INDEX_PLACEHOLDER;
+}  // namespace
+
+#define CONF(c, type, magic) \
+  {{1, 3, 6, 1, 2, 1, 37, 1, 2, 1, c, P}, 11, type, magic, ACL_READONLY, var_AtmConfig}
+#define TC(c, magic) \
+  {{1, 3, 6, 1, 2, 1, 37, 1, 4, 1, c, P}, 11, ASN_INTEGER, magic, ACL_READONLY, var_AtmTcSublayer}
+#define VCL(c, acl, magic) \
+  {{1, 3, 6, 1, 2, 1, 37, 1, 7, 1, c, P, P, P}, 13, ASN_INTEGER, magic, acl, var_AtmVclTbl}
+#define AAL5(c, magic)                                                                      \
+  {{1, 3, 6, 1, 2, 1, 37, 1, 12, 1, c, P, P, P}, 13, ASN_INTEGER, magic, ACL_READONLY, \
+   var_AtmAal5VccTbl}
+
+const variable Atm_variables[ATM_VARIABLES] = {
+    CONF(1, ASN_INTEGER, ATMINTERFACEMAXVPCS),
+    CONF(2, ASN_INTEGER, ATMINTERFACEMAXVCCS),
+    CONF(3, ASN_INTEGER, ATMINTERFACECONFVPCS),
+    CONF(4, ASN_INTEGER, ATMINTERFACECONFVCCS),
+    CONF(5, ASN_INTEGER, ATMINTERFACEMAXACTIVEVPIBITS),
+    CONF(6, ASN_INTEGER, ATMINTERFACEMAXACTIVEVCIBITS),
+    CONF(7, ASN_INTEGER, ATMINTERFACEILMIVPI),
+    CONF(8, ASN_INTEGER, ATMINTERFACEILMIVCI),
+    CONF(9, ASN_INTEGER, ATMINTERFACEADDRESSTYPE),
+    CONF(10, ASN_OCTETSTRING, ATMINTERFACEADMINADDRESS),
+    CONF(11, ASN_RFC1155_IPADDRESS, ATMINTERFACEMYNEIGHBORIPADDRESS),
+    CONF(12, ASN_OCTETSTRING, ATMINTERFACEMYNEIGHBORIFNAME),
+    TC(1, ATMINTERFACEOCDEVENTS),
+    TC(2, ATMINTERFACETCALARMSTATE),
+    VCL(1, ACL_NONE, ATMVCLVPI),
+    VCL(2, ACL_NONE, ATMVCLVCI),
+    VCL(3, ACL_READWRITE, ATMVCLADMINSTATUS),
+    VCL(4, ACL_READONLY, ATMVCLOPERSTATUS),
+    VCL(5, ACL_READONLY, ATMVCLLASTCHANGE),
+    VCL(6, ACL_READWRITE, ATMVCLRECEIVETRAFFICDESCRINDEX),
+    VCL(7, ACL_READWRITE, ATMVCLTRANSMITTRAFFICDESCRINDEX),
+    VCL(8, ACL_READWRITE, ATMVCCAALTYPE),
+    VCL(9, ACL_READWRITE, ATMVCCAAL5CPCSTRANSMITSDUSIZE),
+    VCL(10, ACL_READWRITE, ATMVCCAAL5CPCSRECEIVESDUSIZE),
+    VCL(11, ACL_READWRITE, ATMVCCAAL5ENCAPSTYPE),
+    VCL(12, ACL_READONLY, ATMVCLCROSSCONNECTIDENTIFIER),
+    VCL(13, ACL_READWRITE, ATMVCLROWSTATUS),
+    AAL5(3, AAL5VCCCRCERRORS),
+    AAL5(4, AAL5VCCSARTIMEOUTS),
+    AAL5(5, AAL5VCCOVERSIZEDSDUS),
+};
+
+#undef CONF
+#undef TC
+#undef VCL
+#undef AAL5
