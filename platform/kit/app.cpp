@@ -193,7 +193,7 @@ void zApp::init(void* instance, const char* commandLine, int show) {
   if (!QCoreApplication::instance()) ownApp_ = std::make_unique<QApplication>(gArgc, gArgv);
 }
 
-zApp::~zApp() {
+void zApp::shutdown() {
   if (gApp == this) gApp = nullptr;
   ownApp_.reset();
 }

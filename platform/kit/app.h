@@ -38,9 +38,13 @@ class zApp {
   // module, so the caller's MessageBoxA shows kit boxes.
   zApp(void* instance, void* previous, const char* commandLine, int show) {
     init(instance, commandLine, show);
-    win32::setMessageBoxForm(&kit::guiMessageBox);
+    previousForm_ = win32::setMessageBoxForm(&kit::guiMessageBox);
   }
-  ~zApp();
+  // Puts the message-box form back before the widgets go.
+  ~zApp() {
+    win32::setMessageBoxForm(std::move(previousForm_));
+    shutdown();
+  }
   zApp(const zApp&) = delete;
   zApp& operator=(const zApp&) = delete;
 
@@ -57,6 +61,8 @@ class zApp {
 
  private:
   void init(void* instance, const char* commandLine, int show);
+  void shutdown();
+  win32::MessageBoxForm previousForm_;
   std::unique_ptr<QApplication> ownApp_;
   void* instance_ = nullptr;
   std::string commandLine_;

@@ -329,10 +329,14 @@ void zFormDialog::endDlg(int result) {
     kit::endModal(widget(), result);
     return;
   }
+  if (parent()) {  // an owned modeless dialog goes when it ends
+    destroyWindow();
+    return;
+  }
   widget()->hide();
   // The application's main window ending ends the message loop.
-  if (!parent() && zApp::instance()) zApp::instance()->quit();
-  else if (!parent() && QCoreApplication::instance()) QCoreApplication::exit(0);
+  if (zApp::instance()) zApp::instance()->quit();
+  else QCoreApplication::exit(0);
 }
 
 void zFormDialog::destroyWindow() {

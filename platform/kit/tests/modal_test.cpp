@@ -3,6 +3,7 @@
 // buttons and answers, and modeless dialogs deleting themselves.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "kit_test.h"
@@ -152,5 +153,64 @@ TEST(Modeless, DeletesItselfWhenItsWindowIsDestroyedAndDiesWithItsOwner) {
     child->show();
   }
   EXPECT_TRUE(childGone);
+}
+}  // namespace
+
+namespace {
+struct ActivationLog : zFormDialog {
+  using zFormDialog::zFormDialog;
+  std::vector<bool> seen;
+  int onActivate(const zActivateEvt& e) override {
+    seen.push_back(e.active);
+    return 0;
+  }
+};
+
+TEST(Activation, WindowsHearWhenTheyBecomeActiveOrInactive) {
+  Harness& h = Harness::instance();
+  ActivationLog a(nullptr, 200), b(nullptr, 200);
+  a.show();
+  b.show();
+  QApplication::setActiveWindow(a.widget());
+  h.processEvents();
+  QApplication::setActiveWindow(b.widget());
+  h.processEvents();
+  ASSERT_FALSE(a.seen.empty());
+  EXPECT_EQ(a.seen.front(), true);
+  EXPECT_EQ(a.seen.back(), false);
+  ASSERT_FALSE(b.seen.empty());
+  EXPECT_EQ(b.seen.back(), true);
+}
+
+TEST(Activation, ClosingAnOwnedModelessDialogDestroysIt) {
+  Harness& h = Harness::instance();
+  zFormDialog owner(nullptr, IDD_CONTROLS);
+  bool gone = false;
+  auto* child = new Tracked(&owner, 200, &gone);
+  child->setDeleteOnDestroy(true);
+  child->show();
+  child->widget()->close();  // the close box: Cancel, which ends and destroys it
+  h.processEvents();
+  EXPECT_TRUE(gone);
+}
+
+TEST(Application, MessageBoxesOfThePlatformUseTheKitOnceAnApplicationExists) {
+  Harness& h = Harness::instance();
+  {
+    zApp app(nullptr, nullptr, "", 5);  // reuses the running QApplication
+    h.onNextModal([&](QWidget* box) {
+      EXPECT_EQ(Harness::boxText(box), "ATM parameters changed!");
+      EXPECT_EQ(Harness::caption(box), "Configuration Change");
+      h.clickId(box, IDOK);
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "ATM parameters changed!", "Configuration Change", MB_OK | MB_ICONWARNING), IDOK);
+    kit::setCursor(kit::Cursor::Wait);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    kit::setCursor(kit::Cursor::Arrow);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_NE(QCoreApplication::instance(), nullptr);  // not the zApp's to destroy
+  // The text form is back: with no input it answers the default button.
+  EXPECT_EQ(win32::setMessageBoxForm(nullptr), nullptr);
 }
 }  // namespace
