@@ -150,7 +150,8 @@ TEST_F(HalvernSnmp, GetAndRefusedSet) {
 }
 
 TEST_F(HalvernSnmp, ServiceWaitsForTheMaster) {
-  machine->startService();
+  // Started first, with the master's address given explicitly.
+  machine->startService({"--agentx", "unix:" + (machine->root() / "snmp" / "agentx").string()});
   machine->startSnmpd();
   ASSERT_TRUE(machine->waitForView(kView, kView)) << machine->serviceLog();
   auto walk = machine->run("snmpwalk", {kView});
