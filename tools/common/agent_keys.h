@@ -1,0 +1,17 @@
+// The names the agents' registry layout shares between the installer and
+// the configuration tool: the agents' key folder and the trap switches.
+#pragma once
+
+namespace tools {
+
+constexpr const char* kSoftwareMicrosoft = "SOFTWARE\\Microsoft";
+constexpr const char* kDriverSoftwareKey = "SOFTWARE\\Microsoft\\Kr7140si";
+constexpr const char* kExtensionAgents = "SYSTEM\\CurrentControlSet\\services\\SNMP\\Parameters\\ExtensionAgents";
+
+// The trap agent's switches, in the order they are written and asked.
+constexpr const char* kTrapSwitches[] = {
+    "lec-connectsuccesstrap", "lec-connectfailuretrap", "errorthresholdtrap",
+    "atmlinkuptrap",          "atmlinkdowntrap",
+};
+
+}  // namespace tools

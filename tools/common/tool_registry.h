@@ -1,0 +1,49 @@
+// Registry and console helpers the setup tools share: an owning key handle,
+// value writers that store texts with their terminating NUL, and reading one
+// answer line from the console.
+#pragma once
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/registry.h"
+
+namespace tools {
+
+// One open key; closed when it goes out of scope.
+class Key {
+ public:
+  Key() = default;
+  ~Key() { close(); }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY* out() {
+    close();
+    return &key_;
+  }
+  HKEY get() const { return key_; }
+  void close() {
+    if (key_ != nullptr) RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
+LONG createKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
+
+// REG_SZ / REG_EXPAND_SZ with the terminating NUL counted in the size.
+LONG setText(HKEY key, const char* name, std::string_view text, DWORD type = REG_SZ);
+LONG setDword(HKEY key, const char* name, DWORD value);
+// REG_MULTI_SZ of the given strings: each NUL-terminated, one more NUL after.
+LONG setMultiText(HKEY key, const char* name, const std::vector<std::string>& texts);
+
+// Reads one line (without its line end) and keeps at most maxChars of it;
+// none at end of input.
+std::optional<std::string> readLine(std::FILE* in, std::size_t maxChars);
+
+}  // namespace tools

@@ -1,0 +1,130 @@
+// `Garrow`: the agent installer. After the start question and the checks
+// for the driver, the SNMP service and %SystemRoot%, it asks for the source
+// folder until it holds every agent library, copies the files, and writes
+// the ExtensionAgents values and each agent's currentversion key.
+#include "tools/install/garrow.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/machine.h"
+#include "platform/win32/msgbox.h"
+#include "tools/common/agent_keys.h"
+#include "tools/common/tool_registry.h"
+
+namespace garrow {
+
+namespace {
+
+using tools::Key;
+
+// Registration order: the agent's key and the file named in its PathName.
+struct Agent {
+  const char* key;
+  const char* shortName;
+  const char* file;
+};
+constexpr Agent kAgents[] = {
+    {"atmmib", "atm", "Dunmore"},   {"sonetmib", "sonet", "Brevik"},
+    {"lecmib", "lec", "Calder"},    {"trapmib", "trap", "Tarrant"},
+    {"ifstackmib", "ifstack", "Halvern"},
+};
+// The libraries in the order they are looked for and copied.
+constexpr const char* kLibraries[] = {"Dunmore.dll", "Brevik.dll", "Halvern.dll", "Calder.dll",
+                                      "Tarrant.dll"};
+// Copied into the Windows folder.
+constexpr const char* kSupportFiles[] = {"Fenwick.exe", "crv_snmp.hlp", "Iskel.exe"};
+
+constexpr const char* kTrapAgent = "trapmib";
+constexpr std::size_t kFolderChars = 255;
+constexpr DWORD kRootSize = 256;
+
+constexpr const char* kErrorCaption = "CORVEN SNMP INSTALLATION";
+
+int errorBox(const char* text) {
+  MessageBoxA(nullptr, text, kErrorCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  return -1;
+}
+
+constexpr const char* kRegistryFailed = "Registry Setup Failed. Make sure you have Administrator permissions";
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Asks until the folder holds every library; none at end of input.
+std::optional<std::string> askSourceFolder(std::FILE* in, std::FILE* out) {
+  for (;;) {
+    std::fputs("Enter the Path from where the subagents should be installed : ", out);
+    std::fflush(out);
+    auto line = tools::readLine(in, kFolderChars);
+    if (!line) return std::nullopt;
+    std::string folder = *line;
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    bool all = true;
+    for (const char* file : kLibraries) all = all && exists(folder + "\\" + file);
+    if (all) return folder;
+  }
+}
+
+int writeAgentKeys(HKEY extensionAgents) {
+  for (const auto& agent : kAgents) {
+    const std::string path = std::string("SOFTWARE\\Microsoft\\") + agent.key + "\\Currentversion";
+    if (tools::setText(extensionAgents, agent.key, path) != ERROR_SUCCESS) return errorBox(kRegistryFailed);
+  }
+  for (const auto& agent : kAgents) {
+    Key software, current;
+    if (tools::createKey(HKEY_LOCAL_MACHINE, std::string("Software\\Microsoft\\") + agent.key, KEY_SET_VALUE,
+                         software) != ERROR_SUCCESS ||
+        tools::createKey(software.get(), "currentversion", KEY_SET_VALUE, current) != ERROR_SUCCESS)
+      return errorBox(kRegistryFailed);
+    const std::string pathName = std::string("%SystemRoot%\\system32\\") + agent.file + ".dll";
+    LONG rc = tools::setText(current.get(), "PathName", pathName, REG_EXPAND_SZ);
+    if (rc == ERROR_SUCCESS) rc = tools::setText(current.get(), "startup", "enable");
+    if (rc == ERROR_SUCCESS) rc = tools::setDword(current.get(), "loglevel", 1);
+    if (std::string(agent.key) == kTrapAgent)
+      for (const char* trap : tools::kTrapSwitches)
+        if (rc == ERROR_SUCCESS) rc = tools::setText(current.get(), trap, "disable");
+    if (rc != ERROR_SUCCESS) return errorBox(kRegistryFailed);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run(std::FILE* in, std::FILE* out) {
+  if (MessageBoxA(nullptr, "Do you want to install CORVEN SNMP support for the ATM cards",
+                  " CORVEN SNMP INSTALLATION ", MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES) {
+    MessageBoxA(nullptr, " CORVEN SNMP support for the ATM cards not installed", " CORVEN SNMP UNINSTALLATION ",
+                MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return 1;
+  }
+  Key driver, extensionAgents;
+  if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kDriverSoftwareKey, KEY_QUERY_VALUE, driver) != ERROR_SUCCESS)
+    return errorBox("Corventine ATM driver is not installed. Install the driver  and run this setup ");
+  if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_ALL_ACCESS, extensionAgents) != ERROR_SUCCESS)
+    return errorBox("SNMP Service is not installed. Install the SNMP Service and run this setup ");
+  char root[kRootSize];
+  const DWORD expanded = ExpandEnvironmentStringsA("%SystemRoot%", root, kRootSize);
+  if (expanded == 0 || expanded > kRootSize)
+    return errorBox("Environment variable for %%SystemRoot%% not set. First set the value and run this setup ");
+
+  auto folder = askSourceFolder(in, out);
+  if (!folder) {
+    // Asking again would never end once the console is closed.
+    std::fputs("\nNo source folder given: installation stopped\n", out);
+    return -1;
+  }
+  for (const char* file : kLibraries) {
+    const std::string from = *folder + "\\" + file, to = std::string(root) + "\\system32\\" + file;
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
+      return errorBox("Cannot Copy files : Make sure you have permissions");
+  }
+  for (const char* file : kSupportFiles) {
+    const std::string from = *folder + "\\" + file, to = std::string(root) + "\\" + file;
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return errorBox("Cannot Copy files ");
+  }
+  if (writeAgentKeys(extensionAgents.get()) != 0) return -1;
+  return MessageBoxA(nullptr, "CORVEN SNMP Installation successful", "CORVEN SNMP INSTALLATION",
+                     MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
+}  // namespace garrow
