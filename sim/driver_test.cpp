@@ -480,6 +480,32 @@ TEST(DriverBindings, PseudoAdaptersAppearOnlyOnceBound) {
   EXPECT_EQ(ifs[0].descr, "atm2");
 }
 
+TEST(Scenario, PinnedStatesHoldUntilReconfigured) {
+  SteppedClock clock;
+  Driver d(clock, R"({"adapters":[{"board":0,"signalling":{"ilmi":1,"saal":4,"sig":0},
+      "lecs":[{"unit":0,"state":4}],"les":[{"unit":0,"state":2}],"ip":{"state":3}}]})", allBound);
+  auto ask = [&](dai_kind k, std::size_t size, std::size_t off = 16) {
+    Rec r(k, 0, 0, size, off);
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(d.request(DAI_IOCTL, r.b, static_cast<DWORD>(size), out));
+    return out;
+  };
+  clock.advance(100);
+  auto sig = ask(DaiSigLnkStatus, 320, 24);
+  EXPECT_EQ(std::vector<int>(sig.begin() + 26, sig.begin() + 29), (std::vector<int>{1, 4, 0}));
+  EXPECT_EQ(ask(GET_LEC_STATE, 32)[16], 4);
+  EXPECT_EQ(ask(GET_LES_STATE, 28)[16], 2);
+  EXPECT_EQ(ask(GET_IP_STATE, 32)[16], 3);
+  Rec init(LEC_INIT, 0, 0, 228, 228);
+  init.body<lec_req>() = {};
+  init.body<lec_req>().mfs = 1;
+  init.body<lec_req>().conn_config = 1;  // PVC only: operational after a second
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(d.request(DAI_IOCTL, init.b, 228, out));
+  clock.advance(1);
+  EXPECT_EQ(ask(GET_LEC_STATE, 32)[16], 7);
+}
+
 TEST(Scenario, BadFieldsAreNamed) {
   SteppedClock clock;
   EXPECT_THROW(Driver(clock, "{", allBound), ScenarioError);

@@ -132,6 +132,7 @@ void lesEnable(Ctx& c) {
     return c.status(DAI_LES_PARAM_ERROR);
   s.enabled = true;
   s.since = c.now;
+  s.holdState = -1;
   s.elan = textOf(r.elan_name, sizeof r.elan_name);
   s.mtu = static_cast<int>(r.mtu);
   s.lanType = static_cast<int>(r.elan_type);
@@ -162,6 +163,7 @@ void lecsEnable(Ctx& c) {
   s.enabled = true;
   s.go = false;
   s.since = c.now;
+  s.holdState = -1;
   std::copy(r.atm, r.atm + 20, s.atm.begin());
   s.elanType = static_cast<int>(r.dflt_elan_type);
   s.ethMtu = static_cast<int>(r.dflt_eth_mtu);

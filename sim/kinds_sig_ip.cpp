@@ -65,6 +65,7 @@ void portCfg(Ctx& c) {
   if (!s.addressReg)  // the static network prefix takes over
     std::copy(p.ilmi.staticAddr.nmbStr, p.ilmi.staticAddr.nmbStr + 13, s.atm.begin());
   s.since = c.now;  // signalling restarts with the new configuration
+  s.holdIlmi = s.holdSaal = s.holdSig = -1;
 }
 
 void dbgTrace(Ctx& c) {
@@ -90,6 +91,7 @@ void ipInit(Ctx& c) {
   ip.pvcs.clear();  // re-initialising drops the PVCs: the sender adds them again
   ip.enabled = true;
   ip.since = c.now;
+  ip.holdState = -1;
   ip.pvcOnly = r.pvc_only != 0;
   ip.pcr = r.pcr;
 }

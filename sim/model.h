@@ -129,6 +129,7 @@ struct LesClient {
 struct Les {
   bool enabled = false;
   double since = 0;
+  int holdState = -1;  // a state the scenario pins, -1 none
   std::string elan;
   int lanType = 1, mtu = 1;
   bool strictName = false, strictMtu = false;
@@ -146,6 +147,7 @@ struct LecsMapping {
 struct LecsServer {
   bool enabled = false, go = false;
   double since = 0;
+  int holdState = -1;
   AtmAddr atm{};
   int elanType = 1, ethMtu = 1, trMtu = 1;
   bool registered = true;
@@ -167,6 +169,7 @@ struct IpArpEntry {
 struct IpClient {
   bool enabled = false, pvcOnly = false;
   double since = 0;
+  int holdState = -1;
   std::uint32_t pcr = 0;
   std::vector<IpArpEntry> arp;
   std::vector<RoutedPvc> pvcs;
@@ -176,6 +179,7 @@ struct IpClient {
 struct Signalling {
   bool portEnabled = true;
   double since = 0;  // when it last (re)started
+  int holdIlmi = -1, holdSaal = -1, holdSig = -1;  // states the scenario pins
   bool addressReg = true;
   std::uint8_t uniRev = 1, cfgState = 1;
   AtmAddr atm{};

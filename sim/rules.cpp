@@ -8,6 +8,8 @@
 
 namespace sim {
 
+SigStates timedSigStates(const Adapter& a, double now);
+
 int lecState(const Adapter& a, const Lec& l, double now) {
   if (!l.enabled) return 0;
   if (l.holdState >= 0) return l.holdState;
@@ -23,24 +25,38 @@ int lecState(const Adapter& a, const Lec& l, double now) {
 
 int lesState(const Adapter& a, const Les& s, double now) {
   if (!s.enabled) return 0;
+  if (s.holdState >= 0) return s.holdState;
   if (!a.linkUp) return 2;
   return now - runningSince(a, s.since) < 1 ? 2 : 1;
 }
 
 int lecsState(const Adapter& a, const LecsServer& s, double now) {
   if (!s.enabled) return 0;
+  if (s.holdState >= 0) return s.holdState;
   if (!s.go || !a.linkUp) return 2;
   return now - runningSince(a, s.since) < 1 ? 2 : 4;
 }
 
 int ipState(const Adapter& a, const IpClient& c, double now) {
   if (!c.enabled) return 0;
+  if (c.holdState >= 0) return c.holdState;
   if (!a.linkUp) return 3;
   if (c.pvcOnly) return 5;
   return now - runningSince(a, c.since) < 2 ? 3 : 5;
 }
 
 SigStates sigStates(const Adapter& a, double now) {
+  SigStates s = timedSigStates(a, now);
+  auto pin = [](int hold, std::uint8_t& state) {
+    if (hold >= 0) state = static_cast<std::uint8_t>(hold);
+  };
+  pin(a.sig.holdIlmi, s.ilmi);
+  pin(a.sig.holdSaal, s.saal);
+  pin(a.sig.holdSig, s.sig);
+  return s;
+}
+
+SigStates timedSigStates(const Adapter& a, double now) {
   if (!a.sig.portEnabled) return {0, 255, 255};
   if (!a.linkUp) return {1, 1, 0};
   double t = now - runningSince(a, a.sig.since);

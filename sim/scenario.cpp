@@ -230,6 +230,7 @@ void loadLec(Lec& l, const json& j, double now) {
 void loadLes(Les& s, const json& j, double now) {
   s.enabled = j.value("enabled", true);
   s.since = now - 60;
+  s.holdState = j.value("state", -1);
   s.elan = j.value("elan", "");
   s.lanType = lanType(j, "lan_type", 1);
   s.mtu = j.value("mtu", 1);
@@ -291,6 +292,9 @@ void loadAdapter(Adapter& a, const json& j, double now) {
       std::memcpy(&a.sig.neighborIp, ip.data(), 4);
     }
     a.sig.neighborName = s.value("neighbor_name", "");
+    a.sig.holdIlmi = s.contains("ilmi") ? num<std::uint8_t>(s, "ilmi", 0) : -1;
+    a.sig.holdSaal = s.contains("saal") ? num<std::uint8_t>(s, "saal", 0) : -1;
+    a.sig.holdSig = s.contains("sig") ? num<std::uint8_t>(s, "sig", 0) : -1;
   }
   a.sig.since = now - 60;
   if (j.contains("aal")) a.aal = words(j["aal"], AAL_WORDS, AAL_DRV_STATS_SIZE, "aal");
@@ -328,6 +332,7 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     c.enabled = s.value("enabled", true);
     c.go = s.value("go", true);
     c.since = now - 60;
+    c.holdState = s.value("state", -1);
     c.atm = optAtm(s, "atm_address");
     c.elanType = s.value("elan_type", 1);
     c.ethMtu = s.value("eth_mtu", 1);
@@ -348,6 +353,7 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     c.enabled = s.value("enabled", true);
     c.pvcOnly = s.value("pvc_only", false);
     c.since = now - 60;
+    c.holdState = s.value("state", -1);
     for (auto& e : member(s, "arp")) {
       IpArpEntry r;
       r.ip = parseIp(e.at("ip").get<std::string>());
