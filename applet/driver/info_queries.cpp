@@ -1,6 +1,6 @@
-// The information getters: each is a row of the query and table specs
+// The information getters: each is a row of the queries and tables
 // below, sent through the common query and table read of InfoMsgHandler.
-// Divisions: specs; one section per class.
+// Divisions: queries and tables; one section per class.
 #include "applet/driver/info_queries.h"
 
 #include <algorithm>
@@ -10,44 +10,44 @@
 
 namespace {
 
-struct QuerySpec {
+struct DriverQuery {
   std::uint16_t type;
   std::uint16_t size;  // reply body
   const char* name;    // the name line
 };
 
-constexpr QuerySpec kBoardsState{GET_BRDS_STATE.type, BRDS_STATE_SIZE, "GET_BRDS_STATE"};
-constexpr QuerySpec kBoardMacAddr{GET_BRDS_MACADDR.type, BRDS_MACADDR_SIZE, "GET_BRDS_MACADDR"};
-constexpr QuerySpec kAalDriverStats{GET_AAL_DRV_STATS.type, AAL_DRV_STATS_SIZE,
+constexpr DriverQuery kBoardsState{GET_BRDS_STATE.type, BRDS_STATE_SIZE, "GET_BRDS_STATE"};
+constexpr DriverQuery kBoardMacAddr{GET_BRDS_MACADDR.type, BRDS_MACADDR_SIZE, "GET_BRDS_MACADDR"};
+constexpr DriverQuery kAalDriverStats{GET_AAL_DRV_STATS.type, AAL_DRV_STATS_SIZE,
                                     "GET_AAL_DRV_STATS"};
-constexpr QuerySpec kSuniStats{GET_SUNI_STATS.type, SUNI_STATS_SIZE, "GET_SUNI_STATS"};
-constexpr QuerySpec kPackageRev{GET_PACKAGE_REV.type, PACKAGE_REV_SIZE, "GET_PACKAGE_REV"};
-constexpr QuerySpec kRlsStatus{GET_RLS_STATUS.type, RLS_STATUS_SIZE, "GET_RLS_STATUS"};
-constexpr QuerySpec kBoardInfo{GET_BRD_INFO.type, BRD_INFO_SIZE, "GET_BRD_INFO"};
-constexpr QuerySpec kLecState{GET_LEC_STATE.type, LEC_STATE_SIZE, "GET_LEC_STATE"};
-constexpr QuerySpec kLecStats{GET_LEC_STATS.type, LEC_STATS_SIZE, "GET_LEC_STATS"};
-constexpr QuerySpec kLesState{GET_LES_STATE.type, LES_STATE_SIZE, "GET_LES_STATE"};
-constexpr QuerySpec kLesStats{GET_LES_STATS.type, LES_STATS_SIZE, "GET_LES_STATS"};
-constexpr QuerySpec kLecsState{GET_LECS_STATE.type, LECS_STATE_SIZE, "GET_LECS_STATE"};
-constexpr QuerySpec kLecsStats{GET_LECS_STATS.type, LECS_STATS_SIZE, "GET_LECS_STATS"};
-constexpr QuerySpec kIpState{GET_IP_STATE.type, IP_STATE_SIZE, "GET_IP_STATE"};
-constexpr QuerySpec kIpStats{GET_IP_STATS.type, IP_STATS_SIZE, "GET_IP_STATS"};
-constexpr QuerySpec kLinkStatus{DaiSigLnkStatus.type, SIG_BODY_SIZE, "DaiSigLnkStatus"};
-constexpr QuerySpec kMpcLecCounters{GET_MPC_LEC_CNTRS.type, MPC_LEC_CNTRS_SIZE,
+constexpr DriverQuery kSuniStats{GET_SUNI_STATS.type, SUNI_STATS_SIZE, "GET_SUNI_STATS"};
+constexpr DriverQuery kPackageRev{GET_PACKAGE_REV.type, PACKAGE_REV_SIZE, "GET_PACKAGE_REV"};
+constexpr DriverQuery kRlsStatus{GET_RLS_STATUS.type, RLS_STATUS_SIZE, "GET_RLS_STATUS"};
+constexpr DriverQuery kBoardInfo{GET_BRD_INFO.type, BRD_INFO_SIZE, "GET_BRD_INFO"};
+constexpr DriverQuery kLecState{GET_LEC_STATE.type, LEC_STATE_SIZE, "GET_LEC_STATE"};
+constexpr DriverQuery kLecStats{GET_LEC_STATS.type, LEC_STATS_SIZE, "GET_LEC_STATS"};
+constexpr DriverQuery kLesState{GET_LES_STATE.type, LES_STATE_SIZE, "GET_LES_STATE"};
+constexpr DriverQuery kLesStats{GET_LES_STATS.type, LES_STATS_SIZE, "GET_LES_STATS"};
+constexpr DriverQuery kLecsState{GET_LECS_STATE.type, LECS_STATE_SIZE, "GET_LECS_STATE"};
+constexpr DriverQuery kLecsStats{GET_LECS_STATS.type, LECS_STATS_SIZE, "GET_LECS_STATS"};
+constexpr DriverQuery kIpState{GET_IP_STATE.type, IP_STATE_SIZE, "GET_IP_STATE"};
+constexpr DriverQuery kIpStats{GET_IP_STATS.type, IP_STATS_SIZE, "GET_IP_STATS"};
+constexpr DriverQuery kLinkStatus{DaiSigLnkStatus.type, SIG_BODY_SIZE, "DaiSigLnkStatus"};
+constexpr DriverQuery kMpcLecCounters{GET_MPC_LEC_CNTRS.type, MPC_LEC_CNTRS_SIZE,
                                     "GET_MPC_LEC_CNTRS"};
-constexpr QuerySpec kMpcGlobalCounters{GET_MPC_GLB_CNTRS.type, MPC_GLB_CNTRS_SIZE,
+constexpr DriverQuery kMpcGlobalCounters{GET_MPC_GLB_CNTRS.type, MPC_GLB_CNTRS_SIZE,
                                        "GET_MPC_GLB_CNTRS"};
 
-constexpr TableSpec kVcTable{GET_VC_TBL.type, VC_TBL_ROW, "GET_VC_TBL", true};
-constexpr TableSpec kLecTable{GET_LEC_TBL.type, LEC_TBL_ROW, "GET_LEC_TBL", true};
-constexpr TableSpec kLesTable{GET_LES_TBL.type, LES_TBL_ROW, "GET_LES_TBL", true};
-constexpr TableSpec kLecsTable{GET_LECS_TBL.type, LECS_TBL_ROW, "GET_LECS_TBL", false};
-constexpr TableSpec kIpTable{GET_IP_TBL.type, IP_TBL_ROW, "GET_IP_TBL", false};
-constexpr TableSpec kIpPvcTable{GET_IP_PVC_TBL.type, IP_PVC_TBL_ROW, "GET_IP_PVC_TBL", false};
-constexpr TableSpec kMpsTable{GET_MPC_MPS_TBL.type, MPC_MPS_TBL_ROW, "GET_MPC_MPS_TBL", true};
-constexpr TableSpec kIngressTable{GET_MPC_INGRESS_TBL.type, MPC_INGRESS_TBL_ROW,
+constexpr DriverTable kVcTable{GET_VC_TBL.type, VC_TBL_ROW, "GET_VC_TBL", true};
+constexpr DriverTable kLecTable{GET_LEC_TBL.type, LEC_TBL_ROW, "GET_LEC_TBL", true};
+constexpr DriverTable kLesTable{GET_LES_TBL.type, LES_TBL_ROW, "GET_LES_TBL", true};
+constexpr DriverTable kLecsTable{GET_LECS_TBL.type, LECS_TBL_ROW, "GET_LECS_TBL", false};
+constexpr DriverTable kIpTable{GET_IP_TBL.type, IP_TBL_ROW, "GET_IP_TBL", false};
+constexpr DriverTable kIpPvcTable{GET_IP_PVC_TBL.type, IP_PVC_TBL_ROW, "GET_IP_PVC_TBL", false};
+constexpr DriverTable kMpsTable{GET_MPC_MPS_TBL.type, MPC_MPS_TBL_ROW, "GET_MPC_MPS_TBL", true};
+constexpr DriverTable kIngressTable{GET_MPC_INGRESS_TBL.type, MPC_INGRESS_TBL_ROW,
                                   "GET_MPC_INGRESS_TBL", true};
-constexpr TableSpec kEgressTable{GET_MPC_EGRESS_TBL.type, MPC_EGRESS_TBL_ROW,
+constexpr DriverTable kEgressTable{GET_MPC_EGRESS_TBL.type, MPC_EGRESS_TBL_ROW,
                                  "GET_MPC_EGRESS_TBL", true};
 
 }  // namespace
@@ -72,7 +72,7 @@ constexpr TableSpec kEgressTable{GET_MPC_EGRESS_TBL.type, MPC_EGRESS_TBL_ROW,
     setLinkUnit(link, unit);                                        \
     return getNRows(static_cast<std::uint16_t>(table.type - 1));    \
   }
-#define QUERY(spec) query(spec.type, spec.size, spec.name)
+#define QUERY(q) query(q.type, q.size, q.name)
 
 // ----------------------------------------------------------------- aalInfo
 

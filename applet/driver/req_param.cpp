@@ -110,21 +110,21 @@ std::uint8_t* InfoMsgHandler::query(std::uint16_t type, std::uint16_t size, cons
 
 // -------------------------------------------------------------- table read
 
-std::uint8_t* InfoMsgHandler::readTable(const TableSpec& table) {
+std::uint8_t* InfoMsgHandler::readTable(const DriverTable& table) {
   header()->row_marker = 1;
   const std::uint16_t n = getNRows(static_cast<std::uint16_t>(table.type - 1));
   if (n == 0) return nullptr;
   return readRows(table, n);
 }
 
-std::uint8_t* InfoMsgHandler::readTable(const TableSpec& table, std::uint16_t firstRow,
+std::uint8_t* InfoMsgHandler::readTable(const DriverTable& table, std::uint16_t firstRow,
                                         std::uint16_t count) {
   header()->row_marker = firstRow;
   header()->nrows = count;
   return readRows(table, count);
 }
 
-std::uint8_t* InfoMsgHandler::readRows(const TableSpec& table, std::size_t n) {
+std::uint8_t* InfoMsgHandler::readRows(const DriverTable& table, std::size_t n) {
   const std::size_t R = table.rowSize;
   // The gathered rows must fit one record.
   const std::size_t most = (DAI_MAX_RECORD - sizeof(req_param_t)) / R;

@@ -51,7 +51,7 @@ class reqParam {
 };
 
 // A driver table as the table read sees it.
-struct TableSpec {
+struct DriverTable {
   std::uint16_t type;     // the table; its row count is type - 1
   std::uint16_t rowSize;
   const char* name;       // the name line
@@ -71,14 +71,14 @@ class InfoMsgHandler : public reqParam {
 
   // All rows (null when there are none or the read fails); the rows are
   // counted in the answer's nrows.
-  std::uint8_t* readTable(const TableSpec& table);
+  std::uint8_t* readTable(const DriverTable& table);
   // count rows from firstRow, without the row-count request.
-  std::uint8_t* readTable(const TableSpec& table, std::uint16_t firstRow, std::uint16_t count);
+  std::uint8_t* readTable(const DriverTable& table, std::uint16_t firstRow, std::uint16_t count);
 
  protected:
   // One query: type, reply size, name line, send; the data or null.
   std::uint8_t* query(std::uint16_t type, std::uint16_t size, const char* name);
 
  private:
-  std::uint8_t* readRows(const TableSpec& table, std::size_t n);
+  std::uint8_t* readRows(const DriverTable& table, std::size_t n);
 };
