@@ -6,6 +6,7 @@
 #include "applet/driver/enabler.h"
 #include "applet/driver/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
+#include "applet/shell/core/applet_log.h"
 
 namespace {
 using Record = FakeDriver::Record;
@@ -274,5 +275,35 @@ TEST(EnablerOps, IpAtmInitCarriesAddressesFirstOctetHigh) {
   EXPECT_EQ(r[b + 108], 0x40);  // the default address
   EXPECT_EQ(at<std::uint32_t>(r, b + 428), 1u);
   EXPECT_EQ(at<std::uint32_t>(r, b + 432), 4321u);
+}
+TEST(EnablerOps, TraceLinesAndAFailedPortSwitch) {
+  std::stringbuf log;
+  appletLog.attach(&log);
+  FakeDriver drv;
+  sigRequest sig(drv.handle, 1);
+  drv.answer = [](Record&) { return false; };
+  EXPECT_EQ(sig.portDisableEnable(1), -1);
+  phyRequest phy(drv.handle, 1);
+  const std::uint8_t mac[6] = {0, 0x60, 0x8c, 1, 2, 3};
+  EXPECT_EQ(phy.setBoardMacAddr(mac, false), -1);
+  lecsRequest lecs(drv.handle, 0);
+  drv.answer = nullptr;
+  lecs.setAddr(esiSelector{{0, 0x60, 0xa1, 0xb2, 0xc3, 0xd4, 2}}, 1);
+  printSigPortCfg(appletLog, sigPortCfgDefaults());
+  appletLog.detach();
+  const std::string text = log.str();
+  EXPECT_NE(text.find("DaiSigPortDisableEnable1\n"
+                      "PortDisableEnable, dai_req() system err: -1, internal err: 57005\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("DAI: SET_BRDS_MACADDR : 00608c010203\n"), std::string::npos);
+  // The mapping entry ten bytes a line; the unset bytes of a new record are 0.
+  EXPECT_NE(text.find("LECS_SET_ADDR\n"
+                      "  0  0  0  0  0  0  0  0  0  0\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("  0  0  0 60 a1 b2 c3 d4  2  0\n  1  0  0  0\n"), std::string::npos);
+  EXPECT_NE(text.find("SigPortCfg:  Rev:1 Type:0 Port:0 AdmStatus:1 Cfgstate:0 ipNMaddr:0 \n"),
+            std::string::npos);
+  EXPECT_NE(text.find("  ilmiVci:10\nmib:    Data:"), std::string::npos);  // 16 in hexadecimal
 }
 }  // namespace
