@@ -376,13 +376,13 @@ constexpr UINT P = INDEX_PLACEHOLDER;
 }  // namespace
 
 #define CONF(c, type, magic) \
-  {{1, 3, 6, 1, 2, 1, 37, 1, 2, 1, c, P}, 11, type, magic, ACL_READONLY, var_AtmConfig}
+  {{1, 3, 6, 1, 2, 1, 37, 1, 2, 1, c, P}, 12, type, magic, ACL_READONLY, var_AtmConfig}
 #define TC(c, magic) \
-  {{1, 3, 6, 1, 2, 1, 37, 1, 4, 1, c, P}, 11, ASN_INTEGER, magic, ACL_READONLY, var_AtmTcSublayer}
+  {{1, 3, 6, 1, 2, 1, 37, 1, 4, 1, c, P}, 12, ASN_INTEGER, magic, ACL_READONLY, var_AtmTcSublayer}
 #define VCL(c, acl, magic) \
-  {{1, 3, 6, 1, 2, 1, 37, 1, 7, 1, c, P, P, P}, 13, ASN_INTEGER, magic, acl, var_AtmVclTbl}
+  {{1, 3, 6, 1, 2, 1, 37, 1, 7, 1, c, P, P, P}, 14, ASN_INTEGER, magic, acl, var_AtmVclTbl}
 #define AAL5(c, magic)                                                                      \
-  {{1, 3, 6, 1, 2, 1, 37, 1, 12, 1, c, P, P, P}, 13, ASN_INTEGER, magic, ACL_READONLY, \
+  {{1, 3, 6, 1, 2, 1, 37, 1, 12, 1, c, P, P, P}, 14, ASN_INTEGER, magic, ACL_READONLY, \
    var_AtmAal5VccTbl}
 
 const variable Atm_variables[ATM_VARIABLES] = {
