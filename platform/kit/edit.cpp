@@ -36,8 +36,19 @@ zKeyEvt keyOf(const QKeyEvent* e) {
 
 zEditBase::zEditBase(zWindow* parent, int id, std::string* bound, unsigned)
     : zControl(parent, id), bound_(bound) {
+  wire();
+  if (bound_) load();
+}
+
+zEditBase::zEditBase(zWindow* parent, int id, unsigned* boundValue, unsigned)
+    : zControl(parent, id), boundValue_(boundValue) {
+  wire();
+  if (boundValue_) load();
+}
+
+void zEditBase::wire() {
   kit::LineEdit* e = line();
-  if (!e) throw std::runtime_error("item " + std::to_string(id) + " is not an edit field");
+  if (!e) throw std::runtime_error("item " + std::to_string(this->id()) + " is not an edit field");
   std::weak_ptr<bool> token = aliveToken();
   auto alive = [token] {
     auto a = token.lock();
@@ -55,7 +66,6 @@ zEditBase::zEditBase(zWindow* parent, int id, std::string* bound, unsigned)
       f();
     }
   };
-  if (bound_) load();
 }
 
 kit::LineEdit* zEditBase::line() const { return dynamic_cast<kit::LineEdit*>(widget()); }
@@ -74,14 +84,29 @@ void zEditBase::setTextLimit(int chars) {
     e->setValidator(chars > 0 ? new kit::TypingLimit(chars, e) : nullptr);
   }
 }
+namespace {
+bool readUnsigned(const std::string& t, unsigned* out) {
+  if (t.empty() || t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned long long v = std::stoull(t);
+  if (v > 0xFFFFFFFFull) return false;
+  *out = static_cast<unsigned>(v);
+  return true;
+}
+}  // namespace
+
+bool zEditBase::validate() {
+  unsigned v;
+  return !boundValue_ || readUnsigned(text(), &v);
+}
 bool zEditBase::store() {
-  if (!bound_) return false;
-  *bound_ = text();
+  if (bound_) *bound_ = text();
+  else if (!boundValue_ || !readUnsigned(text(), boundValue_)) return false;
   return true;
 }
 bool zEditBase::load() {
-  if (!bound_) return false;
-  setText(*bound_);
+  if (bound_) setText(*bound_);
+  else if (boundValue_) setText(std::to_string(*boundValue_));
+  else return false;
   return true;
 }
 

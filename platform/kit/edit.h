@@ -29,6 +29,10 @@ constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B,
 class zEditBase : public zControl {
  public:
   zEditBase(zWindow* parent, int id, std::string* bound = nullptr, unsigned flags = 0);
+  // Bound to an unsigned 32-bit value shown in decimal; valid when the text
+  // is a decimal number that fits.
+  zEditBase(zWindow* parent, int id, unsigned* boundValue, unsigned flags = 0);
+  bool validate() override;
   void setText(const std::string& text) override;  // notifies on_change
   std::string text() const override;
   void setReadOnly(bool on);
@@ -44,7 +48,9 @@ class zEditBase : public zControl {
   kit::LineEdit* line() const;
 
  private:
-  std::string* bound_;
+  void wire();
+  std::string* bound_ = nullptr;
+  unsigned* boundValue_ = nullptr;
 };
 
 class zEditLine : public zEditBase {

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <stdexcept>
 
@@ -148,9 +149,18 @@ class zTable::Surface : public kit::GridSurface {
   void gridClick(QPoint pos) override {
     if (auto c = hit(pos)) t_->setCurrentCell(*c);
   }
+  void gridDoubleClick(QPoint pos) override {
+    if (auto c = hit(pos)) {
+      t_->setCurrentCell(*c);
+      t_->beginEdit();
+    }
+  }
   bool gridKey(QKeyEvent* e) override {
     zTableCellPos c = t_->current_;
     if (c.col < 1) return false;
+    if (e->key() == Qt::Key_F2) return t_->beginEdit();
+    if (!e->text().isEmpty() && e->text()[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return t_->beginEdit(e->text().toLatin1().toStdString(), false);
     switch (e->key()) {
       case Qt::Key_Left: --c.col; break;
       case Qt::Key_Right: ++c.col; break;
@@ -191,6 +201,7 @@ zTable::zTable(zWindow* parent, int id, zTableSmallModel* model, bool adopt)
 }
 
 zTable::~zTable() {
+  endEdit(false);
   if (model_) model_->on_changed = nullptr;
   if (auto* g = dynamic_cast<kit::GridWidget*>(widget())) g->setSurface(nullptr);
 }
@@ -246,6 +257,67 @@ void zTable::setCurrentCell(zTableCellPos p) {
     std::function<void()> f = on_range_select;
     f();
   }
+}
+
+namespace {
+// The in-place editor: Enter keeps, Esc drops, leaving it keeps.
+class CellEditor : public QLineEdit {
+ public:
+  CellEditor(QWidget* parent, std::function<void(bool)> done) : QLineEdit(parent), done_(std::move(done)) {}
+  void finish(bool keep) {
+    if (!done_) return;
+    auto d = std::move(done_);
+    done_ = nullptr;
+    d(keep);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return finish(true);
+    if (e->key() == Qt::Key_Escape) return finish(false);
+    QLineEdit::keyPressEvent(e);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    finish(true);
+  }
+
+ private:
+  std::function<void(bool)> done_;
+};
+}  // namespace
+
+bool zTable::beginEdit(const std::string& initial, bool keepText) {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g || editor_ || current_.col < 1 || model_->isReadOnly(current_)) return false;
+  editing_ = current_;
+  std::weak_ptr<bool> token = aliveToken();
+  auto* e = new CellEditor(g->viewport(), [this, token](bool keep) {
+    auto a = token.lock();
+    if (a && *a) endEdit(keep);
+  });
+  e->setFont(font_);
+  e->setFrame(false);
+  e->setText(QString::fromLatin1((keepText ? model_->text(current_) : initial).c_str()));
+  QRect r = cellRect(current_);
+  e->setGeometry(QRect(g->viewport()->mapFrom(g, r.topLeft()), r.size()));
+  e->show();
+  e->setFocus(Qt::OtherFocusReason);
+  editor_ = e;
+  return true;
+}
+
+QWidget* zTable::editor() const { return editor_; }
+
+void zTable::endEdit(bool keep) {
+  if (!editor_) return;
+  QWidget* e = editor_;
+  editor_ = nullptr;
+  std::string text = static_cast<QLineEdit*>(e)->text().toLatin1().toStdString();
+  e->hide();
+  e->deleteLater();
+  if (keep) model_->setText(editing_, text);  // the replaced cell goes here
+  if (widget()) widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void zTable::redraw() {

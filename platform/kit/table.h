@@ -9,6 +9,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,6 +136,12 @@ class zTable : public zControl {
   std::optional<zTableCellPos> cellAt(QPoint widgetPos) const;
   QRect cellRect(zTableCellPos p) const;  // in widget coordinates
 
+  // In-place editing of the current cell (double click, F2 or typing);
+  // refused on read-only cells. Enter keeps the text, Esc drops it.
+  bool beginEdit(const std::string& initial = {}, bool keepText = true);
+  QWidget* editor() const;
+  void endEdit(bool keep);
+
  private:
   class Surface;
   zTableSmallModel* model_;
@@ -145,4 +152,6 @@ class zTable : public zControl {
   Qt::PenStyle gridStyle_ = Qt::SolidLine;
   std::map<int, int> colWidths_, rowHeights_;
   zTableCellPos current_;
+  QPointer<QWidget> editor_;
+  zTableCellPos editing_;
 };

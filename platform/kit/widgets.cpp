@@ -84,6 +84,9 @@ void GridWidget::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
   if (surface_) surface_->gridClick(e->position().toPoint() + offset());
 }
+void GridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (surface_) surface_->gridDoubleClick(e->position().toPoint() + offset());
+}
 void GridWidget::keyPressEvent(QKeyEvent* e) {
   if (surface_ && surface_->gridKey(e)) return;
   QAbstractScrollArea::keyPressEvent(e);

@@ -99,6 +99,7 @@ class GridSurface {
   virtual QSize gridExtent() const = 0;
   virtual void gridClick(QPoint pos) = 0;  // in content coordinates
   virtual bool gridKey(QKeyEvent* e) = 0;
+  virtual void gridDoubleClick(QPoint pos) = 0;
 };
 
 class GridWidget : public QAbstractScrollArea {
@@ -114,6 +115,7 @@ class GridWidget : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 

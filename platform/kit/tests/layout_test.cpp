@@ -2,11 +2,15 @@
 // and a rendered dialog and notebook that are not blank.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFontInfo>
+#include <cstring>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include "platform/kit/dlu.h"
+#include "platform/kit/font.h"
 #include "platform/kit/harness.h"
 #include "platform/kit/notebook.h"
 #include "platform/kit/resources.h"
@@ -92,5 +96,36 @@ TEST(Layout, RenderedDialogAndNotebookAreNotBlank) {
     Harness::savePng(dlg.widget(), std::string(dir) + "/controls.png");
     Harness::savePng(nb.widget(), std::string(dir) + "/notebook.png");
   }
+}
+}  // namespace
+
+
+namespace {
+TEST(FontSelection, AcceptedFormChangesTheSpecCancelledLeavesIt) {
+  Harness& h = Harness::instance();
+  zFontSpec spec("Arial", -11, 0, 400, 2);
+  EXPECT_EQ(spec.font().pixelSize(), 11);
+  zFontSpec copy = spec;
+  h.onNextModal([&](QWidget* w) {
+    static_cast<QSpinBox*>(Harness::find(w, 1002))->setValue(12);
+    static_cast<QCheckBox*>(Harness::find(w, 1003))->setChecked(true);
+    h.clickId(w, 1);
+  });
+  zFontSelForm accepted(nullptr, &copy);
+  EXPECT_TRUE(accepted.completed());
+  EXPECT_EQ(copy.pointSize, 120);
+  EXPECT_EQ(copy.height, -16);
+  EXPECT_EQ(copy.weight, 700);
+  EXPECT_EQ(copy.pitchAndFamily, 2);  // untouched fields are kept
+  EXPECT_TRUE(copy.font().bold());
+
+  zFontSpec other = spec;
+  h.onNextModal([&](QWidget* w) {
+    static_cast<QSpinBox*>(Harness::find(w, 1002))->setValue(20);
+    h.clickId(w, 2);
+  });
+  zFontSelForm cancelled(nullptr, &other);
+  EXPECT_FALSE(cancelled.completed());
+  EXPECT_EQ(std::memcmp(&other, &spec, sizeof spec), 0);
 }
 }  // namespace

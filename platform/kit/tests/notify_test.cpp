@@ -218,3 +218,32 @@ TEST(Focus, ChangesReachTheDialogOfTheFocusedControl) {
   EXPECT_NE(std::find(dlg.ids.begin(), dlg.ids.end(), IDC_EDIT), dlg.ids.end());
 }
 }  // namespace
+
+namespace {
+TEST_F(Controls, UnsignedEditValidatesAndStoresDecimalNumbers) {
+  unsigned value = 4294967295u;
+  auto* e = new zEditBase(&dlg, IDC_EDIT, &value);
+  EXPECT_EQ(e->text(), "4294967295");
+  const std::pair<const char*, bool> cases[] = {{"0", true}, {"1024", true}, {"4294967296", false},
+                                                {"", false}, {"12a", false}, {"-1", false}};
+  for (const auto& [text, valid] : cases) {
+    e->setText(text);
+    EXPECT_EQ(e->validate(), valid) << text;
+  }
+  e->setText("24");
+  EXPECT_TRUE(dlg.storeData());
+  EXPECT_EQ(value, 24u);
+  e->setText("x");
+  EXPECT_FALSE(dlg.storeData());
+  EXPECT_EQ(value, 24u);
+}
+
+TEST_F(Controls, StatusLineItemsSitBelowTheTemplate) {
+  int before = dlg.widget()->height();
+  auto* line = new zStatusLineEZ(&dlg, 256, 1);
+  line->setItemText(0, "Adapter 1: Active, no backup.");
+  EXPECT_EQ(line->itemText(0), "Adapter 1: Active, no backup.");
+  EXPECT_GT(dlg.widget()->height(), before);
+  EXPECT_GE(line->widget()->y(), before);
+}
+}  // namespace

@@ -109,3 +109,35 @@ TEST(TableView, OnlyVisibleRowsArePaintedAndScrolling) {
   EXPECT_EQ(t.cellAt(t.cellRect({2, 1}).center()), (zTableCellPos{2, 1}));
 }
 }  // namespace
+
+namespace {
+TEST(TableView, InPlaceEditingIsRefusedOnReadOnlyCells) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  zTableSmallModel m(2, 2);
+  m.add(std::make_unique<zTableReadOnlyAttr>(zTableRange{1, 1, 1, 2}));
+  m.setText({2, 1}, "old");
+  zTable t(&dlg, IDC_GRID, &m);
+  dlg.show();
+  h.processEvents();
+  t.setCurrentCell({1, 1});
+  h.key(t.widget(), Qt::Key_F2);
+  EXPECT_EQ(t.editor(), nullptr);
+  h.key(t.widget(), Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(t.editor(), nullptr);
+  EXPECT_EQ(m.text({1, 1}), "");
+
+  t.setCurrentCell({2, 1});
+  h.key(t.widget(), Qt::Key_F2);
+  ASSERT_NE(t.editor(), nullptr);
+  h.key(t.editor(), Qt::Key_Escape);
+  EXPECT_EQ(t.editor(), nullptr);
+  EXPECT_EQ(m.text({2, 1}), "old");
+  h.key(t.widget(), Qt::Key_N, Qt::NoModifier, "n");  // typing starts a fresh text
+  ASSERT_NE(t.editor(), nullptr);
+  h.type(t.editor(), "ew\r");
+  EXPECT_EQ(t.editor(), nullptr);
+  EXPECT_EQ(m.text({2, 1}), "new");
+  h.processEvents();
+}
+}  // namespace
