@@ -1,0 +1,86 @@
+// The library's exports: CPlApplet, the Control Panel's entry (a table of
+// the CPL messages), RunPelora, the same applet in console mode with the
+// advanced settings on, and the entry routine that keeps the module handle.
+#include <dlfcn.h>
+
+#include <memory>
+
+#include "applet/resources/pelora_ids.h"
+#include "applet/shell/applet_main.h"
+#include "applet/shell/core/globals.h"
+#include "applet/shell/shell_globals.h"
+#include "platform/control/cpl.h"
+#include "platform/kit/app.h"
+#include "platform/win32/console.h"
+
+namespace {
+
+constexpr int kShowNormal = 5;
+
+// The application object the kit's pointer names; owned here.
+std::unique_ptr<zApp> application;
+
+std::unique_ptr<zApp> makeApplication() {
+  return std::make_unique<zApp>(moduleInstance, nullptr, GetCommandLineA(), kShowNormal);
+}
+
+LONG onInit(LPARAM) {
+  application = makeApplication();
+  zApp::setInstance(application.get());
+  return application ? 1 : 0;
+}
+LONG onGetCount(LPARAM) { return 1; }
+LONG onInquire(LPARAM info) {
+  auto* out = reinterpret_cast<CPLINFO*>(info);
+  if (out) *out = CPLINFO{IDI_PELORA, IDS_APPLET_NAME, IDS_APPLET_INFO, 0};
+  return 1;
+}
+LONG onDoubleClick(LPARAM) {
+  if (application) appletMain(application.get());
+  return 0;
+}
+LONG onExit(LPARAM) {
+  if (application) {
+    if (zApp::instance() == application.get()) zApp::setInstance(nullptr);
+    application.reset();
+  }
+  return 0;
+}
+LONG nothing(LPARAM) { return 0; }
+
+struct CplMessage {
+  UINT message;
+  LONG (*handle)(LPARAM second);
+};
+constexpr CplMessage kMessages[] = {
+    {CPL_INIT, onInit},        {CPL_GETCOUNT, onGetCount}, {CPL_INQUIRE, onInquire},
+    {CPL_SELECT, nothing},     {CPL_DBLCLK, onDoubleClick}, {CPL_STOP, nothing},
+    {CPL_EXIT, onExit},        {CPL_NEWINQUIRE, nothing},
+};
+
+// The module handle, as the entry routine kept it on Windows: here the
+// library's own base, kept when it is loaded.
+__attribute__((constructor)) void dllEntry() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&dllEntry), &info)) moduleInstance = info.dli_fbase;
+}
+
+}  // namespace
+
+extern "C" LONG CPlApplet(HWND_CPL, UINT message, LPARAM, LPARAM lParam2) {
+  for (const CplMessage& m : kMessages)
+    if (m.message == message) return m.handle(lParam2);
+  return 0;
+}
+
+extern "C" LONG RunPelora(DWORD, DWORD, DWORD) {
+  consoleLogFlag = 1;
+  advancedSettingsFlag = 1;
+  application = makeApplication();
+  zApp::setInstance(application.get());
+  if (!application) return 1;
+  appletMain(application.get());
+  zApp::setInstance(nullptr);
+  application.reset();
+  return 1;
+}

@@ -1,0 +1,278 @@
+// The main dialog: construction in the order the applet starts in, the
+// start-up load, the grid selection and switch button, the status poll and
+// its timer, De-Activate, and the actions around Setup, Stats and Global.
+// Setup, Stats and Global have no notebooks in this build: each handler
+// does what surrounds its notebook and logs in place of running it.
+#include "applet/shell/main_dlg.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "applet/driver/enabler.h"
+#include "applet/model/xfer_buffers.h"
+#include "applet/resources/pelora_ids.h"
+#include "applet/shell/adapter_load.h"
+#include "applet/shell/adapter_status.h"
+#include "applet/shell/core/applet_log.h"
+#include "applet/shell/core/globals.h"
+#include "applet/shell/my_controls.h"
+#include "applet/shell/shell_globals.h"
+#include "platform/kit/app.h"
+#include "platform/win32/msgbox.h"
+
+namespace {
+constexpr zColor kGrey{192, 192, 192};
+
+struct ButtonRow {
+  int id;
+  int bitmap;
+  const char* text;
+  const char* tip;  // null: none
+  int (DMainDlg::*handler)();
+};
+const ButtonRow kButtons[] = {
+    {IDC_MAIN_SETUP, IDB_SETUP, " Setup", "Setup Selected Adapter", &DMainDlg::onSetup},
+    {IDC_MAIN_STATS, IDB_STATS, " Stats", "Display Stats on Selected Adapter", &DMainDlg::onStats},
+    {IDC_MAIN_SWITCH, IDB_SWITCH, "De-Activate", "Switch Between the Primary and Backup Adapters",
+     &DMainDlg::onDeactivate},
+    {IDC_MAIN_GLOBAL, IDB_GLOBAL, " Global", "Configure Global Settings", &DMainDlg::onGlobal},
+    {IDC_MAIN_CLOSE, IDB_CLOSE, "Close", "Close Pelora", &DMainDlg::onClose},
+    {IDC_MAIN_BANNER, IDB_BANNER, " ", nullptr, &DMainDlg::onBanner},
+};
+constexpr int kButtonCount = sizeof kButtons / sizeof kButtons[0];
+}  // namespace
+
+DMainDlg::DMainDlg(zWindow* owner) : zFormDialog(owner, IDD_MAIN) {
+  gridFont = zFontSpec::fromPoints("Arial", 8, 400, 2);
+  std::fill(std::begin(boardPresent), std::end(boardPresent), 0);
+  deviceOpen = dai_open(0, 0, &hDevice) == -1 ? 0 : 1;
+
+  regEdit_ = std::make_unique<DriverRegEdit>(nullptr, true);
+  // The configuration file's editor never shows its boxes.
+  pdfEdit_ = std::make_unique<DriverPdfEdit>(handle(), false);
+  if (deviceOpen) {
+    boardQuery_ = std::make_unique<aalInfo>(hDevice, 0);
+    vcQuery_ = std::make_unique<vccInfo>(hDevice, 0);
+  }
+  rebootNeeded = 0;
+
+  setBackColor(kGrey);
+  label_ = new zStaticText(this, IDC_MAIN_LABEL);
+  frame_ = new zStaticText(this, IDC_MAIN_FRAME);
+  versionLabel_ = new zStaticText(this, IDC_MAIN_VERSION_LABEL);
+  actions_ = new zGroupBox(this, IDC_MAIN_ACTIONS);
+  version_ = new myEdit(this, IDC_MAIN_VERSION, &versionText_);
+  for (zWindow* w : std::initializer_list<zWindow*>{label_, frame_, versionLabel_, actions_, version_})
+    w->setBackColor(kGrey);
+  setIcon(IDI_PELORA);
+  status_ = new zStatusLineEZ(this, IDC_MAIN_STATUS, 1);
+  tips_ = new zToolTipCtrl(this);
+  for (const ButtonRow& b : kButtons)
+    if (b.tip) tips_->addTool(b.id, b.tip);
+
+  model_ = std::make_unique<zTableSmallModel>(MainDlgAdapterInfoTBL::kCols, MainDlgAdapterInfoTBL::kRows);
+  grid_ = new MainDlgAdapterInfoTBL(this, IDC_MAIN_GRID, model_.get());
+  grid_->on_select = [this] { onAdapterSelect(); };
+  for (int i = 0; i < kButtonCount; ++i) {
+    const ButtonRow& b = kButtons[i];
+    buttons_[i] = new zBitmapButton(this, b.id, b.bitmap);
+    buttons_[i]->setText(b.text);
+    auto handler = b.handler;
+    setCommandHandler(b.id, [this, handler] { return (this->*handler)(); });
+  }
+  // The close box and Esc close the applet as Close does.
+  setCommandHandler(IDCANCEL, [this] { return onClose(); });
+  button(IDC_MAIN_BANNER)->disable();
+  button(IDC_MAIN_SWITCH)->hide();
+
+  currentAdapter = 0;
+  loadAdapters();
+  buildAdapterTitle();
+  grid_->refresh(atmDevices);
+  grid_->setCurrentCell({1, 1});
+  onTimer();
+  startPollTimer(mainPollPeriod);
+
+  centre();
+  show();
+  grid_->setFocus();
+}
+
+DMainDlg::~DMainDlg() {
+  stopPollTimer();
+  if (deviceOpen) dai_close(0, hDevice);
+  deviceOpen = 0;
+  hDevice = INVALID_HANDLE_VALUE;
+  // The grid goes before the model it shows.
+  delete grid_;
+  grid_ = nullptr;
+}
+
+zBitmapButton* DMainDlg::button(int id) const {
+  for (int i = 0; i < kButtonCount; ++i)
+    if (kButtons[i].id == id) return buttons_[i];
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void DMainDlg::loadAdapters() {
+  appletLog << " r> ReadPdf() from plconf" << std::endl;
+  pdfEdit_->ReadPdf();
+  regEdit_->ReadRegistry();
+  const BoardLoad load =
+      loadDriverBoards(boardQuery_.get(), vcQuery_.get(), atmDevices, boardPresent, consoleLogFlag != 0);
+  if (load.versionRead) {
+    versionText_ = load.version;
+    version_->setText(versionText_);
+    driverRevisionText = load.version;
+    pdfEdit_->driverRevision = load.version;
+  }
+  for (int n = 0; n < MainDlgAdapterInfoTBL::kRows; ++n)
+    grid_->setCellText({4, n + 1}, atmDevices.phy[n].description.str());
+}
+
+void DMainDlg::buildAdapterTitle() { adapterTitle = adapterTitleFor(atmDevices, currentAdapter); }
+
+// ---------------------------------------------------------------- selection
+
+int DMainDlg::onAdapterSelect() {
+  const zTableCellPos cell = grid_->currentCell();
+  currentAdapter = std::clamp(cell.row - 1, 0, MAX_ADAPTERS - 1);
+  if (cell.row >= 1 && cell.col < MainDlgAdapterInfoTBL::kCursorCol) {
+    // Moving the cursor selects again, and that pass does the rest.
+    grid_->setCurrentCell({MainDlgAdapterInfoTBL::kCursorCol, cell.row});
+    return 0;
+  }
+  grid_->markRow(cell.row);
+  button(IDC_MAIN_STATS)->enable(boardPresent[currentAdapter] != 0);
+  buildAdapterTitle();
+  updateSwitchButton();
+  return 0;
+}
+
+void DMainDlg::updateSwitchButton() {
+  zBitmapButton* sw = button(IDC_MAIN_SWITCH);
+  switch (switchButtonFace(atmDevices, currentAdapter)) {
+    case SwitchFace::DeActivate:
+      sw->setText("De-Activate");
+      sw->setCheck(true);
+      sw->show();
+      break;
+    case SwitchFace::Activate:
+      sw->setText("Activate");
+      sw->setCheck(false);
+      sw->show();
+      break;
+    case SwitchFace::Hidden:
+      sw->hide();
+      break;
+  }
+  status_->setItemText(0, atmDevices.phy[currentAdapter].statusSentence.str());
+}
+
+// ---------------------------------------------------------------- status poll
+
+void DMainDlg::startPollTimer(long periodMs) {
+  appletLog << "Starting main timer." << std::endl;
+  timer_ = std::make_unique<zTimer>(this, [this] { return onTimer(); }, periodMs);
+}
+
+void DMainDlg::stopPollTimer() {
+  if (!timer_) {
+    appletLog << "Main timer is disabled." << std::endl;
+    return;
+  }
+  appletLog << "Stopping main timer." << std::endl;
+  timer_.reset();
+}
+
+int DMainDlg::onTimer() {
+  if (deviceOpen) pollBoardStatus();
+  return 0;
+}
+
+void DMainDlg::pollBoardStatus() {
+  if (!boardQuery_) return;
+  if (::pollBoardStatus(*boardQuery_, atmDevices, boardPresent)) {
+    grid_->refresh(atmDevices);
+    updateSwitchButton();
+  }
+}
+
+int DMainDlg::onActivate(const zActivateEvt& e) {
+  if (!timer_) return 0;  // a stopped timer (Setup, Global) stays stopped
+  stopPollTimer();
+  appletLog << "Re-";
+  startPollTimer(e.active ? mainPollPeriod : 2L * mainPollPeriod);
+  return 0;
+}
+
+// ---------------------------------------------------------------- actions
+
+int DMainDlg::onDeactivate() {
+  const int a = currentAdapter;
+  const SwitchTarget target = switchTarget(atmDevices, a);
+  if (target.board < 0) {
+    appletLog << target.refusal << std::endl;
+    return 0;
+  }
+  if (!deviceOpen) {
+    appletLog << "Atm Driver Not Loaded: no switch request for adapter " << (a + 1) << "." << std::endl;
+    return 0;
+  }
+  // The answer is not looked at: the next poll shows the new states.
+  phyRequest request(hDevice, static_cast<std::uint8_t>(a));
+  request.rlsSwitch(static_cast<std::uint8_t>(target.board));
+  return 0;
+}
+
+void DMainDlg::snapshotAdapter(int n) {
+  for (XferBuffers* x : {&xferBuffers, &xferSnapshot}) {
+    atmDevices.phy[n].toXfer(x->phy);
+    atmDevices.sig[n].toXfer(x->sig);
+    for (int i = 0; i < MAX_CLIENTS; ++i) {
+      atmDevices.lec[n][i].toXfer(x->lec[i]);
+      atmDevices.les[n][i].toXfer(x->les[i]);
+    }
+    atmDevices.lecs[n].toXfer(x->lecs);
+    atmDevices.ip1577[n].toXfer(x->ip1577);
+  }
+}
+
+int DMainDlg::onSetup() {
+  if (!deviceOpen)
+    MessageBoxA(handle(), "Atm Driver Not Loaded. \nNo dynamic configuration available!", "Driver Error",
+                MB_OK | MB_ICONEXCLAMATION);
+  snapshotAdapter(currentAdapter);
+  stopPollTimer();
+  appletLog << "Setup: the configuration notebook is not part of this build (" << adapterTitle << ")."
+            << std::endl;
+  kit::setCursor(kit::Cursor::Wait);
+  // The notebook was not accepted, and its Cancel path keeps nothing new.
+  kit::setCursor(kit::Cursor::Arrow);
+  startPollTimer(mainPollPeriod);
+  return 0;
+}
+
+int DMainDlg::onStats() {
+  appletLog << "Stats: the statistics notebook is not part of this build (" << adapterTitle << ")." << std::endl;
+  return 0;
+}
+
+int DMainDlg::onGlobal() {
+  stopPollTimer();
+  appletLog << "Global: the global settings notebook is not part of this build." << std::endl;
+  startPollTimer(mainPollPeriod);
+  return 0;
+}
+
+int DMainDlg::onClose() {
+  stopPollTimer();
+  if (rebootNeeded)
+    MessageBoxA(handle(), "ATM parameters changed!\nYou will need to reboot your system.", "Configuration Change",
+                MB_OK | MB_ICONEXCLAMATION);
+  endDlg(0);
+  destroyWindow();
+  return 0;
+}

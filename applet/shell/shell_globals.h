@@ -1,0 +1,28 @@
+// The process-wide values of the applet shell: the module handle, the main
+// dialog's driver handle and board presence, the selected adapter, the
+// status-poll period, the notebooks' adapter title and the driver's
+// revision text. The statistics pages and the global settings read them.
+#pragma once
+#include <cstdint>
+#include "platform/rw/cstring.h"
+#include "platform/win32/types.h"
+
+constexpr int kShellAdapters = 8;
+
+// The loaded applet library, kept by the library's entry routine.
+extern void* moduleInstance;
+
+// The main dialog's driver handle, open for the dialog's lifetime when
+// deviceOpen is set.
+extern HANDLE hDevice;
+extern std::int32_t deviceOpen;
+// One byte per adapter: the driver answered its MAC address request.
+extern std::uint8_t boardPresent[kShellAdapters];
+// The grid's selected adapter, 0..7.
+extern std::int32_t currentAdapter;
+// The status poll's period while the main dialog is active.
+extern std::int32_t mainPollPeriod;
+// "Adapter <n> - <description>", the notebooks' caption text.
+extern RWCString adapterTitle;
+// The driver's package revision as the main dialog read it.
+extern RWCString driverRevisionText;
