@@ -72,8 +72,9 @@ int writeAgentKeys(HKEY extensionAgents) {
   }
   for (const auto& agent : kAgents) {
     Key software, current;
-    if (tools::createKey(HKEY_LOCAL_MACHINE, std::string("Software\\Microsoft\\") + agent.key, KEY_SET_VALUE,
-                         software) != ERROR_SUCCESS ||
+    // The agent's key also needs the right to have currentversion made under it.
+    if (tools::createKey(HKEY_LOCAL_MACHINE, std::string("Software\\Microsoft\\") + agent.key,
+                         KEY_SET_VALUE | KEY_CREATE_SUB_KEY, software) != ERROR_SUCCESS ||
         tools::createKey(software.get(), "currentversion", KEY_SET_VALUE, current) != ERROR_SUCCESS)
       return errorBox(kRegistryFailed);
     const std::string pathName = std::string("%SystemRoot%\\system32\\") + agent.file + ".dll";
