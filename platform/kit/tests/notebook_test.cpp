@@ -156,3 +156,33 @@ TEST(Notebook, ModelessNotebookRelabelledAndSelfDeleting) {
   EXPECT_TRUE(alive.expired());
 }
 }  // namespace
+
+namespace {
+TEST(Notebook, NotebookDialogAndBoxNest) {
+  Harness& h = Harness::instance();
+  zFormDialog main(nullptr, 200);
+  main.show();
+  Book nb(&main);
+  new Page(&nb, 300, 301, nullptr);
+  std::vector<int> depths;
+  h.onNextModal([&](QWidget*) {
+    depths.push_back(kit::modalDepth());
+    zFormDialog pvc(nb.pages()[0], 200);  // a dialog opened by a page
+    h.onNextModal([&](QWidget*) {
+      depths.push_back(kit::modalDepth());
+      EXPECT_FALSE(nb.widget()->isEnabled());
+      h.answerBox(IDOK);
+      EXPECT_EQ(kit::guiMessageBox(pvc.handle(), "PVC Error", "PVC Error", MB_OKCANCEL), IDOK);
+      EXPECT_TRUE(pvc.widget()->isEnabled());
+      pvc.endDlg(1);
+    });
+    EXPECT_EQ(pvc.modal(), 1);
+    EXPECT_TRUE(nb.widget()->isEnabled());
+    nb.endDlg(0);
+  });
+  EXPECT_EQ(nb.modal(), 0);
+  EXPECT_EQ(depths, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(main.widget()->isEnabled());
+  EXPECT_EQ(h.pendingScripts(), 0);
+}
+}  // namespace

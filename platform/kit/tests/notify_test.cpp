@@ -210,9 +210,14 @@ struct FocusWatcher : zFormDialog {
 TEST(Focus, ChangesReachTheDialogOfTheFocusedControl) {
   Harness& h = Harness::instance();
   FocusWatcher dlg(nullptr, IDD_CONTROLS);
+  auto* edit = new zEditLine(&dlg, IDC_EDIT);
+  int lost = 0;
+  edit->on_focus_lost = [&] { ++lost; };
   dlg.show();
   h.focus(Harness::find(&dlg, IDC_EDIT));
+  EXPECT_EQ(lost, 0);
   h.focus(Harness::find(&dlg, IDC_LIST));
+  EXPECT_EQ(lost, 1);
   ASSERT_GE(dlg.ids.size(), 2u);
   EXPECT_EQ(dlg.ids.back(), IDC_LIST);
   EXPECT_NE(std::find(dlg.ids.begin(), dlg.ids.end(), IDC_EDIT), dlg.ids.end());
