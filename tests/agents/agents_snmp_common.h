@@ -1,0 +1,52 @@
+// Helpers of the agents' end-to-end tests: the simulator's interface table
+// as descriptions to ifIndex values, and its control commands.
+#pragma once
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+#include "platform/tcpip/tcpinfo.h"
+#include "platform/win32/device.h"
+#include "tests/snmp/snmp_fixture.h"
+
+namespace agents_e2e {
+
+// The interface table as the simulator serves it: description -> ifIndex.
+inline std::map<std::string, std::uint32_t> interfaceTable() {
+  std::map<std::string, std::uint32_t> table;
+  HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  for (std::uint32_t i = 0; tcp != INVALID_HANDLE_VALUE; ++i) {
+    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
+    q.ID.toi_entity = {tcpip::IF_ENTITY, i};
+    q.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
+    q.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
+    q.ID.toi_id = tcpip::IF_MIB_STATS_ID;
+    tcpip::IFEntry e{};
+    DWORD got = 0;
+    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &q, sizeof q, &e, sizeof e,
+                         &got, nullptr))
+      break;
+    table[std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen)] = e.if_index;
+  }
+  CloseHandle(tcp);
+  return table;
+}
+
+// One control command of the simulator serving the machine; true on "ok".
+inline bool simControl(const snmp_test::SnmpMachine& machine, const std::string& words) {
+  std::string command = "PELORA_MACHINE='" + machine.root().string() + "' '" +
+                        snmp_test::buildProgram("adapter-sim").string() + "' ctl " + words +
+                        " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The lines of a result whose OIDs start with prefix.
+inline std::vector<snmp_test::Line> under(const snmp_test::Result& r, const std::string& prefix) {
+  std::vector<snmp_test::Line> out;
+  for (const snmp_test::Line& l : r.lines)
+    if (l.oid.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+}  // namespace agents_e2e

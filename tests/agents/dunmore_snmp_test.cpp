@@ -1,0 +1,93 @@
+// Dunmore served end to end over the demo machine: the walk of its four
+// tables, the configuration values the simulated signalling gives, the VCs
+// of the bridged and routed PVCs, a driver fault and a refused SET.
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include "tests/agents/agents_snmp_common.h"
+
+namespace {
+using snmp_test::SnmpMachine;
+const std::string kView = ".1.3.6.1.2.1.37.1";
+const std::string kConf = kView + ".2.1.";
+const std::string kTc = kView + ".4.1.";
+const std::string kVcl = kView + ".7.1.";
+const std::string kAal5 = kView + ".12.1.";
+
+class DunmoreSnmp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    machine = std::make_unique<SnmpMachine>();
+    machine->installAgent("atmmib", "Dunmore.dll", 4);
+    machine->startSimulator();
+    auto table = agents_e2e::interfaceTable();
+    ASSERT_TRUE(table.count("atm0") && table.count("atm2"));
+    atm0 = std::to_string(table["atm0"]);
+    atm2 = std::to_string(table["atm2"]);
+    machine->startSnmpd();
+    machine->startService();
+    ASSERT_TRUE(machine->waitForView(kView, kView)) << machine->serviceLog();
+  }
+  std::string value(const std::string& oid) {
+    auto r = machine->run("snmpget", {oid});
+    return r.lines.size() == 1 ? r.lines[0].value : r.output;
+  }
+  std::unique_ptr<SnmpMachine> machine;
+  std::string atm0, atm2;
+};
+
+TEST_F(DunmoreSnmp, WalkServesEveryTable) {
+  auto walk = machine->run("snmpwalk", {kView});
+  ASSERT_EQ(walk.exitCode, 0) << walk.output;
+  EXPECT_EQ(walk.output.find("not increasing"), std::string::npos);
+  // Every link answers each configuration and TC column; the demo's two
+  // PVCs (link 0's bridged 120, link 2's routed 90) each answer every
+  // readable VCL and AAL5 column.
+  std::map<std::string, int> perColumn;
+  for (const auto& l : walk.lines) {
+    ASSERT_EQ(l.oid.rfind(kView + ".", 0), 0u) << l.oid;
+    std::string rest = l.oid.substr(kView.size() + 1);
+    std::size_t cut = 0;
+    for (int dots = 0; dots < 3; ++dots) cut = rest.find('.', cut) + 1;
+    ++perColumn[rest.substr(0, cut - 1)];
+  }
+  const int links = perColumn["2.1.1"];
+  EXPECT_GE(links, 2);
+  EXPECT_EQ(perColumn.size(), 12u + 2u + 10u + 3u) << walk.output;
+  for (auto& [column, n] : perColumn)
+    EXPECT_EQ(n, column.rfind("2.1.", 0) == 0 || column.rfind("4.1.", 0) == 0 ? links : 2)
+        << column;
+
+  EXPECT_NE(machine->agentLog().find("Atm Dll:Initialisation successful for ATM MIB."),
+            std::string::npos);
+}
+
+TEST_F(DunmoreSnmp, ConfigurationAndVcValues) {
+  EXPECT_EQ(value(kConf + "11." + atm0), "IpAddress: 10.1.0.254");
+  EXPECT_EQ(value(kConf + "12." + atm0), "STRING: \"switch port 1/1\"");
+  EXPECT_EQ(value(kConf + "8." + atm0).rfind("INTEGER: ", 0), 0u);
+  EXPECT_EQ(value(kTc + "2." + atm0), "INTEGER: 1");  // the link is up: no alarm
+  // Encapsulations: an Ethernet client's bridged PVC, a classical-IP PVC.
+  EXPECT_EQ(value(kVcl + "11." + atm0 + ".0.120"), "INTEGER: 2");
+  EXPECT_EQ(value(kVcl + "11." + atm2 + ".0.90"), "INTEGER: 1");
+  EXPECT_EQ(value(kVcl + "8." + atm2 + ".0.90"), "INTEGER: 3");
+  EXPECT_EQ(value(kAal5 + "3." + atm2 + ".0.90"), "INTEGER: 0");
+  EXPECT_NE(value(kVcl + "11." + atm0 + ".0.121").find("No Such Instance"), std::string::npos);
+}
+
+TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x21 11 1 status 0xDEAD"));
+  auto get = machine->run("snmpget", {kConf + "1." + atm0});
+  EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+  EXPECT_NE(machine->agentLog().find("Atm Dll:Query failed for oid:1.3.6.1.2.1.37.1.2.1.1." + atm0),
+            std::string::npos)
+      << machine->agentLog();
+  // The fault was for one request: the next read answers.
+  EXPECT_EQ(value(kConf + "1." + atm0).rfind("INTEGER: ", 0), 0u);
+
+  auto set = machine->run("snmpset", {kVcl + "3." + atm2 + ".0.90", "i", "2"}, "private");
+  EXPECT_NE(set.exitCode, 0);
+  EXPECT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
+}
+}  // namespace
