@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include "platform/kit/widgets_p.h"
 
@@ -123,6 +124,21 @@ zEditLine::zEditLine(zWindow* parent, int id, std::string* bound, unsigned flags
     if (k.ch && onChar(k)) return true;
     return false;
   };
+  // The menu's Cut, Copy and Paste go through the field's own operations,
+  // as the clipboard messages do, so a formatted field sees them.
+  line()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(line(), &QWidget::customContextMenuRequested, line(), [this, token](const QPoint& at) {
+    auto a = token.lock();
+    if (!a || !*a) return;
+    QMenu menu;
+    bool ro = isReadOnly();
+    int s = 0, e = 0;
+    selection(s, e);
+    menu.addAction("Cu&t", [this] { cut(); })->setEnabled(!ro && s != e);
+    menu.addAction("&Copy", [this] { copy(); })->setEnabled(s != e);
+    menu.addAction("&Paste", [this] { paste(); })->setEnabled(!ro && !QApplication::clipboard()->text().isEmpty());
+    menu.exec(line()->mapToGlobal(at));
+  });
 }
 
 void zEditLine::selection(int& start, int& end) const {
