@@ -1,0 +1,115 @@
+// The grid base and the shared controls on real widgets (offscreen), and
+// the Control Panel's message table of CPlApplet.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+#include "applet/resources/pelora_ids.h"
+#include "applet/shell/my_controls.h"
+#include "applet/shell/my_table.h"
+#include "platform/control/cpl.h"
+#include "platform/kit/app.h"
+#include "platform/kit/harness.h"
+#include "platform/kit/resources.h"
+
+extern "C" LONG CPlApplet(HWND_CPL, UINT message, LPARAM, LPARAM lParam2);
+
+namespace {
+
+class SharedControls : public ::testing::Test {
+ protected:
+  kit::test::Harness& h = kit::test::Harness::instance();
+  zFormDialog dlg{nullptr, IDD_MAIN};
+  zTableSmallModel model{7, 8};
+};
+
+TEST_F(SharedControls, SetCellTextReplacesOnlyChangedCells) {
+  myTable grid(&dlg, IDC_MAIN_GRID, &model);
+  grid.setCellText({2, 3}, "Active");
+  const zTableCell* first = model.cell({2, 3});
+  ASSERT_NE(first, nullptr);
+  grid.setCellText({2, 3}, std::string("Active"));
+  EXPECT_EQ(model.cell({2, 3}), first);  // same object: nothing to repaint
+  grid.setCellText({2, 3}, "Down");
+  EXPECT_NE(model.cell({2, 3}), nullptr);
+  EXPECT_EQ(model.text({2, 3}), "Down");
+}
+
+TEST_F(SharedControls, GridsAreRightAlignedReadOnlyInTheirFontOfTheMoment) {
+  gridFont = zFontSpec::fromPoints("Arial", 8, 400, 2);
+  myTable grid(&dlg, IDC_MAIN_GRID, &model);
+  for (zTableCellPos p : {zTableCellPos{1, 1}, zTableCellPos{100, 100}}) {
+    EXPECT_TRUE(model.isReadOnly(p));
+    ASSERT_NE(model.attr<zTableTextAlignmentAttr>(p), nullptr);
+    EXPECT_EQ(model.attr<zTableTextAlignmentAttr>(p)->alignment, zTableTextAlignmentAttr::Right);
+  }
+  EXPECT_FALSE(model.isReadOnly({101, 1}));
+  const QFont before = grid.gridFont();
+  gridFont = zFontSpec::fromPoints("Arial", 14, 700, 2);
+  zFormDialog other(nullptr, IDD_MAIN);
+  zTableSmallModel otherModel(2, 2);
+  myTable later(&other, IDC_MAIN_GRID, &otherModel);
+  EXPECT_EQ(grid.gridFont(), before);  // an open grid keeps its font
+  EXPECT_EQ(later.gridFont().weight(), QFont::Bold);
+  gridFont = gridFontInit();
+}
+
+TEST_F(SharedControls, ToolTipsWithoutTextCountOnAcrossControls) {
+  myToolTipCtrl tips(&dlg);
+  tips.addTool(IDC_MAIN_SETUP);
+  tips.addTool(IDC_MAIN_STATS, "Fixed");
+  zFormDialog page(nullptr, IDD_MAIN);
+  myToolTipCtrl other(&page);
+  other.addTool(IDC_MAIN_GLOBAL);
+  const int base = tipCounter;
+  EXPECT_EQ(tips.tipFor(dlg.item(IDC_MAIN_SETUP)), std::to_string(base + 1));
+  EXPECT_EQ(tips.tipFor(dlg.item(IDC_MAIN_SETUP)), std::to_string(base + 2));
+  EXPECT_EQ(tips.tipFor(dlg.item(IDC_MAIN_STATS)), "Fixed");
+  EXPECT_EQ(other.tipFor(page.item(IDC_MAIN_GLOBAL)), std::to_string(base + 3));
+}
+
+TEST_F(SharedControls, ALampSwallowsClicks) {
+  int commands = 0;
+  dlg.setCommandHandler(IDC_MAIN_SETUP, [&] { return ++commands; });
+  dlg.setCommandHandler(IDC_MAIN_STATS, [&] { return ++commands; });
+  new myBitmapButton(&dlg, IDC_MAIN_SETUP, IDB_SETUP);
+  new zBitmapButton(&dlg, IDC_MAIN_STATS, IDB_STATS);
+  dlg.show();
+  h.click(dlg.item(IDC_MAIN_SETUP));
+  EXPECT_EQ(commands, 0);
+  h.click(dlg.item(IDC_MAIN_STATS));  // an ordinary bitmap button still sends
+  EXPECT_EQ(commands, 1);
+}
+
+TEST(CplApplet, MessageTable) {
+  kit::test::Harness::instance();
+  EXPECT_EQ(CPlApplet(nullptr, CPL_EXIT, 0, 0), 0);  // nothing to destroy
+  EXPECT_EQ(CPlApplet(nullptr, CPL_INIT, 0, 0), 1);
+  ASSERT_NE(zApp::instance(), nullptr);
+  EXPECT_EQ(zApp::instance()->showCommand(), 5);
+  EXPECT_EQ(CPlApplet(nullptr, CPL_GETCOUNT, 0, 0), 1);
+  CPLINFO info{-1, -1, -1, -1};
+  EXPECT_EQ(CPlApplet(nullptr, CPL_INQUIRE, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  EXPECT_EQ(info.idIcon, 100);
+  EXPECT_EQ(info.idName, 800);
+  EXPECT_EQ(info.idInfo, 801);
+  EXPECT_EQ(info.lData, 0);
+  EXPECT_EQ(kit::loadString(info.idName), "Pelora");
+  EXPECT_EQ(kit::loadString(info.idInfo), "Pelora ATM Configuration Applet");
+  EXPECT_FALSE(kit::loadIcon(info.idIcon).isNull());
+  for (UINT m : {0u, 4u, 6u, 8u, 9u, 1000u}) EXPECT_EQ(CPlApplet(nullptr, m, 0, 0), 0) << m;
+  EXPECT_NE(zApp::instance(), nullptr);  // unknown messages change nothing
+  EXPECT_EQ(CPlApplet(nullptr, CPL_EXIT, 0, 0), 0);
+  EXPECT_EQ(zApp::instance(), nullptr);
+}
+
+TEST(Resources, StringsAndGridTitles) {
+  EXPECT_EQ(kit::loadString(IDS_SETUP), "Setup");
+  EXPECT_EQ(kit::loadString(IDS_STATISTICS), "Statistics");
+  EXPECT_EQ(kit::loadString(IDS_GLOBAL_SETTINGS), "Global Settings");
+  EXPECT_EQ(kit::loadStringList(IDR_MAIN_GRID_TITLES),
+            (std::vector<std::string>{"Adapter", "Type", "Data Link", "Mac Address", "Status", "Switch Config"}));
+  for (int id = IDB_SETUP; id <= IDB_BANNER; ++id) EXPECT_FALSE(kit::loadBitmap(id).isNull()) << id;
+}
+
+}  // namespace
