@@ -6,6 +6,7 @@
 //        zFontSelForm form(page, &copy); if (form.completed()) gridFont = copy;
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/kit/window.h"
