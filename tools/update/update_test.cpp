@@ -113,7 +113,9 @@ TEST(UpdateProgram, TwoLinksGiveTheDemoMachinesKeysForLinksZeroAndOne) {
   for (const auto& [low, key] : after) {
     bool wanted = false;
     for (const auto& p : prefixes) wanted = wanted || low == p || low.starts_with(p + "\\");
-    if (wanted) EXPECT_TRUE(demo.count(low)) << "extra " << key.path;
+    if (wanted) {
+      EXPECT_TRUE(demo.count(low)) << "extra " << key.path;
+    }
   }
 
   // The lists keep what they held and gain the demo's entries of links 0, 1.
