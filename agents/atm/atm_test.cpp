@@ -129,7 +129,9 @@ class Dunmore : public ::testing::Test {
     BOOL ok = SnmpExtensionInit(0, nullptr, &view);
     std::string printed = testing::internal::GetCapturedStdout();
     if (out) *out = printed;
-    if (ok) EXPECT_EQ(Oid(view.ids, view.ids + view.idLength), kView);
+    if (ok) {
+      EXPECT_EQ(Oid(view.ids, view.ids + view.idLength), kView);
+    }
     return ok;
   }
   // The demo-like machine: link 0 is ifIndex 4, link 1 ifIndex 3.
