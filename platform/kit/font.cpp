@@ -1,4 +1,4 @@
-// Font specifications to Qt fonts, and the font selection form.
+// Font descriptions to Qt fonts, and the font selection form.
 #include "platform/kit/font.h"
 
 #include <QCheckBox>
@@ -43,7 +43,7 @@ namespace {
 constexpr int kFaceId = 1001, kSizeId = 1002, kBoldId = 1003, kItalicId = 1004;
 }
 
-zFontSelForm::zFontSelForm(zWindow* owner, zFontSpec* spec) : zWindow(owner) {
+zFontSelForm::zFontSelForm(zWindow* owner, zFontSpec* desc) : zWindow(owner) {
   QWidget* ownerWidget = owner && owner->widget() ? owner->widget()->window() : nullptr;
   auto* frame = new kit::Frame(ownerWidget, Qt::Dialog);
   attach(frame, 0, true);
@@ -52,18 +52,18 @@ zFontSelForm::zFontSelForm(zWindow* owner, zFontSpec* spec) : zWindow(owner) {
   auto* face = new QComboBox(frame);
   kit::setItemId(face, kFaceId);
   face->addItems(QFontDatabase::families());
-  int at = face->findText(kit::mappedFamily(spec->face()));
+  int at = face->findText(kit::mappedFamily(desc->face()));
   face->setCurrentIndex(at >= 0 ? at : 0);
   auto* size = new QSpinBox(frame);
   kit::setItemId(size, kSizeId);
   size->setRange(4, 72);
-  size->setValue(spec->pointSize ? spec->pointSize / 10 : std::max(4, (std::abs(spec->height) * 72 + 48) / 96));
+  size->setValue(desc->pointSize ? desc->pointSize / 10 : std::max(4, (std::abs(desc->height) * 72 + 48) / 96));
   auto* bold = new QCheckBox("Bold", frame);
   kit::setItemId(bold, kBoldId);
-  bold->setChecked(spec->weight >= 600);
+  bold->setChecked(desc->weight >= 600);
   auto* italic = new QCheckBox("Italic", frame);
   kit::setItemId(italic, kItalicId);
-  italic->setChecked(spec->italic);
+  italic->setChecked(desc->italic);
   auto* sample = new QLabel("AaBbYyZz 0123", frame);
   for (auto* w : std::initializer_list<QWidget*>{new QLabel("Font:", frame), face, new QLabel("Size:", frame), size,
                                                   bold, italic, sample})
@@ -101,7 +101,7 @@ zFontSelForm::zFontSelForm(zWindow* owner, zFontSpec* spec) : zWindow(owner) {
   preview();
   accepted_ = kit::runModal(frame, ownerWidget) == 1;
   if (accepted_) {
-    zFontSpec f = *spec;
+    zFontSpec f = *desc;
     std::memset(f.faceName, 0, sizeof f.faceName);
     std::strncpy(f.faceName, face->currentText().toLatin1().constData(), sizeof f.faceName - 1);
     f.pointSize = size->value() * 10;
@@ -109,6 +109,6 @@ zFontSelForm::zFontSelForm(zWindow* owner, zFontSpec* spec) : zWindow(owner) {
     f.width = 0;
     f.weight = bold->isChecked() ? 700 : 400;
     f.italic = italic->isChecked();
-    *spec = f;
+    *desc = f;
   }
 }

@@ -32,8 +32,8 @@ static_assert(sizeof(zFontSpec) == 64, "the applet copies font specifications as
 
 class zFontSelForm : public zWindow {
  public:
-  // Runs modally at once on spec; spec is changed only when accepted.
-  zFontSelForm(zWindow* owner, zFontSpec* spec);
+  // Runs modally at once on the given font, which changes only when accepted.
+  zFontSelForm(zWindow* owner, zFontSpec* desc);
   bool completed() const { return accepted_; }
 
  private:

@@ -103,9 +103,9 @@ TEST(Layout, RenderedDialogAndNotebookAreNotBlank) {
 namespace {
 TEST(FontSelection, AcceptedFormChangesTheSpecCancelledLeavesIt) {
   Harness& h = Harness::instance();
-  zFontSpec spec("Arial", -11, 0, 400, 2);
-  EXPECT_EQ(spec.font().pixelSize(), 11);
-  zFontSpec copy = spec;
+  zFontSpec font("Arial", -11, 0, 400, 2);
+  EXPECT_EQ(font.font().pixelSize(), 11);
+  zFontSpec copy = font;
   h.onNextModal([&](QWidget* w) {
     static_cast<QSpinBox*>(Harness::find(w, 1002))->setValue(12);
     static_cast<QCheckBox*>(Harness::find(w, 1003))->setChecked(true);
@@ -119,13 +119,13 @@ TEST(FontSelection, AcceptedFormChangesTheSpecCancelledLeavesIt) {
   EXPECT_EQ(copy.pitchAndFamily, 2);  // untouched fields are kept
   EXPECT_TRUE(copy.font().bold());
 
-  zFontSpec other = spec;
+  zFontSpec other = font;
   h.onNextModal([&](QWidget* w) {
     static_cast<QSpinBox*>(Harness::find(w, 1002))->setValue(20);
     h.clickId(w, 2);
   });
   zFontSelForm cancelled(nullptr, &other);
   EXPECT_FALSE(cancelled.completed());
-  EXPECT_EQ(std::memcmp(&other, &spec, sizeof spec), 0);
+  EXPECT_EQ(std::memcmp(&other, &font, sizeof font), 0);
 }
 }  // namespace

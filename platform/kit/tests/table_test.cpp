@@ -70,11 +70,11 @@ TEST(TableView, SizesFontAndCurrentCell) {
   zFormDialog dlg(nullptr, IDD_CONTROLS);
   zTableSmallModel m(7, 8);
   zTable t(&dlg, IDC_GRID, &m);
-  zFontSpec spec = zFontSpec::fromPoints("Arial", 8, 400, 2);
-  t.setGridFont(spec.font());
+  zFontSpec font = zFontSpec::fromPoints("Arial", 8, 400, 2);
+  t.setGridFont(font.font());
   QSize ext = t.textExtent("Adapter");
   EXPECT_GT(ext.width(), 20);
-  EXPECT_EQ(ext.height(), QFontMetrics(spec.font()).height());
+  EXPECT_EQ(ext.height(), QFontMetrics(font.font()).height());
   t.setColWidth(1, ext.width() + 4);
   t.setColWidth(7, 1);
   t.setRowHeight(1, ext.height() + 4);
