@@ -1,0 +1,86 @@
+// Brevik served end to end over the demo machine: the walk of its medium and
+// current tables (no interval is complete in a test's lifetime), the
+// statuses of a link going down, and a failing framer read.
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include "tests/agents/agents_snmp_common.h"
+
+namespace {
+using snmp_test::SnmpMachine;
+const std::string kView = ".1.3.6.1.2.1.10.39";
+const std::string kMedium = kView + ".1.1.1.1.";
+const std::string kSection = kView + ".1.2.1.1.";
+const std::string kLine = kView + ".1.3.1.1.";
+const std::string kPath = kView + ".2.1.1.1.";
+
+class BrevikSnmp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    machine = std::make_unique<SnmpMachine>();
+    machine->installAgent("sonetmib", "Brevik.dll", 4);
+    machine->startSimulator();
+    auto table = agents_e2e::interfaceTable();
+    for (int link = 0; link < 8; ++link) {
+      std::string n = std::to_string(link);
+      if (table.count("Sonetline" + n)) lines.insert(table["Sonetline" + n]);
+      if (table.count("Sonetpath" + n)) paths.insert(table["Sonetpath" + n]);
+    }
+    ASSERT_TRUE(table.count("Sonetline0") && table.count("Sonetpath0"));
+    line0 = std::to_string(table["Sonetline0"]);
+    path0 = std::to_string(table["Sonetpath0"]);
+    machine->startSnmpd();
+    machine->startService();
+    ASSERT_TRUE(machine->waitForView(kView, kView)) << machine->serviceLog();
+  }
+  std::string value(const std::string& oid) {
+    auto r = machine->run("snmpget", {oid});
+    return r.lines.size() == 1 ? r.lines[0].value : r.output;
+  }
+  std::unique_ptr<SnmpMachine> machine;
+  std::set<std::uint32_t> lines, paths;
+  std::string line0, path0;
+};
+
+TEST_F(BrevikSnmp, WalkServesMediumAndCurrentTables) {
+  auto walk = machine->run("snmpwalk", {kView});
+  ASSERT_EQ(walk.exitCode, 0) << walk.output;
+  EXPECT_EQ(walk.output.find("not increasing"), std::string::npos);
+  // Each column: its table's prefix (group, table, entry) and its instances.
+  std::map<std::string, std::set<std::uint32_t>> columns;
+  for (const auto& l : walk.lines) {
+    ASSERT_EQ(l.oid.rfind(kView + ".", 0), 0u) << l.oid;
+    std::string rest = l.oid.substr(kView.size() + 1);
+    std::size_t last = rest.rfind('.');
+    columns[rest.substr(0, last)].insert(std::stoul(rest.substr(last + 1)));
+  }
+  // Medium 6, section 5, line 5, far-end line 4, path 6, far-end path 4; no
+  // interval table has an instance yet.
+  EXPECT_EQ(columns.size(), 30u) << walk.output;
+  for (auto& [column, instances] : columns)
+    EXPECT_EQ(instances, column.rfind("2.", 0) == 0 ? paths : lines) << column;
+  EXPECT_EQ(value(kMedium + "3." + line0), "INTEGER: 0");
+  EXPECT_EQ(value(kMedium + "6." + line0), "STRING: \" \"");
+  EXPECT_EQ(value(kSection + "1." + line0), "INTEGER: 1");
+  EXPECT_EQ(value(kSection + "2." + line0).rfind("Gauge32: ", 0), 0u);
+}
+
+TEST_F(BrevikSnmp, LinkDownShowsDefects) {
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 down"));
+  EXPECT_EQ(value(kSection + "1." + line0), "INTEGER: 6");  // LOS and LOF
+  EXPECT_EQ(value(kLine + "1." + line0), "INTEGER: 2");     // AIS
+  EXPECT_EQ(value(kPath + "2." + path0), "INTEGER: 6");     // LOP and AIS
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 up"));
+  EXPECT_EQ(value(kSection + "1." + line0), "INTEGER: 1");
+}
+
+TEST_F(BrevikSnmp, FailedFramerReadIsGenErr) {
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x81 4 1 call"));
+  auto get = machine->run("snmpget", {kSection + "2." + line0});
+  EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+  EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
+  EXPECT_EQ(value(kSection + "2." + line0).rfind("Gauge32: ", 0), 0u);
+}
+}  // namespace
