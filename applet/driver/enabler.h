@@ -100,7 +100,7 @@ class lecsRequest : public Enabler {
   int enableLecs(const lecs_req& config);
   int disableLecs();
   int go();
-  // An ELAN-client mapping: only the ESI/selector and the LES index are set.
+  // An ELAN-client mapping: the ESI/selector and the LES index, all else zero.
   int setAddr(const esiSelector& client, std::uint32_t lesIndex);
   int delAddr(const esiSelector& client);
 };

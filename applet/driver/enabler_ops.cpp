@@ -1,7 +1,7 @@
 // The configuration operations of the six request classes: each sets the
 // record length and type, fills its body from the model or its arguments,
 // writes its trace line to the applet log and sends. Bytes a body leaves
-// unset keep what the record buffer held.
+// unset go out as zero.
 #include <cstring>
 #include <iomanip>
 #include <ostream>
@@ -70,7 +70,7 @@ int phyRequest::setBoardMacAddr(const std::uint8_t mac[6], bool factory) {
   setRecordLength(kHdr + sizeof(brds_macaddr));
   header()->type = 5;
   auto& body = bodyOf<brds_macaddr>(*this);
-  body.board = 0;
+  std::memset(&body, 0, sizeof body);
   if (factory)
     std::memset(body.mac, 0, sizeof body.mac);
   else
@@ -191,6 +191,7 @@ namespace {
 int sendMapping(lecsRequest& r, std::uint16_t type, const char* name, const esiSelector& client,
                 std::uint32_t lesIndex) {
   auto& body = *reinterpret_cast<lecs_req*>(r.data());
+  std::memset(&body, 0, sizeof body);
   std::memcpy(body.esi_sel, client.bytes, sizeof body.esi_sel);
   body.les_index = lesIndex;
   r.header()->type = type;

@@ -235,7 +235,7 @@ TEST(EnablerOps, LecsEnableSendsGoOnlyAfterASuccessfulEnable) {
   ASSERT_EQ(drv.journal.size(), 2u);  // no LECS_GO
 }
 
-TEST(EnablerOps, ElanClientMappingSetsOnlyTheClientAndIndex) {
+TEST(EnablerOps, ElanClientMappingCarriesNothingOfEarlierRequests) {
   FakeDriver drv;
   lecsRequest req(drv.handle, 0);
   std::memset(req.data(), 0xAB, 44);  // what the buffer held before
@@ -245,7 +245,7 @@ TEST(EnablerOps, ElanClientMappingSetsOnlyTheClientAndIndex) {
   expectHeader(drv.journal[0], 0x13, 3, 60);
   expectHeader(drv.journal[1], 0x13, 4, 60);
   const Record& r = drv.journal[0];
-  for (int i = 16; i < 48; ++i) ASSERT_EQ(r[i], 0xAB) << i;
+  for (int i = 16; i < 48; ++i) ASSERT_EQ(r[i], 0) << i;
   EXPECT_EQ(std::memcmp(r.data() + 48, client.bytes, 7), 0);
   EXPECT_EQ(at<std::uint32_t>(r, 56), 5u);
   EXPECT_EQ(at<std::uint32_t>(drv.journal[1], 56), 0u);

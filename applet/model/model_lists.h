@@ -69,7 +69,7 @@ struct AtmBridgedPvc {
   AtmBridgedPvc(const AtmBridgedPvc& o) { *this = o; }
   AtmBridgedPvc& operator=(const AtmBridgedPvc& o);
   bool operator==(const AtmBridgedPvc& o) const;
-  // Fills the set fields of a PVC request body; the unset bytes keep what they held.
+  // The body of the PVC requests; the bytes it leaves unset are zero.
   void toPvcEntry(brdg_pvc_req& out) const;
   // Driver body of the PVC requests (toPvcEntry) is built beside the requests.
 };

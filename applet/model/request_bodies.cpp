@@ -1,7 +1,7 @@
 // The driver bodies of the configuration requests, built from the model's
 // records: LEC_INIT, LES_ENABLE, LECS_ENABLE, IPATM_INIT and the bridged and
-// routed PVC entries. Builders change nothing in the model; bytes a body
-// leaves unset keep what the caller's buffer held.
+// routed PVC entries. Builders change nothing in the model; the bytes a
+// body leaves unset go out as zero, never as what an earlier request left.
 #include <algorithm>
 #include <cstring>
 #include "applet/driver/dai_records.h"
@@ -36,6 +36,7 @@ void AtmLEC::toLecReq(lec_req& out) const {
 }
 
 void AtmLES::toLesEnable(les_req& out) const {
+  std::memset(&out, 0, sizeof out);
   copyName(out.elan_name, elanName, sizeof elanName);
   out.strict_elan_name = static_cast<std::uint32_t>(strictElanName);
   out.mtu = static_cast<std::uint32_t>(mtuCode);
@@ -45,6 +46,7 @@ void AtmLES::toLesEnable(les_req& out) const {
 }
 
 void AtmLECS::toLecsConfig(lecs_req& out) const {
+  std::memset(&out, 0, sizeof out);
   hexToAtmAddress(serverAddr, out.atm);
   out.dflt_elan_type = static_cast<std::uint32_t>(elanType);
   out.dflt_eth_mtu = static_cast<std::uint32_t>(etherMtuCode);
@@ -54,6 +56,7 @@ void AtmLECS::toLecsConfig(lecs_req& out) const {
 }
 
 void AtmIP1577::toIpAtmInit(ip1577_req& out) const {
+  std::memset(&out, 0, sizeof out);
   out.zero0 = 0;
   out.zero2 = 0;
   for (int i = 0; i < MAX_ARP_SERVERS; ++i) {
@@ -69,6 +72,7 @@ void AtmIP1577::toIpAtmInit(ip1577_req& out) const {
 }
 
 void AtmBridgedPvc::toPvcEntry(brdg_pvc_req& out) const {
+  std::memset(&out, 0, sizeof out);
   std::memcpy(out.Addr, Addr.bytes, sizeof out.Addr);
   out.VC = VC;
   out.Encap = Encap;
@@ -88,6 +92,7 @@ void AtmBridgedPvc::toPvcEntry(brdg_pvc_req& out) const {
 }
 
 void AtmRoutedPvc::toPvcEntry(ip_pvc_req& out) const {
+  std::memset(&out, 0, sizeof out);
   // Network byte order: the first octet in the first byte.
   std::memcpy(&out.ip, Addr.octets, sizeof out.ip);
   out.VC = VC;
