@@ -80,7 +80,7 @@ bool RegEdit::SetValue(const char* name, DWORD type, const void* data, DWORD siz
   DWORD wide = 0;
   if (type == REG_DWORD && size < 4) {
     appletLog << "RegEdit::SetValue DWORD size: " << size << " For " << name << std::endl;
-    std::memcpy(&wide, data, std::min<DWORD>(size, 2));
+    std::memcpy(&wide, data, size);  // little-endian: zero-extended
     data = &wide;
     size = 4;
   }

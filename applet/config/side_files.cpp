@@ -191,7 +191,7 @@ void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::strin
 void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
   AtmLEC& lec = m_.lec[n][i];
   AtmBridgedPvc work;  // every key a record lacks keeps the previous record's value
-  if (!OpenFileKey(file, "/PVC", SECT_READ)) return;
+  if (!isBareFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
   bool marked = false;
   do {
     readRows(*this, work, rows(kBridgedRows));
@@ -213,7 +213,7 @@ void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
 void DriverPdfEdit::ReadRoutedPVCs(const char* file, int n) {
   AtmIP1577& ip = m_.ip1577[n];
   RoutedView work;
-  if (!OpenFileKey(file, "/PVC", SECT_READ)) return;
+  if (!isBareFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
   do {
     work.addrText[0] = '\0';
     readRows(*this, work, rows(kRoutedRows));

@@ -195,6 +195,26 @@ TEST_F(DemoRegistry, LanClientValuesFollowTheLargestFrame) {
   debugQ93b = 0;
 }
 
+TEST_F(DemoRegistry, FailedOpensAndShortDwords) {
+  DriverRegEdit reg(nullptr, true, *model_);
+  HKEY services = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kServices + "Afd").c_str(), 0, KEY_ALL_ACCESS, &services),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(services, "Parameters"), ERROR_SUCCESS);
+  RegCloseKey(services);
+  reg.WriteLanClients(0);  // the Afd value is still tried, and its failure shows
+  ASSERT_GE(boxes_.shown().size(), 2u);
+  EXPECT_EQ(boxes_.shown()[0].text, "Registry Error On - " + kServices + "Afd\\Parameters");
+  EXPECT_EQ(boxes_.shown()[1].text, "Registry Error On - DefaultSendWindows");
+  EXPECT_EQ(dword(kServices + "Kr7140si1\\Parameters", "MaxMTU"), 0u);  // the clients still get theirs
+
+  ASSERT_TRUE(reg.OpenKey(HKEY_LOCAL_MACHINE, (kServices + "Qsig\\Parameters").c_str(), true));
+  const std::uint8_t one = 0xC8;
+  EXPECT_TRUE(reg.SetValue("debugAPI", REG_DWORD, &one, 1));
+  EXPECT_EQ(dword(kServices + "Qsig\\Parameters", "debugAPI"), 0xC8u);
+  EXPECT_NE(log_.str().find("RegEdit::SetValue DWORD size: 1 For debugAPI"), std::string::npos);
+}
+
 TEST_F(DemoRegistry, NoDriverInstalledFindsNothing) {
   win32::registry::useInMemory();
   DriverRegEdit reg(nullptr, true, *model_);
