@@ -358,23 +358,29 @@ TEST_F(Brevik, WholeWalkWithIntervals) {
 }
 
 TEST_F(Brevik, QueriesNeverSeeAHalfClosedInterval) {
+  putPlconf("[Adapter0\r\n\tSonetMibIntervals = 4\r\n]\r\n");
   startTwoLinks();
-  // Every counter grows alike, so within one interval entry all twenty agree.
+  // Every counter grows alike, so within one interval entry all twenty
+  // agree; once the ring is full each close overwrites the oldest entry.
   std::atomic<bool> done{false};
   std::thread timer([&] {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       driver.grow(0, static_cast<std::uint32_t>(i + 1));
       Timefunc(0, 0, 0, 0, 0);
     }
     done = true;
   });
+  int torn = 0;
   while (!done) {
-    interval_stats s;
-    if (!sonet_interval(0, 1, &s)) continue;
-    const std::uint32_t* w = &s.sectionESs;
-    ASSERT_TRUE(std::all_of(w, w + 20, [&](std::uint32_t v) { return v == w[0]; }));
+    for (int k = 1; k <= 4; ++k) {
+      interval_stats s;
+      if (!sonet_interval(0, k, &s)) continue;
+      const std::uint32_t* w = &s.sectionESs;
+      if (!std::all_of(w, w + 20, [&](std::uint32_t v) { return v == w[0]; })) ++torn;
+    }
   }
   timer.join();
-  EXPECT_EQ(value(medium(3, {2})), 32);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(value(medium(3, {2})), 4);
 }
 }  // namespace
