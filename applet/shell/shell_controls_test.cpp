@@ -104,6 +104,7 @@ TEST(CplApplet, MessageTable) {
 }
 
 TEST(Resources, StringsAndGridTitles) {
+  kit::test::Harness::instance();  // pixmaps need the application
   EXPECT_EQ(kit::loadString(IDS_SETUP), "Setup");
   EXPECT_EQ(kit::loadString(IDS_STATISTICS), "Statistics");
   EXPECT_EQ(kit::loadString(IDS_GLOBAL_SETTINGS), "Global Settings");
