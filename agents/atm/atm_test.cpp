@@ -210,6 +210,17 @@ TEST_F(Dunmore, StartupNeedsAnAtmInterface) {
   EXPECT_EQ(active_atm_interfaces, 2);
 }
 
+TEST_F(Dunmore, InterfaceNumbersNameTheLink) {
+  // Only link 1 has an interface, and its ifIndex is beyond the number of
+  // entries in the table: it is still served, from link 1.
+  driver.links[1].mib.maxvccs = 77;
+  ASSERT_TRUE(start({{300, "atm1"}, {1, "lo"}}));
+  EXPECT_EQ(get(conf(2) + Oid{300}).number, 77);
+  EXPECT_EQ(driver.sent.back().link, 1);
+  EXPECT_EQ(next(conf(2)).name, (conf(2) + Oid{300}));
+  EXPECT_EQ(next(tc(2) + Oid{300}).name, kEndOfView);
+}
+
 TEST_F(Dunmore, ConfigurationRow) {
   sigAtmMib_s& m = driver.links[0].mib;
   m.maxvpcs = 1, m.maxvccs = 1024, m.confvpcs = 0, m.confvccs = 12, m.activevpcbits = 8;
