@@ -231,9 +231,10 @@ TEST_F(DemoMachine, ConfigurationRequestsReachTheDriverAsBuilt) {
     EXPECT_EQ(in.size(), want[k].size);
     EXPECT_TRUE(journal[k].ok);
     const std::size_t at = want[k].prim == 0x22 ? 24 : 16;
-    if (!want[k].body.empty())
+    if (!want[k].body.empty()) {
       EXPECT_EQ(std::vector<std::uint8_t>(in.begin() + at, in.begin() + at + want[k].body.size()),
                 want[k].body);
+    }
   }
   // The hand-written values, as the driver sees them.
   const auto& init = journal[0].in;
