@@ -1,0 +1,750 @@
+// The LAN Emulation Client module: the interface walks (start-up map and the
+// timer's admin statuses), the timer that follows them, the module's own LEC
+// object readers, the handlers with their column tables, the LE-ARP walk and
+// SET, and the table of variables.
+// Divisions: state; readers; walks; timer; instances; column tables;
+// handlers; LE-ARP; table.
+#include "agents/lec/lecvars.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include "agents/common/iflookup.h"
+#include "platform/win32/device.h"
+
+// ------------------------------------------------------------------ state
+
+std::int32_t lecMapping[MAX_LECS];
+std::int32_t laststatus[MAX_LECS];
+int active_lec_interfaces = 0;
+int ifNumber = 0;
+std::forward_list<learptable> leArpTable[MAX_LECS];
+
+namespace {
+constexpr int HDR = sizeof(req_param_t);
+constexpr std::size_t LEC_NAME_MAX = 32;
+
+int lecLink(int lec) { return lec / LECS_PER_LINK; }
+int lecUnit(int lec) { return lec % LECS_PER_LINK; }
+bool mapped(int n) { return n >= 0 && n < MAX_LECS && lecMapping[n] >= 0; }
+}  // namespace
+
+// ---------------------------------------------------------------- readers
+
+int get_dai_resp(int bodySize, int lec, int object, int kind, std::int32_t* value) {
+  std::vector<std::uint8_t> record(HDR + bodySize, 0);
+  if (make_dai_req(record.data(), DAI_PRIM_LEC_MIB, object, lecLink(lec), lecUnit(lec),
+                   static_cast<int>(record.size()), HDR, 0) != 0)
+    return -1;
+  if (kind == 3) {
+    std::uint16_t half;
+    std::memcpy(&half, record.data() + HDR, sizeof half);
+    *value = half;
+  } else {
+    std::memcpy(value, record.data() + HDR, sizeof *value);
+  }
+  return 1;
+}
+
+int get_lec_configname(int lec, int object, int size, char* text, std::size_t* len) {
+  std::vector<std::uint8_t> record(std::max(size, HDR), 0);
+  if (make_dai_req(record.data(), DAI_PRIM_LEC_MIB, object, lecLink(lec), lecUnit(lec),
+                   static_cast<int>(record.size()), HDR, 0) != 0)
+    return -1;
+  const char* body = reinterpret_cast<const char*>(record.data() + HDR);
+  *len = strnlen(body, std::min(LEC_NAME_MAX, record.size() - HDR));
+  std::memcpy(text, body, *len);
+  return 1;
+}
+
+// ------------------------------------------------------------------ walks
+
+namespace {
+// One walk of the interface table ("Tcp" opened for reading and writing):
+// hands every LEC interface to onLec, and each description to onEntry.
+// The DOS name, when this walk defined it, goes again after a successful
+// walk, and a failing removal fails the walk.
+int walkLecInterfaces(const std::function<void(int n, const tcpip::IFEntry&)>& onLec,
+                      const std::function<void(std::string_view)>& onEntry, int* entries) {
+  HANDLE tcp = INVALID_HANDLE_VALUE;
+  bool defined = false;
+  if (get_tcpdevice_handle(&tcp, GENERIC_READ | GENERIC_WRITE, &defined) < 0) return -1;
+  const std::size_t compared = std::strlen(IFDESCR_LEC);
+  int count = 0;
+  int rc = -1;
+  for (std::uint32_t instance = 0;; ++instance) {
+    tcpip::IFEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX query;
+    std::memset(&query, 0, sizeof query);
+    query.ID.toi_entity.tei_entity = tcpip::IF_ENTITY;
+    query.ID.toi_entity.tei_instance = instance;
+    query.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
+    query.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
+    query.ID.toi_id = tcpip::IF_MIB_STATS_ID;
+    DWORD returned = 0;
+    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &query, sizeof query, &entry,
+                         sizeof entry, &returned, nullptr))
+      break;
+    ++count;
+    // Read no further than the description's length, nor the buffer.
+    std::size_t length = std::min<std::size_t>(entry.if_descrlen, tcpip::MAX_IFDESCR_LEN);
+    std::string_view description(reinterpret_cast<const char*>(entry.if_descr), length);
+    if (auto nul = description.find('\0'); nul != std::string_view::npos)
+      description = description.substr(0, nul);
+    if (onEntry) onEntry(description);
+    if (description.size() >= compared && description.compare(0, compared, IFDESCR_LEC) == 0) {
+      // A missing or out-of-range number is beyond the module's tables.
+      int n = parse_ifnumber(description, compared, MAX_LECS - 1);
+      if (n >= 0) onLec(n, entry);
+    }
+    if (entry.if_index == 1) {
+      rc = 1;
+      break;
+    }
+  }
+  CloseHandle(tcp);
+  if (rc == 1 && defined && remove_tcpdevice_name() < 0) rc = -1;
+  if (entries != nullptr) *entries = count;
+  return rc;
+}
+}  // namespace
+
+int get_lec_mapping_entry() {
+  std::fill(std::begin(lecMapping), std::end(lecMapping), -1);
+  int entries = 0;
+  int rc = walkLecInterfaces(
+      [](int n, const tcpip::IFEntry& e) {
+        lecMapping[n] = static_cast<std::int32_t>(e.if_index);
+        laststatus[n] = static_cast<std::int32_t>(e.if_adminstatus);
+        LogEventf(1, "get_lec_mapping: ifindex=%d", lecMapping[n]);
+        active_lec_interfaces = std::max(active_lec_interfaces, n + 1);
+      },
+      [](std::string_view description) {
+        LogEventf(1, "get_lec_mapping: %.*s", static_cast<int>(description.size()),
+                  description.data());
+      },
+      &entries);
+  ifNumber = entries;
+  if (rc < 0) return -1;
+  LogEventf(1, "get_lec_mapping: active_lec_interfaces=%d", active_lec_interfaces);
+  return 1;
+}
+
+int get_ifadminstatus(std::int32_t* status) {
+  std::fill(status, status + MAX_LECS, 0);
+  return walkLecInterfaces(
+      [status](int n, const tcpip::IFEntry& e) {
+        status[n] = static_cast<std::int32_t>(e.if_adminstatus);
+      },
+      nullptr, nullptr);
+}
+
+int init_lec() {
+  std::fill(std::begin(laststatus), std::end(laststatus), 0);
+  active_lec_interfaces = 0;
+  ifNumber = 0;
+  int rc = get_lec_mapping_entry();
+  std::printf("number of active lec interfaces = %d\n", active_lec_interfaces);
+  std::fflush(stdout);
+  for (auto& bucket : leArpTable) bucket.clear();
+  return rc < 0 ? -1 : 1;
+}
+
+// ------------------------------------------------------------------ timer
+
+void Timefunc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  std::int32_t status[MAX_LECS];
+  if (get_ifadminstatus(status) < 0) return;
+  for (int n = 0; n < active_lec_interfaces; ++n) {
+    // A client whose interface this walk did not see keeps its last status.
+    if (!mapped(n) || status[n] == 0) continue;
+    int change = 0;
+    if (status[n] == 1 && laststatus[n] == 2) change = 1;
+    if (status[n] == 2 && laststatus[n] == 1) change = 2;
+    if (change != 0) {
+      // A failed change keeps the old status, so the next tick tries again.
+      if (lec_modify_status(n, change) < 0) continue;
+      LogEvent(4, change == 1 ? "Lec Dll:Lec successfully made up"
+                              : "Lec Dll:Lec successfully made down");
+    }
+    laststatus[n] = status[n];
+  }
+}
+
+bool start_lec_timer() {
+  return timeSetEvent(LEC_TIMER_MS, 100, Timefunc, 0, TIME_PERIODIC) != 0;
+}
+
+// -------------------------------------------------------------- instances
+
+namespace {
+// The row's name with index values in its placeholder positions.
+struct Candidate {
+  UINT oid[MAX_NAME];
+  std::size_t length;
+  Candidate(const variable* vp, std::initializer_list<UINT> index) : length(vp->namelen) {
+    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
+    std::size_t at = vp->namelen - index.size();
+    for (UINT v : index) oid[at++] = v;
+  }
+  Candidate(const variable* vp, UINT n, const std::uint8_t* bytes, std::size_t count,
+            bool withLength)
+      : length(vp->namelen) {
+    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
+    std::size_t at = vp->namelen - count - (withLength ? 2 : 1);
+    oid[at++] = n;
+    if (withLength) oid[at++] = static_cast<UINT>(count);
+    for (std::size_t i = 0; i < count; ++i) oid[at++] = bytes[i];
+  }
+  int against(const UINT* name, std::size_t len) const {
+    return compare(oid, length, name, len);
+  }
+  // Equal for a GET, greater for a GETNEXT.
+  bool hits(const UINT* name, std::size_t len, int exact) const {
+    int c = against(name, len);
+    return exact ? c == 0 : c > 0;
+  }
+  bool before(const Candidate& other) const {
+    return compare(oid, length, other.oid, other.length) < 0;
+  }
+  void writeTo(UINT* name, std::size_t* len) const {
+    std::memcpy(name, oid, length * sizeof(UINT));
+    *len = length;
+  }
+};
+
+const unsigned char* answerNumber(std::int32_t value, std::size_t* var_len) {
+  long_return = value;
+  *var_len = sizeof(std::int32_t);
+  return reinterpret_cast<const unsigned char*>(&long_return);
+}
+
+const unsigned char* driverFailed() {
+  gen_err = 1;
+  return nullptr;
+}
+
+// ---------------------------------------------------------- column tables
+
+// Where a column's value comes from.
+enum class Src {
+  Nothing,      // index or unsupported column: answers nothing
+  Blank,        // one blank
+  One,          // the constant 1
+  Zero,         // the constant 0 (VPI columns)
+  IfIndex,      // lecMapping[n]
+  RowStatus,    // get_lec_rowstatus
+  ConfigMode,   // get_lec_configmode
+  LanType,      // get_lec_lantype(object)
+  MaxFrame,     // get_lec_maxdatafrsz(object)
+  State,        // get_lec_state(object)
+  LastFailure,  // get_lastfailure_respcode
+  TopoChange,   // get_topo_chng
+  ProxyClient,  // get_lec_proxyclient
+  Name,         // get_lec_configname(object)
+  Address,      // get_atm_address(object), 20 bytes
+  Word,         // get_dai_resp 32-bit
+  Half,         // get_dai_resp 16-bit
+};
+
+struct Column {
+  std::int32_t magic;
+  Src src;
+  int object;
+};
+
+constexpr Column kConfig[] = {
+    {LECCONFIGINDEX, Src::Nothing, 0},
+    {LECCONFIGROWSTATUS, Src::RowStatus, 0},
+    {LECOWNER, Src::Blank, 0},
+    {LECCONFIGMODE, Src::ConfigMode, 0},
+    {LECCONFIGLANTYPE, Src::LanType, 3},
+    {LECCONFIGMAXDATAFRAMESIZE, Src::MaxFrame, 4},
+    {LECCONFIGLANNAME, Src::Name, 5},
+    {LECCONFIGLESATMADDRESS, Src::Address, 6},
+    {LECCONTROLTIMEOUT, Src::Word, 10},
+    {LECMAXUNKNOWNFRAMECOUNT, Src::Word, 11},
+    {LECMAXUNKNOWNFRAMETIME, Src::Word, 12},
+    {LECVCCTIMEOUTPERIOD, Src::Word, 13},
+    {LECMAXRETRYCOUNT, Src::Word, 14},
+    {LECAGINGTIME, Src::Word, 15},
+    {LECFORWARDDELAYTIME, Src::Half, 16},
+    {LECEXPECTEDARPRESPONSETIME, Src::Word, 17},
+    {LECFLUSHTIMEOUT, Src::Word, 18},
+    {LECPATHSWITCHINGDELAY, Src::Word, 19},
+    {LECLOCALSEGMENTID, Src::Nothing, 0},
+    {LECMULTICASTSENDTYPE, Src::One, 0},
+    {LECMULTICASTSENDAVGRATE, Src::Word, 22},
+    {LECMULTICASTSENDPEAKRATE, Src::Word, 23},
+    {LECCONNECTIONCOMPLETETIMER, Src::Word, 24},
+};
+
+constexpr Column kStatus[] = {
+    {LECIFINDEX, Src::IfIndex, 0},
+    {LECPRIMARYATMADDRESS, Src::Address, 25},
+    {LECID, Src::Half, 26},
+    {LECINTERFACESTATE, Src::State, 39},
+    {LECLASTFAILURERESPCODE, Src::LastFailure, 0},
+    {LECLASTFAILURESTATE, Src::State, 28},
+    {LECPROTOCOL, Src::One, 0},
+    {LECVERSION, Src::One, 0},
+    {LECTOPOLOGYCHANGE, Src::TopoChange, 0},
+    {LECCONFIGSERVERATMADDRESS, Src::Address, 49},
+    {LECCONFIGSOURCE, Src::Word, 30},
+    {LECACTUALLANTYPE, Src::LanType, 2},
+    {LECACTUALMAXDATAFRAMESIZE, Src::MaxFrame, 7},
+    {LECACTUALLANNAME, Src::Name, 8},
+    {LECACTUALLESATMADDRESS, Src::Address, 9},
+    {LECPROXYCLIENT, Src::ProxyClient, 0},
+};
+
+// Objects 32 to 38: ARP requests out and in, replies out and in, control
+// frames out and in, SVC failures.
+constexpr Column kStatistics[] = {
+    {1, Src::Word, 32}, {2, Src::Word, 33}, {3, Src::Word, 34}, {4, Src::Word, 35},
+    {5, Src::Word, 36}, {6, Src::Word, 37}, {7, Src::Word, 38},
+};
+
+// Per server VCC (objects 40 to 44): its interface, VPI 0 and VCI.
+constexpr Column kServerVcc[] = {
+    {1, Src::IfIndex, 0},  {2, Src::Zero, 0},  {3, Src::Half, 40},
+    {4, Src::IfIndex, 0},  {5, Src::Zero, 0},  {6, Src::Half, 41},
+    {7, Src::IfIndex, 0},  {8, Src::Zero, 0},  {9, Src::Half, 42},
+    {10, Src::IfIndex, 0}, {11, Src::Zero, 0}, {12, Src::Half, 43},
+    {13, Src::IfIndex, 0}, {14, Src::Zero, 0}, {15, Src::Half, 44},
+};
+
+template <std::size_t N>
+const Column* findColumn(const Column (&columns)[N], std::int32_t magic) {
+  for (const Column& c : columns)
+    if (c.magic == magic) return &c;
+  return nullptr;
+}
+
+// A wrapper's mapped value; -1 is its failure.
+const unsigned char* mappedValue(int value, std::size_t* var_len) {
+  return value < 0 ? driverFailed() : answerNumber(value, var_len);
+}
+
+// The value of one column for LEC n, fetched once; null (with gen_err) when
+// the driver fails.
+const unsigned char* fetch(const Column& c, int n, std::size_t* var_len) {
+  std::int32_t word = 0;
+  switch (c.src) {
+    case Src::Nothing: return nullptr;
+    case Src::Blank:
+      return_buf[0] = ' ';
+      *var_len = 1;
+      return return_buf;
+    case Src::One: return answerNumber(1, var_len);
+    case Src::Zero: return answerNumber(0, var_len);
+    case Src::IfIndex: return answerNumber(lecMapping[n], var_len);
+    case Src::RowStatus: return mappedValue(get_lec_rowstatus(n), var_len);
+    case Src::ConfigMode: return mappedValue(get_lec_configmode(n), var_len);
+    case Src::LanType: return mappedValue(get_lec_lantype(n, c.object), var_len);
+    case Src::MaxFrame: return mappedValue(get_lec_maxdatafrsz(n, c.object), var_len);
+    case Src::State: return mappedValue(get_lec_state(n, c.object), var_len);
+    case Src::LastFailure: return mappedValue(get_lastfailure_respcode(n), var_len);
+    case Src::TopoChange: return mappedValue(get_topo_chng(n), var_len);
+    case Src::ProxyClient: return mappedValue(get_lec_proxyclient(n), var_len);
+    case Src::Name: {
+      std::size_t len = 0;
+      char text[LEC_NAME_MAX];
+      if (get_lec_configname(n, c.object, 49, text, &len) < 0) return driverFailed();
+      std::memcpy(return_buf, text, len);
+      *var_len = len;
+      return return_buf;
+    }
+    case Src::Address:
+      if (get_atm_address(return_buf, n, c.object) < 0) return driverFailed();
+      *var_len = 20;
+      return return_buf;
+    case Src::Word:
+      if (get_dai_resp(4, n, c.object, 1, &word) < 0) return driverFailed();
+      return answerNumber(word, var_len);
+    case Src::Half:
+      if (get_dai_resp(2, n, c.object, 3, &word) < 0) return driverFailed();
+      return answerNumber(word, var_len);
+  }
+  return nullptr;
+}
+
+// The tables indexed by (n): mapped LECs in ascending n.
+template <std::size_t N>
+const unsigned char* byLecIndex(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                std::size_t* var_len, WriteMethod* write_method,
+                                const Column (&columns)[N], bool logMiss) {
+  *write_method = nullptr;
+  const Column* column = findColumn(columns, vp->magic);
+  if (column == nullptr || column->src == Src::Nothing) return nullptr;
+  for (int n = 0; n < active_lec_interfaces; ++n) {
+    if (!mapped(n)) continue;
+    Candidate c(vp, {static_cast<UINT>(n)});
+    if (!c.hits(name, *length, exact)) continue;
+    const unsigned char* value = fetch(*column, n, var_len);
+    if (value == nullptr) return nullptr;
+    c.writeTo(name, length);
+    return value;
+  }
+  if (logMiss) LogEvent(1, "Lec Dll: Before get_lec_rowstatus");
+  return nullptr;
+}
+}  // namespace
+
+// --------------------------------------------------------------- handlers
+
+const unsigned char* var_lecConfig(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                   std::size_t* var_len, WriteMethod* write_method) {
+  return byLecIndex(vp, name, length, exact, var_len, write_method, kConfig, true);
+}
+
+const unsigned char* var_lecStatus(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                   std::size_t* var_len, WriteMethod* write_method) {
+  return byLecIndex(vp, name, length, exact, var_len, write_method, kStatus, false);
+}
+
+const unsigned char* var_lecStatistics(const variable* vp, UINT* name, std::size_t* length,
+                                       int exact, std::size_t* var_len,
+                                       WriteMethod* write_method) {
+  return byLecIndex(vp, name, length, exact, var_len, write_method, kStatistics, false);
+}
+
+const unsigned char* var_lecServervcc(const variable* vp, UINT* name, std::size_t* length,
+                                      int exact, std::size_t* var_len,
+                                      WriteMethod* write_method) {
+  return byLecIndex(vp, name, length, exact, var_len, write_method, kServerVcc, false);
+}
+
+const unsigned char* var_lecMapping(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                    std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = nullptr;
+  // Every ifIndex some LEC maps to, ascending, with the first LEC that has it.
+  std::vector<std::pair<std::int32_t, int>> byIfIndex;
+  for (int n = 0; n < active_lec_interfaces; ++n)
+    if (mapped(n) && lecMapping[n] > 0) byIfIndex.emplace_back(lecMapping[n], n);
+  std::stable_sort(byIfIndex.begin(), byIfIndex.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [ifIndex, n] : byIfIndex) {
+    Candidate c(vp, {static_cast<UINT>(ifIndex)});
+    if (!c.hits(name, *length, exact)) continue;
+    c.writeTo(name, length);
+    return answerNumber(n, var_len);
+  }
+  return nullptr;
+}
+
+const unsigned char* var_lecAtmaddr(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                    std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = nullptr;
+  if (vp->magic != LECATMADDRESSSTATUS) return nullptr;
+  for (int n = 0; n < active_lec_interfaces; ++n) {
+    if (!mapped(n)) continue;
+    std::uint8_t atm[20];
+    if (get_atm_address(atm, n, lec_mib::lecATMAddress.type) < 0) return driverFailed();
+    Candidate c(vp, static_cast<UINT>(n), atm, sizeof atm, true);
+    if (!c.hits(name, *length, exact)) continue;
+    int state = get_lec_state(n, lec_mib::lecState.type);
+    if (state < 0) return driverFailed();
+    c.writeTo(name, length);
+    return answerNumber(state == 1 ? 2 : 1, var_len);  // 2 while in the initial state
+  }
+  return nullptr;
+}
+
+const unsigned char* var_lecMacaddr(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                    std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = nullptr;
+  if (vp->magic != LECMACADDRESSATMBINDING) return nullptr;
+  for (int n = 0; n < active_lec_interfaces; ++n) {
+    if (!mapped(n)) continue;
+    std::uint8_t mac[6];
+    if (get_mac_address(mac, n) < 0) return driverFailed();
+    Candidate c(vp, static_cast<UINT>(n), mac, sizeof mac, false);
+    if (!c.hits(name, *length, exact)) continue;
+    if (get_atm_address(return_buf, n, lec_mib::lecPrimaryAtmAddress.type) < 0)
+      return driverFailed();
+    c.writeTo(name, length);
+    *var_len = 20;
+    return return_buf;
+  }
+  return nullptr;
+}
+
+// The driver keeps no route descriptors: neither table has instances.
+const unsigned char* var_lecRD(const variable*, UINT*, std::size_t*, int, std::size_t*,
+                               WriteMethod* write_method) {
+  *write_method = nullptr;
+  return nullptr;
+}
+
+const unsigned char* var_lecArpRDtbl(const variable*, UINT*, std::size_t*, int, std::size_t*,
+                                     WriteMethod* write_method) {
+  *write_method = nullptr;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------- LE-ARP
+
+// The driver's walk over (n, MAC) from LEC 0. A GET takes the entry equal to
+// the request; a GETNEXT keeps the lowest entry greater than it, so the
+// answer never depends on the order the driver walks in.
+const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                   std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = set_learp;
+  if (vp->magic == LEARPMACADDRESS) return nullptr;
+  struct Found {
+    int n;
+    std::uint8_t mac[6];
+    std::uint8_t atm[20];
+  };
+  std::optional<Candidate> best;
+  Found hit{};
+  int n = 0;
+  std::uint8_t mac[6] = {};
+  std::set<std::pair<int, std::uint64_t>> seen;
+  while (n < active_lec_interfaces) {
+    if (!mapped(n)) {
+      ++n;
+      std::memset(mac, 0, sizeof mac);
+      continue;
+    }
+    std::uint8_t atm[20];
+    if (get_learp_entry(atm, &n, mac, 1, LEARPATMADDRESS) < 0) break;  // the end of the table
+    // A driver that names an entry twice would keep the walk going forever.
+    std::uint64_t key = 0;
+    for (std::uint8_t b : mac) key = key << 8 | b;
+    if (!seen.emplace(n, key).second) break;
+    Candidate c(vp, static_cast<UINT>(n), mac, sizeof mac, false);
+    if (!c.hits(name, *length, exact) || (best && !c.before(*best))) continue;
+    best = c;
+    hit.n = n;
+    std::memcpy(hit.mac, mac, sizeof mac);
+    std::memcpy(hit.atm, atm, sizeof atm);
+    if (exact) break;
+  }
+  if (!best) return nullptr;
+  if (vp->magic == LEARPATMADDRESS) {
+    std::memcpy(return_buf, hit.atm, sizeof hit.atm);
+    *var_len = sizeof hit.atm;
+  } else {
+    std::int32_t value = 0;
+    if (get_learp_entry(reinterpret_cast<unsigned char*>(&value), &hit.n, hit.mac, 0,
+                        vp->magic) < 0)
+      return driverFailed();
+    answerNumber(value, var_len);
+  }
+  best->writeTo(name, length);
+  return vp->magic == LEARPATMADDRESS ? return_buf
+                                      : reinterpret_cast<const unsigned char*>(&long_return);
+}
+
+learptable* get_learp_index(int lec, const std::uint8_t* mac) {
+  auto& bucket = leArpTable[lec];
+  for (learptable& row : bucket)
+    if (std::memcmp(row.leArpMacAddress, mac, 6) == 0) return &row;
+  try {
+    learptable& row = bucket.emplace_front();
+    row.lecindex = lec;
+    std::memcpy(row.leArpMacAddress, mac, 6);
+    return &row;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace {
+constexpr UINT kLeArpEntry[] = {1, 3, 6, 1, 4, 1, 353, 5, 3, 1, 1, 9, 1};
+constexpr std::size_t kLeArpNameLength = std::size(kLeArpEntry) + 1 + 1 + 6;  // column, n, MAC
+
+void dropPending(const learptable* row) {
+  leArpTable[row->lecindex].remove_if([row](const learptable& r) { return &r == row; });
+}
+}  // namespace
+
+LONG set_learp(RFC1157VarBind* binding, const unsigned char*) {
+  const AsnObjectIdentifier& oid = binding->name;
+  if (oid.idLength != kLeArpNameLength ||
+      !std::equal(std::begin(kLeArpEntry), std::end(kLeArpEntry), oid.ids))
+    return SNMP_ERRORSTATUS_NOSUCHNAME;
+  UINT column = oid.ids[13];
+  UINT n = oid.ids[14];
+  if (n >= static_cast<UINT>(MAX_LECS)) return SNMP_ERRORSTATUS_NOSUCHNAME;
+  std::uint8_t mac[6];
+  for (int i = 0; i < 6; ++i) {
+    // A MAC sub-identifier is one byte; a larger one names no entry.
+    if (oid.ids[15 + i] > 0xFF) return SNMP_ERRORSTATUS_NOSUCHNAME;
+    mac[i] = static_cast<std::uint8_t>(oid.ids[15 + i]);
+  }
+  learptable* row = get_learp_index(static_cast<int>(n), mac);
+  if (row == nullptr) return SNMP_ERRORSTATUS_GENERR;
+
+  const AsnAny& value = binding->value;
+  switch (column) {
+    case LEARPATMADDRESS:
+      if (value.asnType != ASN_OCTETSTRING || value.asnValue.string.length != 20)
+        return SNMP_ERRORSTATUS_NOSUCHNAME;
+      std::memcpy(row->leArpAtmAddress, value.asnValue.string.stream, 20);
+      break;
+    case LEARPENTRYTYPE:
+      if (value.asnType != ASN_INTEGER) return SNMP_ERRORSTATUS_NOSUCHNAME;
+      if (value.asnValue.number < 1 || value.asnValue.number > 5) return SNMP_ERRORSTATUS_BADVALUE;
+      row->leArpEntryType = value.asnValue.number;
+      break;
+    case LEARPROWSTATUS:
+      if (value.asnType != ASN_INTEGER) return SNMP_ERRORSTATUS_NOSUCHNAME;
+      if (value.asnValue.number < 1 || value.asnValue.number > 6) return SNMP_ERRORSTATUS_BADVALUE;
+      row->leArpRowStatus = value.asnValue.number;
+      break;
+    default:
+      return SNMP_ERRORSTATUS_NOSUCHNAME;
+  }
+
+  switch (row->leArpRowStatus) {
+    case 1:  // active
+    case 4:  // createAndGo
+      if (set_learp_entry(row->lecindex, row->leArpMacAddress, row->leArpAtmAddress, 1) < 0)
+        return SNMP_ERRORSTATUS_GENERR;
+      dropPending(row);
+      return SNMP_ERRORSTATUS_NOERROR;
+    case 6: {  // destroy: the driver must have the entry
+      int lec = row->lecindex;
+      std::uint8_t found[6];
+      std::memcpy(found, row->leArpMacAddress, 6);
+      if (get_learp_entry(row->leArpAtmAddress, &lec, found, 0, LEARPATMADDRESS) < 0)
+        return SNMP_ERRORSTATUS_NOSUCHNAME;
+      set_learp_entry(row->lecindex, row->leArpMacAddress, row->leArpAtmAddress, 2);
+      dropPending(row);
+      return SNMP_ERRORSTATUS_NOERROR;
+    }
+    default:  // not yet complete: kept for later SETs
+      return SNMP_ERRORSTATUS_NOERROR;
+  }
+}
+
+// ------------------------------------------------------------------ table
+
+namespace {
+constexpr UINT P = INDEX_PLACEHOLDER;
+constexpr std::uint8_t INT = ASN_INTEGER;
+constexpr std::uint8_t STR = ASN_OCTETSTRING;
+constexpr std::uint8_t CNT = ASN_RFC1155_COUNTER;
+constexpr std::uint16_t NA = ACL_NONE;
+constexpr std::uint16_t RO = ACL_READONLY;
+constexpr std::uint16_t RW = ACL_READWRITE;
+}  // namespace
+
+// Rows of 1.3.6.1.4.1.353.5.3.1.1.<t>.1.<c>: indexed by (n) or (ifIndex);
+// by (n, 20, ATM address); by (n, MAC); route descriptors by three values.
+#define ROW1(t, c, type, acl, fn) {{1, 3, 6, 1, 4, 1, 353, 5, 3, 1, 1, t, 1, c, P}, 15, type, c, acl, fn}
+#define ROWATM(c, type, acl, fn)                                                               \
+  {{1, 3, 6, 1, 4, 1, 353, 5, 3, 1, 1, 6, 1, c, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, \
+    P, P, P, P, P, P},                                                                         \
+   36, type, c, acl, fn}
+#define ROWMAC(t, c, type, acl, fn) \
+  {{1, 3, 6, 1, 4, 1, 353, 5, 3, 1, 1, t, 1, c, P, P, P, P, P, P, P}, 21, type, c, acl, fn}
+#define ROWRD(t, c, type, acl, fn) \
+  {{1, 3, 6, 1, 4, 1, 353, 5, 3, 1, 1, t, 1, c, P, P, P}, 17, type, c, acl, fn}
+
+const variable lec_variables[LEC_VARIABLES] = {
+    // lecConfigTable
+    ROW1(1, 1, INT, NA, var_lecConfig),
+    ROW1(1, 2, INT, RW, var_lecConfig),
+    ROW1(1, 3, STR, RW, var_lecConfig),
+    ROW1(1, 4, INT, RW, var_lecConfig),
+    ROW1(1, 5, INT, RW, var_lecConfig),
+    ROW1(1, 6, INT, RW, var_lecConfig),
+    ROW1(1, 7, STR, RW, var_lecConfig),
+    ROW1(1, 8, STR, RW, var_lecConfig),
+    ROW1(1, 9, INT, RW, var_lecConfig),
+    ROW1(1, 10, INT, RW, var_lecConfig),
+    ROW1(1, 11, INT, RW, var_lecConfig),
+    ROW1(1, 12, INT, RW, var_lecConfig),
+    ROW1(1, 13, INT, RW, var_lecConfig),
+    ROW1(1, 14, INT, RW, var_lecConfig),
+    ROW1(1, 15, INT, RW, var_lecConfig),
+    ROW1(1, 16, INT, RW, var_lecConfig),
+    ROW1(1, 17, INT, RW, var_lecConfig),
+    ROW1(1, 18, INT, RW, var_lecConfig),
+    ROW1(1, 19, INT, RW, var_lecConfig),
+    ROW1(1, 20, INT, RW, var_lecConfig),
+    ROW1(1, 21, INT, RW, var_lecConfig),
+    ROW1(1, 22, INT, RW, var_lecConfig),
+    ROW1(1, 23, INT, RW, var_lecConfig),
+    // lecStatusTable
+    ROW1(2, 1, INT, RO, var_lecStatus),
+    ROW1(2, 2, STR, RO, var_lecStatus),
+    ROW1(2, 3, INT, RO, var_lecStatus),
+    ROW1(2, 4, INT, RO, var_lecStatus),
+    ROW1(2, 5, INT, RO, var_lecStatus),
+    ROW1(2, 6, INT, RO, var_lecStatus),
+    ROW1(2, 7, INT, RO, var_lecStatus),
+    ROW1(2, 8, INT, RO, var_lecStatus),
+    ROW1(2, 9, INT, RO, var_lecStatus),
+    ROW1(2, 10, STR, RO, var_lecStatus),
+    ROW1(2, 11, INT, RO, var_lecStatus),
+    ROW1(2, 12, INT, RO, var_lecStatus),
+    ROW1(2, 13, INT, RO, var_lecStatus),
+    ROW1(2, 14, STR, RO, var_lecStatus),
+    ROW1(2, 15, STR, RO, var_lecStatus),
+    ROW1(2, 16, INT, RO, var_lecStatus),
+    // lecMappingTable
+    ROW1(3, 1, INT, RO, var_lecMapping),
+    // lecStatisticsTable
+    ROW1(4, 1, CNT, RO, var_lecStatistics),
+    ROW1(4, 2, CNT, RO, var_lecStatistics),
+    ROW1(4, 3, CNT, RO, var_lecStatistics),
+    ROW1(4, 4, CNT, RO, var_lecStatistics),
+    ROW1(4, 5, CNT, RO, var_lecStatistics),
+    ROW1(4, 6, CNT, RO, var_lecStatistics),
+    ROW1(4, 7, CNT, RO, var_lecStatistics),
+    // lecServerVccTable
+    ROW1(5, 1, INT, RO, var_lecServervcc),
+    ROW1(5, 2, INT, RO, var_lecServervcc),
+    ROW1(5, 3, INT, RO, var_lecServervcc),
+    ROW1(5, 4, INT, RO, var_lecServervcc),
+    ROW1(5, 5, INT, RO, var_lecServervcc),
+    ROW1(5, 6, INT, RO, var_lecServervcc),
+    ROW1(5, 7, INT, RO, var_lecServervcc),
+    ROW1(5, 8, INT, RO, var_lecServervcc),
+    ROW1(5, 9, INT, RO, var_lecServervcc),
+    ROW1(5, 10, INT, RO, var_lecServervcc),
+    ROW1(5, 11, INT, RO, var_lecServervcc),
+    ROW1(5, 12, INT, RO, var_lecServervcc),
+    ROW1(5, 13, INT, RO, var_lecServervcc),
+    ROW1(5, 14, INT, RO, var_lecServervcc),
+    ROW1(5, 15, INT, RO, var_lecServervcc),
+    // lecAtmAddressTable
+    ROWATM(1, STR, NA, var_lecAtmaddr),
+    ROWATM(2, INT, RW, var_lecAtmaddr),
+    // lecMACAddressTable
+    ROWMAC(7, 1, STR, NA, var_lecMacaddr),
+    ROWMAC(7, 2, STR, RO, var_lecMacaddr),
+    // lecRouteDescrTable
+    ROWRD(8, 1, INT, NA, var_lecRD),
+    ROWRD(8, 2, INT, NA, var_lecRD),
+    ROWRD(8, 3, STR, RO, var_lecRD),
+    // leArpTable
+    ROWMAC(9, 1, STR, NA, var_lecArptbl),
+    ROWMAC(9, 2, STR, RW, var_lecArptbl),
+    ROWMAC(9, 3, INT, RO, var_lecArptbl),
+    ROWMAC(9, 4, INT, RW, var_lecArptbl),
+    ROWMAC(9, 5, INT, RW, var_lecArptbl),
+    // leRDArpTable
+    ROWRD(10, 1, INT, NA, var_lecArpRDtbl),
+    ROWRD(10, 2, INT, NA, var_lecArpRDtbl),
+    ROWRD(10, 3, STR, RW, var_lecArpRDtbl),
+    ROWRD(10, 4, INT, RW, var_lecArpRDtbl),
+    ROWRD(10, 5, INT, RW, var_lecArpRDtbl),
+};
+
+#undef ROW1
+#undef ROWATM
+#undef ROWMAC
+#undef ROWRD
