@@ -14,6 +14,7 @@
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
 #include "applet/shell/core/applet_log.h"
+#include "applet/shell/core/apply_step.h"
 #include "applet/shell/core/globals.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
@@ -246,10 +247,24 @@ int DMainDlg::onSetup() {
                 MB_OK | MB_ICONEXCLAMATION);
   snapshotAdapter(currentAdapter);
   stopPollTimer();
+  // The notebook's result flag, 1 after OK; without a notebook the run ends
+  // as a Cancel does.
   appletLog << "Setup: the configuration notebook is not part of this build (" << adapterTitle << ")."
             << std::endl;
+  const int accepted = 0;
   kit::setCursor(kit::Cursor::Wait);
-  // The notebook was not accepted, and its Cancel path keeps nothing new.
+  const int a = currentAdapter;
+  if (accepted == 1) {
+    ApplyStep step({atmDevices, xferBuffers, xferSnapshot, rebootNeeded, deviceOpen != 0,
+                    std::span<const std::uint8_t, MAX_ADAPTERS>(boardPresent), handle(), [this] {
+                      grid_->refresh(atmDevices);
+                      updateSwitchButton();
+                    }});
+    step.applyAdapter(a);
+    writeAfterApply(a, *regEdit_, *pdfEdit_);
+  } else {
+    keepImmediateChanges(a, atmDevices, xferBuffers, pdfEdit_.get());
+  }
   kit::setCursor(kit::Cursor::Arrow);
   startPollTimer(mainPollPeriod);
   return 0;
