@@ -202,7 +202,7 @@ class ApplyStepTest : public ::testing::Test {
 
   fs::path root_, atmDir_;
   sim::SteppedClock clock_;
-  mutable sim::Driver driver_;
+  sim::Driver driver_;
   std::unique_ptr<AtmDevices> model_;
   std::unique_ptr<XferBuffers> working_, snapshot_;
   std::unique_ptr<DriverRegEdit> reg_;
