@@ -1,0 +1,113 @@
+// Calder served end to end over the demo machine: the walk of its view,
+// LE-ARP entries made and removed with snmpset through snmpd, and a refused
+// row status.
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include "tests/snmp/snmp_fixture.h"
+
+namespace {
+using snmp_test::SnmpMachine;
+const std::string kView = ".1.3.6.1.4.1.353.5.3.1";
+const std::string kLeArp = kView + ".1.9.1.";
+// The demo's first client's LE-ARP entries, as MAC index sub-identifiers.
+const std::string kLec0Mac05 = "0.0.160.62.32.0.5";
+const std::string kNewEntry = "1.2.0.0.0.0.9";  // LEC index 1, MAC 02-00-00-00-00-09
+const std::string kNewAtm = "47007900000000000000000000020000000009AA";
+
+class CalderSnmp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    machine = std::make_unique<SnmpMachine>();
+    machine->installAgent("lecmib", "Calder.dll", 4);
+    machine->startSimulator();
+    machine->startSnmpd();
+    machine->startService();
+    ASSERT_TRUE(machine->waitForView(kView, kView)) << machine->serviceLog();
+  }
+  std::string value(const std::string& oid) {
+    auto r = machine->run("snmpget", {oid});
+    return r.lines.size() == 1 ? r.lines[0].value : r.output;
+  }
+  std::unique_ptr<SnmpMachine> machine;
+};
+
+TEST_F(CalderSnmp, WalkServesBothDemoClients) {
+  auto walk = machine->run("snmpwalk", {kView});
+  ASSERT_EQ(walk.exitCode, 0) << walk.output;
+  EXPECT_EQ(walk.output.find("not increasing"), std::string::npos);
+  // Column (table.column) -> its instances.
+  std::map<std::string, std::set<std::string>> columns;
+  for (const auto& l : walk.lines) {
+    ASSERT_EQ(l.oid.rfind(kView + ".1.", 0), 0u) << l.oid;
+    std::string rest = l.oid.substr(kView.size() + 3);  // table.1.column.index
+    std::size_t table = rest.find('.');
+    std::size_t column = rest.find('.', table + 3);
+    columns[rest.substr(0, table) + "." + rest.substr(table + 3, column - table - 3)].insert(
+        rest.substr(column + 1));
+  }
+  // 21 configuration, 16 status, 1 mapping, 7 statistics, 15 server VCC
+  // columns, one of each address table, four of the LE-ARP table.
+  EXPECT_EQ(columns.size(), 21u + 16u + 1u + 7u + 15u + 1u + 1u + 4u) << walk.output;
+  EXPECT_EQ(columns["1.2"], (std::set<std::string>{"0", "1"}));
+  EXPECT_EQ(columns["9.2"].size(), 4u);  // three entries of the first client, one of the second
+  EXPECT_EQ(columns["9.2"].count(kLec0Mac05), 1u);
+  EXPECT_EQ(value(kView + ".1.1.1.7.0"), "STRING: \"engineering\"");
+  EXPECT_EQ(value(kView + ".1.1.1.7.1"), "STRING: \"sales\"");
+  EXPECT_EQ(value(kView + ".1.2.1.4.0"), "INTEGER: 7");  // operational
+  EXPECT_EQ(value(kLeArp + "3." + kLec0Mac05), "INTEGER: 2");
+  EXPECT_EQ(value(kLeArp + "2." + kLec0Mac05).rfind("Hex-STRING: 47 00 79", 0), 0u);
+  // The mapping table names each client by its interface.
+  for (const std::string& lec : {"0", "1"}) {
+    std::string ifIndex = value(kView + ".1.2.1.1." + lec).substr(9);
+    EXPECT_EQ(value(kView + ".1.3.1.1." + ifIndex), "INTEGER: " + lec);
+  }
+}
+
+TEST_F(CalderSnmp, LeArpEntriesMadeAndRemovedWithSet) {
+  // The address and createAndGo in one request.
+  auto made = machine->run("snmpset", {kLeArp + "2." + kNewEntry, "x", kNewAtm,
+                                       kLeArp + "5." + kNewEntry, "i", "4"},
+                           "private");
+  ASSERT_EQ(made.exitCode, 0) << made.output << machine->serviceLog();
+  EXPECT_EQ(value(kLeArp + "2." + kNewEntry).rfind("Hex-STRING: 47 00 79", 0), 0u);
+  // The hex text runs over two lines: the last bytes are on the second.
+  EXPECT_NE(machine->run("snmpget", {kLeArp + "2." + kNewEntry}).output.find("09 AA"),
+            std::string::npos);
+  EXPECT_EQ(value(kLeArp + "4." + kNewEntry), "INTEGER: 3");  // made by management
+
+  auto gone = machine->run("snmpset", {kLeArp + "5." + kNewEntry, "i", "6"}, "private");
+  ASSERT_EQ(gone.exitCode, 0) << gone.output;
+  EXPECT_NE(value(kLeArp + "2." + kNewEntry).find("No Such Instance"), std::string::npos);
+  // An entry the driver does not have cannot be destroyed.
+  auto again = machine->run("snmpset", {kLeArp + "5." + kNewEntry, "i", "6"}, "private");
+  EXPECT_NE(again.exitCode, 0) << again.output;
+}
+
+TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
+  const struct {
+    std::string oid;
+    std::string type;
+    std::string value;
+  } cases[] = {
+      {kLeArp + "5." + kNewEntry, "i", "7"},              // no such row status
+      {kLeArp + "2." + kNewEntry, "x", "4700"},           // not 20 bytes
+      {kLeArp + "3." + kLec0Mac05, "i", "1"},             // read-only column
+      {kView + ".1.1.1.2.0", "i", "1"},                   // no write method outside LE-ARP
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oid);
+    auto r = machine->run("snmpset", {c.oid, c.type, c.value}, "private");
+    EXPECT_NE(r.exitCode, 0) << r.output;
+  }
+  EXPECT_NE(value(kLeArp + "2." + kNewEntry).find("No Such Instance"), std::string::npos);
+  EXPECT_EQ(value(kLeArp + "3." + kLec0Mac05), "INTEGER: 2");
+  // The read community cannot set at all.
+  auto r = machine->run("snmpset", {kLeArp + "5." + kNewEntry, "i", "4"}, "public");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(value(kLeArp + "2." + kNewEntry).find("No Such Instance"), std::string::npos);
+}
+}  // namespace
