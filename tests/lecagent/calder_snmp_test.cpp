@@ -65,6 +65,10 @@ TEST_F(CalderSnmp, WalkServesBothDemoClients) {
     std::string ifIndex = value(kView + ".1.2.1.1." + lec).substr(9);
     EXPECT_EQ(value(kView + ".1.3.1.1." + ifIndex), "INTEGER: " + lec);
   }
+  EXPECT_NE(machine->agentLog().find("Lec Dll:Initialisation successful for LEC MIB."),
+            std::string::npos);
+  // The admin-status timer is running; the service still stops cleanly.
+  EXPECT_EQ(machine->stopService(), 0) << machine->serviceLog();
 }
 
 TEST_F(CalderSnmp, LeArpEntriesMadeAndRemovedWithSet) {
