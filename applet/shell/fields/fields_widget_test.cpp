@@ -1,0 +1,188 @@
+// The fields as widgets through the kit's harness offscreen: typing and the
+// keys the fields own, load and store through the form, the IPv4 check when a
+// field loses the focus, and the "Notice" of the limit checks.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "applet/shell/fields/formatted_edit.h"
+#include "applet/shell/fields/limit_checks.h"
+#include "platform/kit/controls.h"
+#include "platform/kit/harness.h"
+#include "platform/win32/msgbox.h"
+
+namespace {
+using kit::test::Harness;
+
+constexpr int kDialog = 700, kFirst = 701, kSecond = 702, kThird = 703, kLineRate = 704;
+const char* const kIp = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
+
+struct Fields : ::testing::Test {
+  Harness& h = Harness::instance();
+  zFormDialog dlg{nullptr, kDialog};
+  win32::ScriptedMessageBoxes boxes;
+  QWidget* item(int id) { return Harness::find(&dlg, id); }
+
+  Fields() {
+    rateHighCount = rateLowCount = rateCheckBusy = 0;
+    numberHighCount = numberLowCount = numberCheckBusy = 0;
+  }
+  std::vector<std::string> noticeTexts() const {
+    std::vector<std::string> t;
+    for (const auto& b : boxes.shown()) {
+      EXPECT_EQ(b.caption, "Notice");
+      EXPECT_EQ(b.flags & MB_ICONMASK, MB_ICONWARNING);
+      t.push_back(b.text);
+    }
+    return t;
+  }
+};
+
+TEST_F(Fields, TypingIntoAnIpFieldAndStoringIt) {
+  std::string bound = "10.1.2.3";
+  auto* ip = new zStringEdit(&dlg, kFirst, &bound, kIp, FMT_PLACEHOLDERS);
+  EXPECT_EQ(ip->text(), "10_.1__.2__.3__");
+  ip->setSelection(0, 32767);
+  h.focus(item(kFirst));
+  h.type(item(kFirst), "\b");  // the selection goes
+  EXPECT_EQ(ip->text(), "___.___.___.___");
+  h.type(item(kFirst), "1.2x\r");  // the letter is refused, Enter swallowed
+  EXPECT_EQ(ip->text(), "1__.2__.___.___");
+  EXPECT_TRUE(dlg.storeData());
+  EXPECT_EQ(bound, "1.2..");
+}
+
+TEST_F(Fields, EscapePostsCancelAndDeleteKeyDeletes) {
+  std::string bound = "00:60:8c:01:02:03";
+  auto* mac = new zStringEdit(&dlg, kFirst,
+                              &bound, "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
+                              "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)",
+                              FMT_PLACEHOLDERS);
+  int cancels = 0;
+  dlg.setCommandHandler(IDCANCEL, [&] { return ++cancels; });
+  h.focus(item(kFirst));
+  mac->setCaret(0);
+  h.key(item(kFirst), Qt::Key_Delete);
+  EXPECT_EQ(mac->text(), "06:08:c0:10:20:3_");
+  h.type(item(kFirst), "\x1b");
+  EXPECT_EQ(cancels, 0);  // posted, not run at once
+  h.processEvents();
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(Fields, NumberFieldLoadsValidatesAndStores) {
+  std::uint32_t value = 12345, vpi = 99;
+  auto* n = new zUnsignedIntEdit(&dlg, kFirst, &value, "####", 0);
+  auto* v = new zUnsignedLongEdit(&dlg, kSecond, &vpi, "###", FMT_ALL_FILLED);
+  EXPECT_EQ(n->text(), "1234");
+  EXPECT_EQ(v->text(), "99");
+  EXPECT_FALSE(dlg.storeData());  // 99 fills two of three positions
+  EXPECT_EQ(value, 12345u);
+  h.focus(item(kSecond));
+  v->setCaret(2);
+  h.type(item(kSecond), "9");
+  EXPECT_EQ(v->text(), "999");
+  h.focus(item(kFirst));
+  n->setCaret(0);
+  h.type(item(kFirst), "7");
+  EXPECT_EQ(n->text(), "7123");
+  EXPECT_TRUE(dlg.storeData());
+  EXPECT_EQ(value, 7123u);
+  EXPECT_EQ(vpi, 999u);
+}
+
+TEST_F(Fields, IpCheckRunsWhenTheFieldLosesTheFocus) {
+  std::string bound;
+  auto* ip = new zStringEdit(&dlg, kFirst, &bound, kIp, FMT_PLACEHOLDERS);
+  new zStringEdit(&dlg, kSecond, nullptr, kIp, FMT_PLACEHOLDERS);
+  IpFieldAdapter adapter(*ip);
+  ipv4Address addr;
+  ip->on_focus_lost = [&] { addr.checkEdit(adapter, dlg.handle()); };
+  ipCheckCount = 0;
+  h.focus(item(kFirst));
+  h.type(item(kFirst), "300.1.1.1");
+  h.focus(item(kSecond));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Out of Range");
+  ipCheckCount = 0;
+}
+
+TEST_F(Fields, NumberNoticeOnFirstThirdAndFifthViolation) {
+  std::uint32_t bound = 50;
+  auto* n = new zUnsignedIntEdit(&dlg, kFirst, &bound, "####", 0);
+  n->on_change = [&] {
+    clampNumberEdit({0, 1}, 0, *n, {&bound, nullptr}, 1023, 10, 1, "Maximum value allowed is ",
+                    "Minimum value allowed is ");
+  };
+  for (const char* typed : {"2000", "3000", "4000", "5000", "6000"}) {
+    n->setText(typed);
+    EXPECT_EQ(n->text(), "50") << typed;  // put back at once
+  }
+  EXPECT_EQ(noticeTexts(), std::vector<std::string>(3, "Maximum value allowed is 1023."));
+  // A good value starts the count again; the other direction has its own.
+  n->setText("60");
+  n->setText("2000");
+  n->setText("5");
+  EXPECT_EQ(n->text(), "50");
+  n->setText("4");
+  EXPECT_EQ(noticeTexts().size(), 5u);
+  EXPECT_EQ(noticeTexts()[4], "Minimum value allowed is 10.");
+}
+
+TEST_F(Fields, NumberCheckOfAFixedPointText) {
+  std::string bound = "050";
+  auto* fp = new zStringEdit(&dlg, kFirst, &bound, "99'.'99", FMT_NO_LITERALS);
+  fp->on_change = [&] {
+    clampNumberEdit({0, 1}, 1, *fp, {nullptr, &bound}, 1023, 0, 100, "Maximum value allowed is ",
+                    "Minimum value allowed is ");
+  };
+  EXPECT_EQ(fp->text(), "05.0");
+  fp->setText("99.99");
+  EXPECT_EQ(fp->text(), "0.50");
+  EXPECT_EQ(noticeTexts(), std::vector<std::string>{"Maximum value allowed is 10.23."});
+  struct Case {
+    std::uint32_t value, divisor;
+    const char* text;
+  } cases[] = {{50, 100, "0.50"}, {1023, 100, "10.23"}, {7, 1, "7"}, {7, 0, "7"}, {5, 10, "0.5"}, {12345, 1000, "12.345"}};
+  for (const auto& c : cases) EXPECT_EQ(fixedPointText(c.value, c.divisor), c.text);
+}
+
+TEST_F(Fields, RateNoticeAndLineRateButton) {
+  std::uint32_t shown = 1000;
+  auto* f = new zUnsignedIntEdit(&dlg, kFirst, &shown, "#########", FMT_NO_LITERALS);
+  auto* button = new zCheckBox(&dlg, kLineRate);
+  cellRate rate;
+  rate.fromUnit(1000, RATE_CELLS, 2);
+  rate.shown = 1000;
+  cellRate lineRate;
+  lineRate.cells = lineRateOf(2);
+  lineRate.kind = 2;
+  cellRate minimum;
+  minimum.cells = 100;
+  minimum.shown = 100;
+  f->on_change = [&] {
+    clampRateEdit(rate, *f, shown, button, lineRate, "Maximum Line Rate is ", &minimum, "Minimum Rate allowed is ");
+  };
+  std::ostringstream max;
+  max << lineRateOf(2);
+  f->setText(max.str());
+  EXPECT_TRUE(button->check());
+  f->setText("999999999");
+  EXPECT_EQ(f->text(), max.str());
+  EXPECT_TRUE(button->check());
+  f->setText("1000");
+  EXPECT_FALSE(button->check());
+  f->setText("999999999");
+  f->setText("999999998");
+  f->setText("999999997");
+  EXPECT_EQ(f->text(), "1000");
+  EXPECT_EQ(rate.cells, 1000u);
+  f->setText("50");
+  EXPECT_EQ(f->text(), "1000");
+  std::string cellsLabel = cellRateUnitLabel(RATE_CELLS);
+  EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"Maximum Line Rate is " + max.str() + " " + cellsLabel + ".",
+                                                     "Maximum Line Rate is " + max.str() + " " + cellsLabel + ".",
+                                                     "Maximum Line Rate is " + max.str() + " " + cellsLabel + ".",
+                                                     "Minimum Rate allowed is 100 " + cellsLabel + "."}));
+}
+}  // namespace
