@@ -1,0 +1,111 @@
+// The Setup notebook: its page table (which pages an adapter gets, in tab
+// order), the store order of OK, and the notebook's own device handle.
+#include "applet/setup/config_dlg.h"
+
+#include "applet/driver/dai_api.h"
+#include "applet/model/xfer_buffers.h"
+#include "applet/setup/physical_pg.h"
+#include "applet/setup/setup_ids.h"
+#include "applet/shell/core/globals.h"
+#include "applet/shell/shell_globals.h"
+#include "platform/kit/app.h"
+
+HANDLE setupDevice = INVALID_HANDLE_VALUE;
+std::uint8_t setupDeviceOpen = 0;
+
+namespace {
+
+enum class When { Always, Primary, PrimaryAdvanced };
+
+struct PageRow {
+  DConfigDlg::Slot slot;
+  int resourceId;
+  When when;
+  // Null for a page this build does not have: the notebook goes without it.
+  DConfigPage* (*make)(DConfigDlg*, int resourceId);
+};
+
+template <class Page>
+DConfigPage* makePage(DConfigDlg* nb, int resourceId) {
+  return new Page(nb, resourceId);  // the notebook's window tree owns it
+}
+
+// Tab order.
+constexpr PageRow kPages[] = {
+    {DConfigDlg::Physical, IDD_SETUP_PHYSICAL, When::Always, &makePage<DConfigDlgPhysicalPG>},
+    {DConfigDlg::Signalling, IDD_SETUP_SIGNALLING, When::Primary, nullptr},
+    {DConfigDlg::LEC, IDD_SETUP_LEC, When::Primary, nullptr},
+    {DConfigDlg::LES, IDD_SETUP_LES, When::PrimaryAdvanced, nullptr},
+    {DConfigDlg::LECS, IDD_SETUP_LECS, When::PrimaryAdvanced, nullptr},
+    {DConfigDlg::CIP, IDD_SETUP_CIP, When::Primary, nullptr},
+};
+
+// OK stores in this order, which is not the tab order.
+constexpr DConfigDlg::Slot kStoreOrder[] = {DConfigDlg::Physical, DConfigDlg::Signalling, DConfigDlg::LEC,
+                                            DConfigDlg::CIP,      DConfigDlg::LES,        DConfigDlg::LECS};
+
+bool wanted(When when, bool primary) {
+  switch (when) {
+    case When::Always: return true;
+    case When::Primary: return primary;
+    case When::PrimaryAdvanced: return primary && advancedSettingsFlag != 0;
+  }
+  return false;
+}
+
+bool rowWanted(DConfigDlg::Slot s, bool primary) {
+  for (const PageRow& r : kPages)
+    if (r.slot == s) return wanted(r.when, primary);
+  return false;
+}
+
+}  // namespace
+
+DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_SETUP_PHYSICAL) {
+  kit::setCursor(kit::Cursor::Wait);
+  // Without the driver the pages work on the stored configuration alone;
+  // the main dialog has already said so.
+  setupDeviceOpen = dai_open(0, 0, &setupDevice) == -1 ? 0 : 1;
+
+  // The working copy decides the page set: the model is untouched until
+  // after the notebook.
+  const bool primary = xferBuffers.phy.boardType != 0;
+  for (const PageRow& r : kPages)
+    if (r.make && wanted(r.when, primary)) pages_[r.slot] = r.make(this, r.resourceId);
+
+  setBackColor({192, 192, 192});
+  setIcon(IDI_SETUP);
+  setCaption("Setup " + std::string(adapterTitle.data()));
+  accepted = 0;
+  kit::setCursor(kit::Cursor::Arrow);
+  centre();
+  show();
+}
+
+DConfigDlg::~DConfigDlg() {
+  if (setupDeviceOpen == 1) dai_close(0, setupDevice);
+  setupDeviceOpen = 0;
+  setupDevice = INVALID_HANDLE_VALUE;
+}
+
+int DConfigDlg::onCancel() {
+  accepted = 0;
+  return 0;  // the kit closes without storing any page
+}
+
+// The Apply button has no effect; answering 0 would have the kit validate
+// and store the pages' bound controls.
+int DConfigDlg::onApply() { return 1; }
+
+int DConfigDlg::onOk() {
+  accepted = 1;
+  // The model's board type is the one that chose the pages: a role changed
+  // on the Physical page changes neither the pages nor what is stored.
+  const bool primary = atmDevices.phy[currentAdapter].boardType != 0;
+  for (Slot s : kStoreOrder)
+    if (pages_[s] && (s == Physical || rowWanted(s, primary))) pages_[s]->store();
+  endDlg(1);
+  return 1;
+}
+
+DConfigDlgPhysicalPG* DConfigDlg::physicalPage() const { return static_cast<DConfigDlgPhysicalPG*>(pages_[Physical]); }

@@ -1,0 +1,53 @@
+// The per-adapter Setup notebook DConfigDlg: builds the pages the adapter's
+// role and the advanced settings call for, holds its own driver handle for
+// the pages' immediate requests while it is open, and on OK has every page
+// store its controls into the working transfer copy xferBuffers.
+// Usage (the main dialog's Setup handler, after copying the adapter into
+// xferBuffers and xferSnapshot):
+//   { DConfigDlg nb(this); nb.modal(); if (nb.accepted == 1) ...apply... }
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/kit/notebook.h"
+#include "platform/win32/types.h"
+
+class DConfigDlgPhysicalPG;
+
+// The notebook's own device handle, open while a notebook exists.
+extern HANDLE setupDevice;
+extern std::uint8_t setupDeviceOpen;
+
+// What every Setup page offers the notebook and its sister pages.
+class DConfigPage : public zDialogPage {
+ public:
+  using zDialogPage::zDialogPage;
+  // Writes the controls into xferBuffers (for a tabbed page: the client or
+  // server whose tab is current).
+  virtual void store() = 0;
+  // The Physical page's VPI (setupVpi) may have changed: show it again.
+  virtual void followSetupVpi() {}
+};
+
+class DConfigDlg : public zNotebookDialog {
+ public:
+  enum Slot { Physical, Signalling, LEC, LES, LECS, CIP, SlotCount };
+
+  explicit DConfigDlg(zWindow* parent);
+  ~DConfigDlg() override;
+
+  int onActivate(const zActivateEvt&) override { return 0; }
+  int onCancel() override;
+  int onApply() override;
+  int onOk() override;
+
+  // The page in a slot; null when the notebook did not build it.
+  DConfigPage* page(Slot s) const { return pages_[s]; }
+  DConfigDlgPhysicalPG* physicalPage() const;
+
+  // 1 after OK, 0 otherwise; the main dialog reads it after the run.
+  std::int32_t accepted = 0;
+
+ private:
+  std::array<DConfigPage*, SlotCount> pages_{};
+};

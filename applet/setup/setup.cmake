@@ -1,0 +1,33 @@
+# The Setup notebook (applet/setup): library pelora_setup and its tests.
+#  pelora_setup_res  the notebook's resources (setup.rc); its object goes
+#                    to every target that links pelora_setup, so the pages'
+#                    dialogs and lists are registered wherever they are used
+#  pelora_setup      the notebook and its pages (applet/setup/*.cpp)
+#  pelora_setup_test the pages on the offscreen platform, with and without
+#                    the simulated driver in-process
+# The notebook reads the shell's process-wide values (currentAdapter,
+# adapterTitle), which the shell's objects define: a program using
+# pelora_setup links those too.
+# The pages' fields are the formatted edit fields of pelora_fields
+# (applet/shell/fields/fields.cmake, read after this file).
+if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../shell/fields/fields.cmake)
+  return()
+endif()
+
+set(SETUP_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(pelora_setup_res OBJECT)
+kit_add_resources(pelora_setup_res ${SETUP_DIR}/setup.rc)
+
+file(GLOB PELORA_SETUP_SOURCES CONFIGURE_DEPENDS ${SETUP_DIR}/*.cpp)
+list(FILTER PELORA_SETUP_SOURCES EXCLUDE REGEX "_test\\.cpp$")
+add_library(pelora_setup STATIC ${PELORA_SETUP_SOURCES})
+target_link_libraries(pelora_setup PUBLIC pelora_core kit pelora_fields)
+target_sources(pelora_setup INTERFACE $<TARGET_OBJECTS:pelora_setup_res>)
+
+file(GLOB PELORA_SETUP_TESTS CONFIGURE_DEPENDS ${SETUP_DIR}/*_test.cpp)
+if(PELORA_SETUP_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/sim/CMakeLists.txt)
+  # pelora_gui (applet/gui.cmake, read after this file) brings the shell's
+  # process-wide values.
+  pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup pelora_gui kit_harness simcore)
+endif()

@@ -1,0 +1,360 @@
+// The Setup notebook and its Physical page on the offscreen platform: the
+// page set and the notebook's own device handle (simulated driver
+// in-process, or none), what OK, Cancel and Apply leave in xferBuffers, and
+// the Physical page's load and store mappings, VPI guard, role and MAC
+// restrictions.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "applet/model/atm_devices.h"
+#include "applet/model/xfer_buffers.h"
+#include "applet/setup/config_dlg.h"
+#include "applet/setup/physical_pg.h"
+#include "applet/setup/setup_ids.h"
+#include "applet/shell/core/applet_log.h"
+#include "applet/shell/core/globals.h"
+#include "applet/shell/shell_globals.h"
+#include "platform/kit/app.h"
+#include "platform/kit/harness.h"
+#include "platform/win32/device.h"
+#include "platform/win32/machine.h"
+#include "sim/clock.h"
+#include "sim/driver.h"
+#include "sim/scenario.h"
+
+namespace {
+namespace fs = std::filesystem;
+using kit::test::Harness;
+
+class SetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Harness::instance();
+    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
+    zApp::setInstance(app_.get());
+    // No device socket in this machine folder: only a registered device answers.
+    root_ = fs::temp_directory_path() / ("pelora_setup_" + std::to_string(::getpid()));
+    fs::create_directories(root_);
+    win32::setMachineRoot(root_);
+    static const auto freshModel = std::make_unique<AtmDevices>();
+    static const auto freshXfer = std::make_unique<XferBuffers>();
+    atmDevices = *freshModel;
+    xferBuffers = *freshXfer;
+    adapter(0, 1);
+    advancedSettingsFlag = 0;
+    adapterTitle = "Adapter 1 - 00:a0:3e:00:00:01";
+    appletLog.attach(log_.rdbuf());
+    unscripted_ = h.unscriptedModals();
+  }
+  void TearDown() override {
+    EXPECT_EQ(h.pendingScripts(), 0);
+    EXPECT_EQ(h.unscriptedModals(), unscripted_) << "a message box nobody expected";
+    win32::registerDevice("kr7140", {});
+    appletLog.detach();
+    zApp::setInstance(nullptr);
+    app_.reset();
+    win32::setMachineRoot({});
+    fs::remove_all(root_);
+  }
+
+  void plugDriver() {
+    driver_ = std::make_unique<sim::Driver>(clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; });
+    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                                           std::vector<std::uint8_t>& out) {
+      return driver_->request(code, in, outSize, out);
+    });
+  }
+
+  // The adapter as the main dialog hands it over: model and working copy agree.
+  void adapter(int a, int boardType) {
+    currentAdapter = a;
+    atmDevices.phy[a].boardType = boardType;
+    xferBuffers.phy.boardType = boardType;
+  }
+
+  template <class W>
+  static W* item(zWindow* page, int id) {
+    return qobject_cast<W*>(Harness::find(page, id));
+  }
+  static bool enabled(zWindow* page, int id) { return Harness::find(page, id)->isEnabled(); }
+  static void userSelects(zWindow* page, int id, int index) {
+    auto* c = item<QComboBox>(page, id);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+  }
+  static std::vector<std::string> entries(zWindow* page, int id) {
+    std::vector<std::string> out;
+    auto* c = item<QComboBox>(page, id);
+    for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+    return out;
+  }
+
+  Harness& h = Harness::instance();
+  std::unique_ptr<zApp> app_;
+  fs::path root_;
+  std::ostringstream log_;
+  sim::SteppedClock clock_;
+  std::unique_ptr<sim::Driver> driver_;
+  int unscripted_ = 0;
+};
+
+TEST_F(SetupTest, NotebookHoldsItsOwnHandleWhileItLivesAndOpensSilentlyWithoutTheDriver) {
+  for (bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "driver loaded" : "no driver");
+    if (driver) plugDriver();
+    else win32::registerDevice("kr7140", {});
+    {
+      DConfigDlg nb(nullptr);
+      EXPECT_EQ(setupDeviceOpen, driver ? 1 : 0);
+      EXPECT_EQ(Harness::caption(nb.widget()), "Setup Adapter 1 - 00:a0:3e:00:00:01");
+      EXPECT_EQ(nb.accepted, 0);
+      ASSERT_NE(nb.physicalPage(), nullptr);
+      EXPECT_EQ(nb.tabBar()->tabText(0), "Physical");
+      EXPECT_EQ(kit::cursor(), kit::Cursor::Arrow);
+    }
+    EXPECT_EQ(setupDeviceOpen, 0);
+  }
+}
+
+TEST_F(SetupTest, BackupAdapterGetsThePhysicalPageAlone) {
+  for (int advanced : {0, 1}) {
+    adapter(3, 0);
+    advancedSettingsFlag = advanced;
+    DConfigDlg nb(nullptr);
+    ASSERT_EQ(nb.pages().size(), 1u);
+    for (auto s : {DConfigDlg::Signalling, DConfigDlg::LEC, DConfigDlg::LES, DConfigDlg::LECS, DConfigDlg::CIP})
+      EXPECT_EQ(nb.page(s), nullptr);
+  }
+}
+
+TEST_F(SetupTest, ApplyAndCancelStoreNothingOkStoresThePage) {
+  plugDriver();
+  xferBuffers.phy.vpi = 4;
+  DConfigDlg nb(nullptr);
+  auto* vpi = item<QLineEdit>(nb.physicalPage(), IDC_PHY_VPI);
+  h.onNextModal([&](QWidget*) {
+    vpi->selectAll();
+    h.type(vpi, "77");
+    nb.pressButton(zNotebookDialog::ApplyId);
+    EXPECT_TRUE(kit::isModal(nb.widget()));
+    EXPECT_EQ(xferBuffers.phy.vpi, 4);
+    nb.pressButton(zNotebookDialog::CancelId);
+  });
+  EXPECT_EQ(nb.modal(), 0);
+  EXPECT_EQ(nb.accepted, 0);
+  EXPECT_EQ(xferBuffers.phy.vpi, 4);
+
+  h.onNextModal([&](QWidget*) { nb.pressButton(zNotebookDialog::OkId); });
+  EXPECT_EQ(nb.modal(), 1);
+  EXPECT_EQ(nb.accepted, 1);
+  EXPECT_EQ(xferBuffers.phy.vpi, 77);
+}
+
+// Adapter index, stored backup adapter, the list shown, the entry shown,
+// the entry the user picks, the backup adapter stored.
+struct BackupCase {
+  int adapter, stored;
+  std::vector<std::string> list;
+  int shown, picked, storedBack;
+};
+const std::vector<std::string> kAll = {"None", "2", "3", "4", "5", "6", "7", "8"};
+const std::vector<std::string> kWithout3 = {"None", "2", "4", "5", "6", "7", "8"};
+
+TEST_F(SetupTest, BackupListLeavesOutTheAdapterItselfAndMapsBothWays) {
+  const BackupCase cases[] = {
+      {2, 1, kWithout3, 1, 2, 3},   // "2" shown; "4" picked is adapter index 3
+      {2, 5, kWithout3, 4, 4, 5},   // past the removed entry, unchanged
+      {2, -1, kWithout3, 0, 0, -1},
+      {2, 3, kWithout3, 2, 1, 1},
+      {0, 3, kAll, 3, 7, 7},        // adapter 1: index is the adapter index
+      {0, -1, kAll, 0, 1, 1},
+  };
+  for (const BackupCase& c : cases) {
+    SCOPED_TRACE("adapter " + std::to_string(c.adapter) + " backup " + std::to_string(c.stored));
+    adapter(c.adapter, 1);
+    xferBuffers.phy.backupAdapter = c.stored;
+    DConfigDlg nb(nullptr);
+    auto* page = nb.physicalPage();
+    EXPECT_EQ(entries(page, IDC_PHY_BACKUP), c.list);
+    EXPECT_EQ(item<QComboBox>(page, IDC_PHY_BACKUP)->currentIndex(), c.shown);
+    userSelects(page, IDC_PHY_BACKUP, c.picked);
+    page->store();
+    EXPECT_EQ(xferBuffers.phy.backupAdapter, c.storedBack);
+  }
+}
+
+TEST_F(SetupTest, InterruptLevelsOutsideTheListShowAndStoreAsAutoDetect) {
+  const std::pair<int, const char*> cases[] = {{-1, "AutoDetect"}, {3, "3"},   {5, "5"},  {7, "AutoDetect"},
+                                               {9, "9"},           {15, "15"}, {16, "AutoDetect"}, {0, "AutoDetect"}};
+  for (auto [level, shown] : cases) {
+    SCOPED_TRACE(level);
+    xferBuffers.phy.interruptNumber = level;
+    DConfigDlg nb(nullptr);
+    auto* list = item<QComboBox>(nb.physicalPage(), IDC_PHY_INTERRUPT);
+    EXPECT_EQ(list->currentText().toStdString(), shown);
+    nb.physicalPage()->store();
+    EXPECT_EQ(xferBuffers.phy.interruptNumber, std::string(shown) == "AutoDetect" ? -1 : level);
+  }
+}
+
+TEST_F(SetupTest, FramingBoxesActAsAPairAndMacTextsRoundTrip) {
+  xferBuffers.phy.framing = 1;
+  const std::uint8_t cur[6] = {0x00, 0xa0, 0x3e, 0x00, 0x00, 0x01};
+  std::copy(cur, cur + 6, xferBuffers.phy.currentMac.bytes);
+  DConfigDlg nb(nullptr);
+  auto* page = nb.physicalPage();
+  auto* sonet = item<QCheckBox>(page, IDC_PHY_SONET);
+  auto* sdh = item<QCheckBox>(page, IDC_PHY_SDH);
+  EXPECT_TRUE(sdh->isChecked());
+  EXPECT_FALSE(sonet->isChecked());
+  h.click(sdh);  // the checked one stays checked
+  EXPECT_TRUE(sdh->isChecked());
+  EXPECT_FALSE(sonet->isChecked());
+  h.click(sonet);
+  EXPECT_TRUE(sonet->isChecked());
+  EXPECT_FALSE(sdh->isChecked());
+
+  auto* current = item<QLineEdit>(page, IDC_PHY_CURRENT_MAC);
+  EXPECT_EQ(current->text().toStdString(), "00:a0:3e:00:00:01");
+  EXPECT_TRUE(current->isReadOnly());
+  auto* next = item<QLineEdit>(page, IDC_PHY_NEW_MAC);
+  EXPECT_EQ(next->text().toStdString(), "00:00:00:00:00:00");
+  next->selectAll();
+  h.type(next, "02:0a:AB:bc:cd:de");
+  page->store();
+  EXPECT_EQ(xferBuffers.phy.framing, 0);
+  const std::uint8_t want[6] = {0x02, 0x0a, 0xab, 0xbc, 0xcd, 0xde};
+  EXPECT_TRUE(std::equal(want, want + 6, xferBuffers.phy.newMac.bytes)) << next->text().toStdString();
+}
+
+TEST_F(SetupTest, VpiAbove255NeverStaysAndEveryFifthRejectionIsAnnounced) {
+  xferBuffers.phy.vpi = 7;
+  DConfigDlg nb(nullptr);
+  auto* vpi = item<QLineEdit>(nb.physicalPage(), IDC_PHY_VPI);
+  EXPECT_EQ(setupVpi, 7u);
+  vpiRejectCount = 3;  // as the applet starts
+  vpi->selectAll();
+  h.type(vpi, "300");  // the first rejection since start: silent
+  EXPECT_EQ(vpi->text().toStdString(), "30");
+  EXPECT_EQ(setupVpi, 30u);
+  std::string boxText, boxCaption;
+  h.onNextModal([&](QWidget* box) {
+    boxText = Harness::boxText(box);
+    boxCaption = Harness::caption(box);
+    h.clickId(box, IDOK);
+  });
+  h.type(vpi, "0");  // the second: announced
+  EXPECT_EQ(boxText, "VPI must be in the range 0..255");
+  EXPECT_EQ(boxCaption, "Notice");
+  EXPECT_EQ(vpi->text().toStdString(), "30");
+  for (int i = 3; i <= 6; ++i) h.type(vpi, "0");  // silent (TearDown counts stray boxes)
+  h.answerBox(IDOK);
+  h.type(vpi, "0");  // the seventh
+  EXPECT_EQ(h.pendingScripts(), 0);
+  EXPECT_EQ(vpiRejectCount, 10);
+  nb.physicalPage()->store();
+  EXPECT_EQ(xferBuffers.phy.vpi, 30);
+}
+
+// Every item of the page but the static texts whose state follows no rule.
+constexpr int kAllItems[] = {IDC_PHY_FRAMING_GROUP, IDC_PHY_SONET, IDC_PHY_SDH, IDC_PHY_ATM_GROUP, IDC_PHY_VPI_LABEL,
+                             IDC_PHY_VPI, IDC_PHY_REDUNDANCY_GROUP, IDC_PHY_BOARD_TYPE_LABEL, IDC_PHY_BOARD_TYPE,
+                             IDC_PHY_BACKUP_LABEL, IDC_PHY_BACKUP, IDC_PHY_SWITCH_BACK, IDC_PHY_MAC_GROUP,
+                             IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC,
+                             IDC_PHY_FACTORY_MAC, IDC_PHY_INTERRUPT_LABEL, IDC_PHY_INTERRUPT};
+// What a Backup adapter keeps usable.
+constexpr int kBackupEnabled[] = {IDC_PHY_FRAMING_GROUP,    IDC_PHY_SONET,            IDC_PHY_SDH,
+                                  IDC_PHY_REDUNDANCY_GROUP, IDC_PHY_BOARD_TYPE_LABEL, IDC_PHY_BOARD_TYPE,
+                                  IDC_PHY_INTERRUPT_LABEL,  IDC_PHY_INTERRUPT};
+
+std::vector<int> enabledItems(zWindow* page) {
+  std::vector<int> out;
+  for (int id : kAllItems)
+    if (Harness::find(page, id)->isEnabled()) out.push_back(id);
+  return out;
+}
+
+TEST_F(SetupTest, BackupRoleGreysAllButFramingBoardTypeAndInterrupt) {
+  const std::vector<int> backup(std::begin(kBackupEnabled), std::end(kBackupEnabled));
+  {  // loaded as Backup
+    adapter(2, 0);
+    xferBuffers.phy.autoSwitchBack = 1;
+    DConfigDlg nb(nullptr);
+    EXPECT_EQ(enabledItems(nb.physicalPage()), backup);
+    EXPECT_FALSE(item<QCheckBox>(nb.physicalPage(), IDC_PHY_SWITCH_BACK)->isChecked());
+  }
+  // chosen on a Primary adapter other than adapter 1, then taken back
+  adapter(2, 1);
+  xferBuffers.phy.backupAdapter = 3;
+  xferBuffers.phy.vpi = 9;
+  DConfigDlg nb(nullptr);
+  auto* page = nb.physicalPage();
+  EXPECT_EQ(enabledItems(page).size(), std::size(kAllItems));
+  userSelects(page, IDC_PHY_BOARD_TYPE, 0);
+  EXPECT_EQ(enabledItems(page), backup);
+  page->store();
+  EXPECT_EQ(xferBuffers.phy.boardType, 0);
+  EXPECT_EQ(xferBuffers.phy.backupAdapter, 3);  // as the greyed list holds it
+  EXPECT_EQ(xferBuffers.phy.vpi, 9);
+  userSelects(page, IDC_PHY_BOARD_TYPE, 1);
+  EXPECT_EQ(enabledItems(page).size(), std::size(kAllItems));
+}
+
+TEST_F(SetupTest, AdapterOneCannotBecomeBackup) {
+  adapter(0, 1);
+  DConfigDlg nb(nullptr);
+  auto* page = nb.physicalPage();
+  std::string text, caption;
+  h.onNextModal([&](QWidget* box) {
+    text = Harness::boxText(box);
+    caption = Harness::caption(box);
+    h.clickId(box, IDOK);
+  });
+  userSelects(page, IDC_PHY_BOARD_TYPE, 0);
+  EXPECT_EQ(text, "Not Allowed!\nAdapter 1 may NOT be a Backup.");
+  EXPECT_EQ(caption, "Restriction");
+  EXPECT_EQ(item<QComboBox>(page, IDC_PHY_BOARD_TYPE)->currentIndex(), 1);
+  EXPECT_EQ(enabledItems(page).size(), std::size(kAllItems));
+  page->store();
+  EXPECT_EQ(xferBuffers.phy.boardType, 1);
+}
+
+TEST_F(SetupTest, FactoryMacChoice) {
+  {  // chip 0 always uses the factory address, whatever was stored
+    xferBuffers.phy.boardInfo.chip_type = 0;
+    xferBuffers.phy.useFactoryMac = 0;
+    DConfigDlg nb(nullptr);
+    auto* page = nb.physicalPage();
+    auto* factory = item<QCheckBox>(page, IDC_PHY_FACTORY_MAC);
+    EXPECT_TRUE(factory->isChecked());
+    EXPECT_FALSE(factory->isEnabled());
+    for (int id : {IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC})
+      EXPECT_FALSE(enabled(page, id)) << id;
+    page->store();
+    EXPECT_EQ(xferBuffers.phy.useFactoryMac, 1);
+  }
+  // another chip: the box decides whether a new address can be typed
+  xferBuffers.phy.boardInfo.chip_type = 2;
+  xferBuffers.phy.useFactoryMac = 1;
+  DConfigDlg nb(nullptr);
+  auto* page = nb.physicalPage();
+  auto* factory = item<QCheckBox>(page, IDC_PHY_FACTORY_MAC);
+  EXPECT_TRUE(factory->isEnabled());
+  EXPECT_TRUE(enabled(page, IDC_PHY_CURRENT_MAC));
+  EXPECT_FALSE(enabled(page, IDC_PHY_NEW_MAC));
+  h.click(factory);
+  EXPECT_TRUE(enabled(page, IDC_PHY_NEW_MAC));
+  EXPECT_TRUE(enabled(page, IDC_PHY_NEW_LABEL));
+  page->store();
+  EXPECT_EQ(xferBuffers.phy.useFactoryMac, 0);
+}
+
+}  // namespace
