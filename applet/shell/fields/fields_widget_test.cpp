@@ -3,6 +3,8 @@
 // field loses the focus, and the "Notice" of the limit checks.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <sstream>
 
 #include "applet/shell/fields/formatted_edit.h"
@@ -68,6 +70,22 @@ TEST_F(Fields, EscapePostsCancelAndDeleteKeyDeletes) {
   EXPECT_EQ(cancels, 0);  // posted, not run at once
   h.processEvents();
   EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(Fields, ClipboardKeysGoThroughTheFormatter) {
+  std::string bound;
+  auto* mac = new zStringEdit(&dlg, kFirst, &bound,
+                              "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
+                              "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)",
+                              FMT_PLACEHOLDERS);
+  h.focus(item(kFirst));
+  QGuiApplication::clipboard()->setText("00608c010203");
+  h.key(item(kFirst), Qt::Key_V, Qt::ControlModifier, "\x16");
+  EXPECT_EQ(mac->text(), "00:60:8c:01:02:03");
+  mac->setSelection(0, 2);
+  h.key(item(kFirst), Qt::Key_X, Qt::ControlModifier, "\x18");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "00");
+  EXPECT_EQ(mac->text(), "60:8c:01:02:03:__");
 }
 
 TEST_F(Fields, NumberFieldLoadsValidatesAndStores) {

@@ -262,6 +262,8 @@ int zNumFormatter::format(std::string& text, const char* input, int length, int&
     text = emptyDisplay();
     selStart = selEnd = 0;
   }
+  selStart = std::clamp(selStart, 0, static_cast<int>(text.size()));
+  selEnd = std::clamp(selEnd, selStart, static_cast<int>(text.size()));
   if (length <= 0) return FMT_DONE;
 
   const bool isDelete = input[0] == FMT_BACKSPACE && length == 2;
