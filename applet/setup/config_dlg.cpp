@@ -6,6 +6,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
+#include "applet/setup/signal_pg.h"
 #include "applet/shell/core/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
@@ -33,7 +34,7 @@ DConfigPage* makePage(DConfigDlg* nb, int resourceId) {
 // Tab order.
 constexpr PageRow kPages[] = {
     {DConfigDlg::Physical, IDD_SETUP_PHYSICAL, When::Always, &makePage<DConfigDlgPhysicalPG>},
-    {DConfigDlg::Signalling, IDD_SETUP_SIGNALLING, When::Primary, nullptr},
+    {DConfigDlg::Signalling, IDD_SETUP_SIGNALLING, When::Primary, &makePage<DConfigDlgSignalPG>},
     {DConfigDlg::LEC, IDD_SETUP_LEC, When::Primary, nullptr},
     {DConfigDlg::LES, IDD_SETUP_LES, When::PrimaryAdvanced, nullptr},
     {DConfigDlg::LECS, IDD_SETUP_LECS, When::PrimaryAdvanced, nullptr},
@@ -109,3 +110,4 @@ int DConfigDlg::onOk() {
 }
 
 DConfigDlgPhysicalPG* DConfigDlg::physicalPage() const { return static_cast<DConfigDlgPhysicalPG*>(pages_[Physical]); }
+DConfigDlgSignalPG* DConfigDlg::signalPage() const { return static_cast<DConfigDlgSignalPG*>(pages_[Signalling]); }

@@ -13,6 +13,7 @@
 #include "platform/win32/types.h"
 
 class DConfigDlgPhysicalPG;
+class DConfigDlgSignalPG;
 
 // The notebook's own device handle, open while a notebook exists.
 extern HANDLE setupDevice;
@@ -44,6 +45,7 @@ class DConfigDlg : public zNotebookDialog {
   // The page in a slot; null when the notebook did not build it.
   DConfigPage* page(Slot s) const { return pages_[s]; }
   DConfigDlgPhysicalPG* physicalPage() const;
+  DConfigDlgSignalPG* signalPage() const;
 
   // 1 after OK, 0 otherwise; the main dialog reads it after the run.
   std::int32_t accepted = 0;

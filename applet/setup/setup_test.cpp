@@ -19,6 +19,7 @@
 #include "applet/setup/config_dlg.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
+#include "applet/setup/signal_pg.h"
 #include "applet/shell/core/applet_log.h"
 #include "applet/shell/core/globals.h"
 #include "applet/shell/shell_globals.h"
@@ -124,15 +125,56 @@ TEST_F(SetupTest, NotebookHoldsItsOwnHandleWhileItLivesAndOpensSilentlyWithoutTh
   }
 }
 
-TEST_F(SetupTest, BackupAdapterGetsThePhysicalPageAlone) {
+std::vector<std::string> tabs(DConfigDlg& nb) {
+  std::vector<std::string> out;
+  for (int i = 0; i < nb.tabBar()->count(); ++i) out.push_back(nb.tabBar()->tabText(i).toStdString());
+  return out;
+}
+
+TEST_F(SetupTest, TheWorkingCopysRoleChoosesThePages) {
   for (int advanced : {0, 1}) {
-    adapter(3, 0);
+    SCOPED_TRACE(advanced);
     advancedSettingsFlag = advanced;
-    DConfigDlg nb(nullptr);
-    ASSERT_EQ(nb.pages().size(), 1u);
-    for (auto s : {DConfigDlg::Signalling, DConfigDlg::LEC, DConfigDlg::LES, DConfigDlg::LECS, DConfigDlg::CIP})
-      EXPECT_EQ(nb.page(s), nullptr);
+    adapter(3, 0);
+    {
+      DConfigDlg backup(nullptr);
+      EXPECT_EQ(tabs(backup), std::vector<std::string>{"Physical"});
+      for (auto s : {DConfigDlg::Signalling, DConfigDlg::LEC, DConfigDlg::LES, DConfigDlg::LECS, DConfigDlg::CIP})
+        EXPECT_EQ(backup.page(s), nullptr);
+    }
+    adapter(3, 1);
+    DConfigDlg primary(nullptr);
+    EXPECT_EQ(tabs(primary), (std::vector<std::string>{"Physical", "Signalling"}));
+    ASSERT_NE(primary.signalPage(), nullptr);
   }
+}
+
+TEST_F(SetupTest, ARoleChangedOnThePageChangesNeitherThePagesNorWhatOkStores) {
+  adapter(2, 1);
+  xferBuffers.sig.enabled = 1;
+  DConfigDlg nb(nullptr);
+  h.onNextModal([&](QWidget*) {
+    userSelects(nb.physicalPage(), IDC_PHY_BOARD_TYPE, 0);  // now Backup
+    EXPECT_EQ(tabs(nb).size(), 2u);
+    h.click(Harness::find(nb.signalPage(), IDC_SIG_ENABLED));
+    nb.pressButton(zNotebookDialog::OkId);
+  });
+  EXPECT_EQ(nb.modal(), 1);
+  EXPECT_EQ(xferBuffers.phy.boardType, 0);
+  EXPECT_EQ(xferBuffers.sig.enabled, 0);  // stored: the model still says Primary
+
+  // A Backup adapter made Primary gets no Signalling page, and OK stores none.
+  adapter(2, 0);
+  xferBuffers.sig.enabled = 1;
+  DConfigDlg backup(nullptr);
+  h.onNextModal([&](QWidget*) {
+    userSelects(backup.physicalPage(), IDC_PHY_BOARD_TYPE, 1);
+    EXPECT_EQ(tabs(backup).size(), 1u);
+    backup.pressButton(zNotebookDialog::OkId);
+  });
+  EXPECT_EQ(backup.modal(), 1);
+  EXPECT_EQ(xferBuffers.phy.boardType, 1);
+  EXPECT_EQ(xferBuffers.sig.enabled, 1);
 }
 
 TEST_F(SetupTest, ApplyAndCancelStoreNothingOkStoresThePage) {
@@ -355,6 +397,116 @@ TEST_F(SetupTest, FactoryMacChoice) {
   EXPECT_TRUE(enabled(page, IDC_PHY_NEW_LABEL));
   page->store();
   EXPECT_EQ(xferBuffers.phy.useFactoryMac, 0);
+}
+
+void signalling(std::int16_t enabled, std::int16_t reg, std::int16_t autoConfig) {
+  SigXferBuffer& x = xferBuffers.sig;
+  x.enabled = enabled;
+  x.addressReg = reg;
+  x.uniAutoConfig = autoConfig;
+  x.uniRevIndex = 2;
+  x.lowestSvcVci = 32;
+  x.highestSvcVci = 1023;
+  x.portDetect = 1;
+  x.nonStdPrefix = 0;
+  x.prefixText = "47000580ffe1000000f21a3e01";
+}
+
+constexpr int kSigItems[] = {IDC_SIG_GROUP,      IDC_SIG_ENABLED,      IDC_SIG_UNI_LABEL,   IDC_SIG_UNI,
+                             IDC_SIG_SVC_LABEL,  IDC_SIG_VPI_LABEL,    IDC_SIG_VPI,         IDC_SIG_VCI_LABEL,
+                             IDC_SIG_VCI_LOW,    IDC_SIG_THRU,         IDC_SIG_VCI_HIGH,    IDC_SIG_ILMI_GROUP,
+                             IDC_SIG_ADDRESS_REG, IDC_SIG_PREFIX_LABEL, IDC_SIG_PREFIX,     IDC_SIG_AUTO_CONFIG,
+                             IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX};
+
+std::vector<int> greyed(zWindow* page) {
+  std::vector<int> out;
+  for (int id : kSigItems)
+    if (!Harness::find(page, id)->isEnabled()) out.push_back(id);
+  return out;
+}
+
+TEST_F(SetupTest, SignallingEnablesFollowTheThreeBoxes) {
+  struct Case {
+    std::int16_t enabled, reg, autoConfig;
+    std::vector<int> greyed;
+  };
+  const std::vector<int> off = {IDC_SIG_UNI_LABEL,   IDC_SIG_UNI,          IDC_SIG_SVC_LABEL,  IDC_SIG_VPI_LABEL,
+                                IDC_SIG_VPI,         IDC_SIG_VCI_LABEL,    IDC_SIG_VCI_LOW,    IDC_SIG_THRU,
+                                IDC_SIG_VCI_HIGH,    IDC_SIG_ILMI_GROUP,   IDC_SIG_ADDRESS_REG, IDC_SIG_PREFIX_LABEL,
+                                IDC_SIG_PREFIX,      IDC_SIG_AUTO_CONFIG,  IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX};
+  const Case cases[] = {
+      {0, 1, 1, off},
+      {1, 1, 1, {IDC_SIG_UNI, IDC_SIG_PREFIX_LABEL, IDC_SIG_PREFIX}},
+      {1, 1, 0, {IDC_SIG_PREFIX_LABEL, IDC_SIG_PREFIX}},
+      {1, 0, 1, {IDC_SIG_AUTO_CONFIG, IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.enabled << c.reg << c.autoConfig);
+    signalling(c.enabled, c.reg, c.autoConfig);
+    DConfigDlg nb(nullptr);
+    EXPECT_EQ(greyed(nb.signalPage()), c.greyed);
+    nb.signalPage()->store();  // greyed boxes keep and store their marks
+    EXPECT_EQ(xferBuffers.sig.enabled, c.enabled);
+    EXPECT_EQ(xferBuffers.sig.addressReg, c.reg);
+    EXPECT_EQ(xferBuffers.sig.uniAutoConfig, c.autoConfig);
+    EXPECT_EQ(xferBuffers.sig.portDetect, 1);
+  }
+
+  // The user's clicks run the same logic: clearing registration greys
+  // auto-configuration (still checked) and frees the revision list.
+  signalling(1, 1, 1);
+  DConfigDlg nb(nullptr);
+  auto* page = nb.signalPage();
+  h.click(Harness::find(page, IDC_SIG_ADDRESS_REG));
+  EXPECT_EQ(greyed(page), (std::vector<int>{IDC_SIG_AUTO_CONFIG, IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX}));
+  EXPECT_TRUE(item<QCheckBox>(page, IDC_SIG_AUTO_CONFIG)->isChecked());
+  h.click(Harness::find(page, IDC_SIG_ENABLED));
+  EXPECT_EQ(greyed(page), off);
+  h.click(Harness::find(page, IDC_SIG_ENABLED));
+  h.click(Harness::find(page, IDC_SIG_ADDRESS_REG));
+  EXPECT_EQ(greyed(page), (std::vector<int>{IDC_SIG_UNI, IDC_SIG_PREFIX_LABEL, IDC_SIG_PREFIX}));
+}
+
+TEST_F(SetupTest, SignallingLoadsAndStoresItsRecord) {
+  signalling(1, 0, 0);
+  DConfigDlg nb(nullptr);
+  auto* page = nb.signalPage();
+  EXPECT_EQ(item<QComboBox>(page, IDC_SIG_UNI)->currentText().toStdString(), "4.0");
+  EXPECT_EQ(item<QLineEdit>(page, IDC_SIG_VCI_LOW)->text().toStdString(), "32");
+  EXPECT_EQ(item<QLineEdit>(page, IDC_SIG_VCI_HIGH)->text().toStdString(), "1023");
+  auto* prefix = item<QLineEdit>(page, IDC_SIG_PREFIX);
+  EXPECT_EQ(prefix->text().toStdString(), "47:00:05:80:ff:e1:00:00:00:f2:1a:3e:01");
+  for (int id : {IDC_SIG_VPI, IDC_SIG_VCI_LOW, IDC_SIG_VCI_HIGH}) {
+    auto* e = item<QLineEdit>(page, id);
+    EXPECT_TRUE(e->isReadOnly()) << id;
+    std::string before = e->text().toStdString();
+    h.type(e, "5");
+    EXPECT_EQ(e->text().toStdString(), before) << id;
+  }
+  userSelects(page, IDC_SIG_UNI, 0);
+  prefix->setSelection(0, 2);  // the first pair, typed over
+  h.type(prefix, "39");
+  h.onNextModal([&](QWidget*) { nb.pressButton(zNotebookDialog::OkId); });
+  EXPECT_EQ(nb.modal(), 1);
+  const SigXferBuffer& x = xferBuffers.sig;
+  EXPECT_EQ(x.uniRevIndex, 0);
+  EXPECT_EQ(x.lowestSvcVci, 32);
+  EXPECT_EQ(x.highestSvcVci, 1023);
+  EXPECT_EQ(x.prefixText.str(), "39000580ffe1000000f21a3e01");
+}
+
+TEST_F(SetupTest, SignallingVpiFollowsThePhysicalPageWhenOneOfItsControlsGetsTheFocus) {
+  xferBuffers.phy.vpi = 5;
+  DConfigDlg nb(nullptr);
+  auto* vpi = item<QLineEdit>(nb.physicalPage(), IDC_PHY_VPI);
+  auto* shown = item<QLineEdit>(nb.signalPage(), IDC_SIG_VPI);
+  EXPECT_EQ(shown->text().toStdString(), "5");
+  h.focus(vpi);
+  vpi->selectAll();
+  h.type(vpi, "12");
+  EXPECT_EQ(shown->text().toStdString(), "5");  // not yet
+  h.focus(Harness::find(nb.physicalPage(), IDC_PHY_SONET));
+  EXPECT_EQ(shown->text().toStdString(), "12");
 }
 
 }  // namespace
