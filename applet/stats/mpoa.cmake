@@ -1,0 +1,43 @@
+# The MPOA statistics page and the MPOA counters dialog (applet/stats/mpoa_*),
+# included from applet/CMakeLists.txt after the notebook's stats.cmake.
+#  pelora_stats_mpoa      the page, its grids and address list, the counters
+#                         dialog and TimerDialog; the compiled resources of
+#                         mpoa.rc travel with it to whatever links it. It
+#                         stands on the notebook (pelora_stats) and, like it,
+#                         on the shell's grid base and globals (pelora_gui),
+#                         which its callers link.
+#  pelora_stats_mpoa_test the page and the dialog over the simulated driver,
+#                         offscreen
+if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats)
+  return()
+endif()
+
+set(MPOA_DIR ${CMAKE_CURRENT_LIST_DIR})
+file(GLOB PELORA_STATS_MPOA_SOURCES CONFIGURE_DEPENDS ${MPOA_DIR}/mpoa_*.cpp)
+list(FILTER PELORA_STATS_MPOA_SOURCES EXCLUDE REGEX "_test\\.cpp$|_testing\\.cpp$")
+file(GLOB PELORA_STATS_MPOA_TESTS CONFIGURE_DEPENDS ${MPOA_DIR}/mpoa_*_test.cpp)
+
+# The notebook's folder globs take every source of the folder; these files
+# belong to this library and its test only, so they leave those targets.
+foreach(t pelora_stats pelora_stats_test)
+  if(TARGET ${t})
+    get_target_property(srcs ${t} SOURCES)
+    list(FILTER srcs EXCLUDE REGEX "/mpoa_[^/]*\\.cpp$")
+    set_target_properties(${t} PROPERTIES SOURCES "${srcs}")
+  endif()
+endforeach()
+
+add_library(pelora_stats_mpoa STATIC ${PELORA_STATS_MPOA_SOURCES})
+target_link_libraries(pelora_stats_mpoa PUBLIC pelora_stats pelora_core kit)
+
+# Resources register when their module loads, so they are objects of the
+# linking target, never archive members nothing refers to.
+add_library(pelora_stats_mpoa_res OBJECT)
+kit_add_resources(pelora_stats_mpoa_res ${MPOA_DIR}/mpoa.rc)
+target_sources(pelora_stats_mpoa INTERFACE $<TARGET_OBJECTS:pelora_stats_mpoa_res>)
+add_dependencies(pelora_stats_mpoa pelora_stats_mpoa_res)
+
+if(PELORA_STATS_MPOA_TESTS AND TARGET kit_harness AND EXISTS ${MPOA_DIR}/stats_testing.cpp)
+  pelora_test(pelora_stats_mpoa_test SOURCES ${PELORA_STATS_MPOA_TESTS} ${MPOA_DIR}/stats_testing.cpp
+              LIBS pelora_stats_mpoa pelora_gui kit_harness simcore)
+endif()
