@@ -17,7 +17,12 @@ endif()
 set(SETUP_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(pelora_setup_res OBJECT)
-kit_add_resources(pelora_setup_res ${SETUP_DIR}/setup.rc)
+# setup.rc holds the notebook and the pages built with it; a page or dialog
+# added later brings its own script beside it.
+file(GLOB PELORA_SETUP_RC CONFIGURE_DEPENDS ${SETUP_DIR}/*.rc)
+foreach(rc ${PELORA_SETUP_RC})
+  kit_add_resources(pelora_setup_res ${rc})
+endforeach()
 
 file(GLOB PELORA_SETUP_SOURCES CONFIGURE_DEPENDS ${SETUP_DIR}/*.cpp)
 list(FILTER PELORA_SETUP_SOURCES EXCLUDE REGEX "_test\\.cpp$")
