@@ -23,12 +23,15 @@ constexpr int kCounterIds[] = {IDC_AAL5_RX_PACKETS,  IDC_AAL5_RX_CELLS,        I
 
 using Aal5Page = StatsMachine;
 
-DStatsDlgAAL5PG* aal5(DStatsDlg* nb) { return static_cast<DStatsDlgAAL5PG*>(nb->page(StatsAAL5)); }
+bool isKind(FakeDriver::Record& r, dai_kind k) {
+  return FakeDriver::header(r).primitive == k.prim && FakeDriver::header(r).type == k.type;
+}
+
 
 TEST_F(Aal5Page, CountersRestartFromZeroAtClearAndGrowWithTheClock) {
   startDriver();
   advance(3);
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   ASSERT_NE(page, nullptr);
   // Built with a tick: the driver's values, no baseline yet.
   EXPECT_EQ(text(page, IDC_AAL5_RX_CELLS), "99000");
@@ -50,7 +53,7 @@ TEST_F(Aal5Page, SumsOfWordsAndWrapAround) {
   FakeDriver fake;
   std::uint32_t words[25] = {};
   fake.answer = [&](FakeDriver::Record& r) {
-    if (FakeDriver::header(r).type == GET_AAL_DRV_STATS.type) std::memcpy(r.data() + 16, words, sizeof words);
+    if (isKind(r, GET_AAL_DRV_STATS)) std::memcpy(r.data() + 16, words, sizeof words);
     return true;
   };
   hDevice = fake.handle;
@@ -60,7 +63,7 @@ TEST_F(Aal5Page, SumsOfWordsAndWrapAround) {
   words[6] = 10, words[7] = 20, words[8] = 30, words[9] = 40;  // +24..+36
   words[3] = 0xFFFFFFF0u;                                       // +12, about to wrap
   words[19] = 5;                                                // +76
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   EXPECT_EQ(text(page, IDC_AAL5_RX_FRAME_ERRORS), "10");
   EXPECT_EQ(text(page, IDC_AAL5_RX_CELL_ERRORS), "100");
   EXPECT_EQ(text(page, IDC_AAL5_INVALID_VPIS), "5");
@@ -77,7 +80,7 @@ TEST_F(Aal5Page, SumsOfWordsAndWrapAround) {
 
 TEST_F(Aal5Page, OnlyChangedTextsAreWritten) {
   startDriver();
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   int writes = 0, roleWrites = 0;
   static_cast<zEditBase*>(page->control(IDC_AAL5_RX_CELLS))->on_change = [&] { ++writes; };
   static_cast<zEditBase*>(page->control(IDC_AAL5_ROLE))->on_change = [&] { ++roleWrites; };
@@ -93,7 +96,7 @@ TEST_F(Aal5Page, OnlyChangedTextsAreWritten) {
 
 TEST_F(Aal5Page, NothingHappensWhileTheDeviceIsClosedOrTheAdapterAbsent) {
   startDriver();
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   const std::string shown = text(page, IDC_AAL5_RX_CELLS);
   const std::size_t requests = driver_->journal().size();
   advance(5);
@@ -115,7 +118,7 @@ TEST_F(Aal5Page, NothingHappensWhileTheDeviceIsClosedOrTheAdapterAbsent) {
 TEST_F(Aal5Page, WithoutTheDeviceAtConstructionThePageNeverAsks) {
   startDriver();
   boardPresent[0] = 0;
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   boardPresent[0] = 1;  // present later: still no information object
   h.step(20);
   EXPECT_EQ(driver_->journal().size(), 0u);
@@ -129,7 +132,7 @@ TEST_F(Aal5Page, RoleStateAndNumberFromTheModel) {
   startDriver();
   atmDevices.phy[2].rlPrimaryRead = 1;
   atmDevices.phy[2].boardStatus = 1;
-  DStatsDlgAAL5PG* page = aal5(openNotebook(2));
+  DStatsDlgAAL5PG* page = openAal5(2);
   EXPECT_EQ(text(page, IDC_AAL5_ROLE), "Primary");
   EXPECT_EQ(text(page, IDC_AAL5_STATE), "Inactive");
   EXPECT_EQ(text(page, IDC_AAL5_ADAPTER), "3");
@@ -191,7 +194,7 @@ TEST_P(FramerLamps, MediumLabelsAndLamps) {
   FakeDriver fake;
   int framerAsks = 0;
   fake.answer = [&](FakeDriver::Record& r) {
-    if (FakeDriver::header(r).type != GET_SUNI_STATS.type) return true;
+    if (!isKind(r, GET_SUNI_STATS)) return true;
     ++framerAsks;
     suni_stats s{};
     s.phy_type = c.phyType;
@@ -204,7 +207,7 @@ TEST_P(FramerLamps, MediumLabelsAndLamps) {
   hDevice = fake.handle;
   deviceOpen = 1;
   boardPresent[0] = 1;
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   EXPECT_EQ(text(page, IDC_AAL5_MEDIUM), c.title);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("alarm " + std::to_string(i));
@@ -234,13 +237,13 @@ TEST_F(Aal5Page, TheFirstFramerReplyFixesTheMediumAndLampsMoveOnlyOnChange) {
   s.phy_type = 5;
   s.valid = 1;
   fake.answer = [&](FakeDriver::Record& r) {
-    if (FakeDriver::header(r).type == GET_SUNI_STATS.type) std::memcpy(r.data() + 16, &s, sizeof s);
+    if (isKind(r, GET_SUNI_STATS)) std::memcpy(r.data() + 16, &s, sizeof s);
     return true;
   };
   hDevice = fake.handle;
   deviceOpen = 1;
   boardPresent[0] = 1;
-  DStatsDlgAAL5PG* page = aal5(openNotebook(0));
+  DStatsDlgAAL5PG* page = openAal5(0);
   auto* los = static_cast<zBitmapButton*>(page->control(IDC_AAL5_LED_FIRST));
   ASSERT_TRUE(los->check());
   los->setCheck(false);  // a mark: the page must not touch an unchanged lamp

@@ -13,7 +13,7 @@ set(STATS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stats)
 # Listed by name: the folder also holds the global settings, a library of
 # their own (global.cmake).
 set(PELORA_STATS_SOURCES ${STATS_DIR}/timer_page.cpp ${STATS_DIR}/stats_dlg.cpp ${STATS_DIR}/aal5_page.cpp
-    ${STATS_DIR}/stats_globals.cpp)
+    ${STATS_DIR}/signalling_page.cpp     ${STATS_DIR}/stats_globals.cpp)
 add_library(pelora_stats STATIC ${PELORA_STATS_SOURCES})
 target_link_libraries(pelora_stats PUBLIC pelora_core kit)
 
@@ -29,5 +29,6 @@ if(TARGET kit_harness)
   # names resolve when the build is generated.
   pelora_test(pelora_stats_test
     SOURCES ${STATS_DIR}/stats_testing.cpp ${STATS_DIR}/stats_dlg_test.cpp ${STATS_DIR}/aal5_page_test.cpp
+            ${STATS_DIR}/signalling_page_test.cpp
     LIBS pelora_stats pelora_gui kit_harness simcore)
 endif()

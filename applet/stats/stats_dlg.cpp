@@ -11,6 +11,7 @@
 #include "applet/shell/core/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/aal5_page.h"
+#include "applet/stats/signalling_page.h"
 #include "applet/stats/stats_ids.h"
 #include "platform/kit/app.h"
 
@@ -33,7 +34,7 @@ struct PageRow {
 
 // Tab order.
 constexpr PageRow kPages[] = {
-    {StatsSignalling, IDD_STATS_SIGNALLING, true, false, nullptr},
+    {StatsSignalling, IDD_STATS_SIGNALLING, true, false, make<DStatsDlgSignallingPG>},
     {StatsAAL5, IDD_STATS_AAL5, false, false, make<DStatsDlgAAL5PG>},
     {StatsLEC, IDD_STATS_LEC, true, false, nullptr},
     {StatsMPOA, IDD_STATS_MPOA, true, false, nullptr},

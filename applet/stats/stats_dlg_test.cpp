@@ -50,7 +50,9 @@ TEST_F(StatsNotebook, AnInactiveAdapterShowsItsAal5PageAlone) {
   EXPECT_EQ(nb->tabBar()->tabText(0), "AAL5");
   EXPECT_EQ(nb->stackAdapter(), -1);
   for (int p = 0; p < kStatsPages; ++p) {
-    if (p != StatsAAL5) EXPECT_EQ(nb->page(static_cast<StatsPage>(p)), nullptr);
+    if (p != StatsAAL5) {
+      EXPECT_EQ(nb->page(static_cast<StatsPage>(p)), nullptr);
+    }
   }
   EXPECT_EQ(nb->currentPage(), nb->page(StatsAAL5));
 }
@@ -77,9 +79,9 @@ TEST_F(StatsNotebook, CaptionButtonsAndTheFirstTimerWithoutAClick) {
   EXPECT_EQ(top->timer()->period(), 500);
   // A new period reaches the page on top only with its next timer.
   statRefreshPeriod = 2000;
-  const int asked = answered(GET_AAL_DRV_STATS.prim, GET_AAL_DRV_STATS.type);
+  const int asked = answered(DaiSigLnkStatus.prim, DaiSigLnkStatus.type);
   h.step(5);
-  EXPECT_EQ(answered(GET_AAL_DRV_STATS.prim, GET_AAL_DRV_STATS.type), asked + 1);
+  EXPECT_EQ(answered(DaiSigLnkStatus.prim, DaiSigLnkStatus.type), asked + 1);
   EXPECT_EQ(top->timer()->period(), 500);
   // Apply and Help do nothing.
   nb->pressButton(zNotebookDialog::ApplyId);

@@ -1,6 +1,8 @@
 // The statistics notebook's test fixture.
 #include "applet/stats/stats_testing.h"
 
+#include <QTabBar>
+
 #include "applet/driver/dai_api.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/core/applet_log.h"
@@ -64,6 +66,19 @@ DStatsDlg* StatsMachine::openNotebook(int adapter) {
   alive_ = notebook_->aliveToken();
   h.processEvents();
   return notebook_;
+}
+
+void StatsMachine::showPage(StatsPage which) {
+  const auto& pages = notebook_->pages();
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (pages[i] == notebook_->page(which)) notebook_->tabBar()->setCurrentIndex(static_cast<int>(i));
+  ASSERT_EQ(notebook_->currentPage(), notebook_->page(which));
+}
+
+DStatsDlgAAL5PG* StatsMachine::openAal5(int adapter) {
+  openNotebook(adapter);
+  showPage(StatsAAL5);
+  return static_cast<DStatsDlgAAL5PG*>(notebook_->page(StatsAAL5));
 }
 
 int StatsMachine::answered(std::uint16_t prim, std::uint16_t type) const {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "applet/stats/aal5_page.h"
 #include "applet/stats/stats_dlg.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
@@ -27,6 +28,10 @@ class StatsMachine : public ::testing::Test {
   void openDevice();
   // A notebook as the Stats button builds it, after its first showing.
   DStatsDlg* openNotebook(int adapter);
+  // Brings a page to the top as a click on its tab would.
+  void showPage(StatsPage which);
+  // A notebook with its AAL5 page on top.
+  DStatsDlgAAL5PG* openAal5(int adapter);
   bool notebookAlive() const { return !alive_.expired(); }
   // Requests of one kind the simulator has answered.
   int answered(std::uint16_t prim, std::uint16_t type) const;
