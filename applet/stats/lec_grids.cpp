@@ -1,0 +1,200 @@
+// The LEC page's grids: their construction from the title lists and sample
+// widths, and the refreshes that write only changed cells. Replies are
+// copied out before the next request reuses the buffer.
+// Divisions: shared; control grid; LE-ARP grid.
+#include "applet/stats/lec_grids.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "applet/model/atm_devices.h"
+#include "applet/stats/lec_ids.h"
+#include "applet/stats/lec_records.h"
+#include "applet/stats/timer_page.h"
+#include "applet/shell/shell_globals.h"
+#include "platform/kit/resources.h"
+
+namespace {
+
+// ------------------------------------------------------------------ shared
+
+constexpr const char* kPrefixSample = "00:00:00:00:00:00:00:00:00:00:00:00:00";
+constexpr const char* kEsiSample = "00:00:00:00:00:00-00";
+constexpr int kPad = 8;
+
+void setTitles(zTableSmallModel& m, int listId, void (zTableSmallModel::*set)(int, const std::string&), int most) {
+  const auto titles = kit::loadStringList(listId);
+  for (int i = 0; i < static_cast<int>(titles.size()) && i < most; ++i) (m.*set)(i + 1, titles[i]);
+}
+
+void sizeColumns(zTable& t, std::initializer_list<const char*> samples, const char* rowTitleSample) {
+  int col = 1;
+  for (const char* s : samples) t.setColWidth(col++, t.textExtent(s).width() + kPad);
+  t.setColWidth(0, t.textExtent(rowTitleSample).width() + kPad);
+}
+
+void sizeRows(zTable& t, const char* sample, int rows) {
+  const int h = t.textExtent(sample).height() + 4;
+  for (int r = 0; r <= rows; ++r) t.setRowHeight(r, h);
+}
+
+// The rows of the last table answer, no more than its record holds.
+std::size_t rowsAnswered(const InfoMsgHandler& info, std::size_t rowSize) {
+  const std::size_t record = std::min<std::size_t>(info.header()->size, info.capacity());
+  const std::size_t body = record > info.headerSize() ? record - info.headerSize() : 0;
+  return std::min<std::size_t>(info.header()->nrows, body / rowSize);
+}
+
+std::int32_t configuredVpi(int adapter) {
+  return adapter >= 0 && adapter < MAX_ADAPTERS ? atmDevices.phy[adapter].vpi : 0;
+}
+
+unsigned vciHash(const std::int16_t& vci) { return static_cast<unsigned>(vci); }
+
+}  // namespace
+
+// ------------------------------------------------------------ control grid
+
+LECPGLES_BUSTBL::LECPGLES_BUSTBL(zWindow* parent, int id, int adapter, bool ready)
+    : LecGridModel(kCols, kFixedRows + 1), myTable(parent, id, ownedModel.get()), adapter_(adapter) {
+  setTitles(*model(), IDR_LEC_CTL_COL_TITLES, &zTableSmallModel::setColTitle, kCols);
+  setTitles(*model(), IDR_LEC_CTL_ROW_TITLES, &zTableSmallModel::setRowTitle, kFixedRows + 1);
+  sizeColumns(*this, {"255/8888", "ABRx", "Rx Packets ", "Rx Packets ", kPrefixSample, kEsiSample},
+              "Multicast Fwd #64");
+  sizeRows(*this, "Multicast Fwd #64", kMaxRows);
+  if (ready) {
+    const auto link = static_cast<std::uint8_t>(adapter);
+    lec_ = std::make_unique<lecInfo>(hDevice, link, 0);
+    vcc_ = std::make_unique<vccInfo>(hDevice, link, 0);
+  }
+}
+
+LECPGLES_BUSTBL::~LECPGLES_BUSTBL() = default;
+
+void LECPGLES_BUSTBL::empty() {
+  if (model()->rows() != 0) model()->resize(kCols, 0);
+  redraw();
+}
+
+int LECPGLES_BUSTBL::refresh(int client, bool clear) {
+  if (!lec_ || client < 0 || client >= LEC_PAGE_MAX_CLIENTS) return 0;
+  lec_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(client));
+  const std::uint8_t* reply = lec_->getLecStats();
+  if (!reply) return 0;
+  LecStatsReply s;
+  std::memcpy(&s, reply, sizeof s);
+  // The driver's count is taken as it is, up to the rows the grid keeps.
+  const int n = static_cast<int>(std::min<std::uint32_t>(s.mcast_fwd_count, LEC_MAX_MCAST_FWD));
+  if (model()->rows() != n + kFixedRows) model()->resize(kCols, n + kFixedRows);
+
+  struct Connection {
+    std::uint16_t vci;
+    const std::uint8_t* address;
+  };
+  Connection rows[kMaxRows] = {
+      {s.ctl_direct_vci, s.ctl_direct_addr},
+      {s.ctl_distribute_vci, s.ctl_distribute_addr},
+      {s.mcast_send_vci, s.mcast_send_addr},
+  };
+  for (int k = 0; k < n; ++k) rows[kFixedRows + k] = {s.mcast_fwd_vci[k], s.mcast_fwd_addr[k]};
+
+  const std::int32_t vpi = configuredVpi(adapter_);
+  for (int i = 0; i < n + kFixedRows; ++i) {
+    if (rows[i].vci == 0) continue;
+    const int r = i + 1;
+    setCellText({1, r}, vpiVciText(vpi, rows[i].vci));
+    const AtmAddrTexts a = atmAddrTexts(rows[i].address);
+    setCellText({5, r}, a.prefix);
+    setCellText({6, r}, a.esiSel);
+    if (i >= kFixedRows) {
+      const std::string title = multicastFwdTitle(i - kFixedRows + 1, n);
+      if (model()->rowTitle(r) != title) model()->setRowTitle(r, title);
+    }
+  }
+
+  if (vcc_) {
+    vcc_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(client));
+    if (vcc_->getVcTable()) {
+      for (int i = 0; i < n + kFixedRows; ++i) {
+        if (rows[i].vci == 0) continue;
+        const std::uint8_t* found = vcc_->findVc(rows[i].vci);
+        if (!found) continue;
+        VcTableRow vc;
+        std::memcpy(&vc, found, sizeof vc);
+        const int r = i + 1;
+        setCellText({2, r}, serviceCategoryText(vc.svc_category));
+        if (clear) {
+          txBase_[client][i] = vc.tx;
+          rxBase_[client][i] = vc.rx;
+        }
+        setCellText({3, r}, counterText(vc.tx, txBase_[client][i]));
+        setCellText({4, r}, counterText(vc.rx, rxBase_[client][i]));
+      }
+    }
+  }
+  redraw();
+  return 1;
+}
+
+// ------------------------------------------------------------- LE-ARP grid
+
+LECPGLECTBL::LECPGLECTBL(zWindow* parent, int id, int adapter, bool ready)
+    : LecGridModel(kCols, 20),
+      myTable(parent, id, ownedModel.get()),
+      adapter_(adapter),
+      txBase_(vciHash, 64),
+      rxBase_(vciHash, 64) {
+  setTitles(*model(), IDR_LEC_ARP_COL_TITLES, &zTableSmallModel::setColTitle, kCols);
+  sizeColumns(*this,
+              {"00:00:00:00:00:00", "VPI/VCI", "ABRx", "Rx Packets ", "Rx Packets ", kPrefixSample, kEsiSample},
+              "99");
+  sizeRows(*this, "99", 20);
+  if (ready) lec_ = std::make_unique<lecInfo>(hDevice, static_cast<std::uint8_t>(adapter), 0);
+}
+
+LECPGLECTBL::~LECPGLECTBL() = default;
+
+void LECPGLECTBL::empty() {
+  if (model()->rows() != 0) model()->resize(kCols, 0);
+  redraw();
+}
+
+int LECPGLECTBL::refresh(int client, bool clear) {
+  if (!lec_ || client < 0) return 0;
+  lec_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(client));
+  const std::uint8_t* table = lec_->getLecTable();
+  if (!table) return 0;
+  const int n = static_cast<int>(rowsAnswered(*lec_, sizeof(LeArpRow)));
+  if (model()->rows() != n) model()->resize(kCols, n);
+
+  const std::int32_t vpi = configuredVpi(adapter_);
+  char mac[32];
+  for (int i = 0; i < n; ++i) {
+    LeArpRow e;
+    std::memcpy(&e, table + i * sizeof(LeArpRow), sizeof e);
+    const int r = i + 1;
+    setCellText({1, r}, formatMacAddressTo(e.mac, mac));
+    setCellText({2, r}, vpiVciText(vpi, e.vci));
+    setCellText({3, r}, serviceCategoryText(e.svc_category));
+    const auto key = static_cast<std::int16_t>(e.vci);
+    if (clear) {
+      txBase_[key] = static_cast<std::int32_t>(e.tx_pkts);
+      rxBase_[key] = static_cast<std::int32_t>(e.rx_pkts);
+    }
+    std::int32_t tx = 0, rx = 0;
+    txBase_.findValue(key, tx);
+    rxBase_.findValue(key, rx);
+    setCellText({4, r}, counterText(e.tx_pkts, static_cast<std::uint32_t>(tx)));
+    setCellText({5, r}, counterText(e.rx_pkts, static_cast<std::uint32_t>(rx)));
+    if (e.kind == 1) {
+      const AtmAddrTexts a = atmAddrTexts(e.atm);
+      setCellText({6, r}, a.prefix);
+      setCellText({7, r}, a.esiSel);
+    } else {
+      setCellText({6, r}, LEC_PVC_PREFIX_TEXT);
+      setCellText({7, r}, LEC_PVC_ESI_TEXT);
+    }
+  }
+  redraw();
+  return 1;
+}
