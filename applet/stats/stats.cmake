@@ -31,4 +31,5 @@ if(TARGET kit_harness)
     SOURCES ${STATS_DIR}/stats_testing.cpp ${STATS_DIR}/stats_dlg_test.cpp ${STATS_DIR}/aal5_page_test.cpp
             ${STATS_DIR}/signalling_page_test.cpp
     LIBS pelora_stats pelora_gui kit_harness simcore)
+  kit_add_resources(pelora_stats_test ${STATS_DIR}/stats_test.rc)
 endif()

@@ -17,36 +17,36 @@
 
 namespace {
 
-using PageMaker = TimerPage* (*)(DStatsDlg* notebook, int dialog, int adapter);
-
-template <class Page>
-TimerPage* make(DStatsDlg* notebook, int dialog, int adapter) {
-  return new Page(notebook, dialog, adapter);  // the notebook's window tree owns it
-}
-
 struct PageRow {
   StatsPage which;
   int dialog;         // its caption is the tab text
   bool onStack;       // given the stack adapter, built only when there is one
   bool advancedOnly;  // built only with the advanced settings
-  PageMaker maker;    // null: the page is not part of this build
 };
 
 // Tab order.
 constexpr PageRow kPages[] = {
-    {StatsSignalling, IDD_STATS_SIGNALLING, true, false, make<DStatsDlgSignallingPG>},
-    {StatsAAL5, IDD_STATS_AAL5, false, false, make<DStatsDlgAAL5PG>},
-    {StatsLEC, IDD_STATS_LEC, true, false, nullptr},
-    {StatsMPOA, IDD_STATS_MPOA, true, false, nullptr},
-    {StatsLES, IDD_STATS_LES, true, true, nullptr},
-    {StatsLECS, IDD_STATS_LECS, true, true, nullptr},
-    {StatsCIP, IDD_STATS_CIP, true, false, nullptr},
+    {StatsSignalling, IDD_STATS_SIGNALLING, true, false},
+    {StatsAAL5, IDD_STATS_AAL5, false, false},
+    {StatsLEC, IDD_STATS_LEC, true, false},
+    {StatsMPOA, IDD_STATS_MPOA, true, false},
+    {StatsLES, IDD_STATS_LES, true, true},
+    {StatsLECS, IDD_STATS_LECS, true, true},
+    {StatsCIP, IDD_STATS_CIP, true, false},
 };
 static_assert(std::size(kPages) == kStatsPages);
+
+// Null: the page is not part of this build. Constant-initialised, so a
+// library's start-up registration may come before or after this module's.
+constinit StatsPageMaker pageMakers[kStatsPages] = {makeStatsPage<DStatsDlgSignallingPG>, makeStatsPage<DStatsDlgAAL5PG>};
 
 constexpr std::size_t kCaptionSize = 64;
 
 }  // namespace
+
+void setStatsPageMaker(StatsPage which, StatsPageMaker maker) {
+  if (which >= 0 && which < kStatsPages) pageMakers[which] = maker;
+}
 
 int statsStackAdapter(const AtmDevices& model, int adapter) {
   if (adapter < 0 || adapter >= MAX_ADAPTERS) return -1;
@@ -66,8 +66,8 @@ DStatsDlg::DStatsDlg(zWindow* owner, int adapter)
   for (const PageRow& row : kPages) {
     if (row.onStack && stackAdapter_ < 0) continue;
     if (row.advancedOnly && !advancedSettingsFlag) continue;
-    if (!row.maker) continue;
-    pages_[row.which] = row.maker(this, row.dialog, row.onStack ? stackAdapter_ : adapter_);
+    if (StatsPageMaker make = pageMakers[row.which])
+      pages_[row.which] = make(this, row.dialog, row.onStack ? stackAdapter_ : adapter_);
   }
   current_ = previous_ = pages_[StatsSignalling] ? pages_[StatsSignalling] : pages_[StatsAAL5];
   setTabSelectHandler([this] { return onPageChange(); });

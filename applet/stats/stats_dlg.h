@@ -14,6 +14,20 @@ struct AtmDevices;
 // The pages in tab order.
 enum StatsPage { StatsSignalling, StatsAAL5, StatsLEC, StatsMPOA, StatsLES, StatsLECS, StatsCIP, kStatsPages };
 
+class DStatsDlg;
+
+// Builds one page of a notebook on its dialog for the adapter number given.
+using StatsPageMaker = TimerPage* (*)(DStatsDlg* notebook, int dialog, int adapter);
+template <class Page>
+TimerPage* makeStatsPage(DStatsDlg* notebook, int dialog, int adapter) {
+  return new Page(notebook, dialog, adapter);  // the notebook's window tree owns it
+}
+// Puts a page built in a library of its own into the page table (a null
+// maker takes it out); notebooks built afterwards have it. The Signalling
+// and AAL5 pages are in from the start.
+// Usage: setStatsPageMaker(StatsLEC, makeStatsPage<DStatsDlgLECPG>);
+void setStatsPageMaker(StatsPage which, StatsPageMaker maker);
+
 // The adapter whose signalling, LAN emulation, MPOA and classical-IP stack
 // the pages show: the adapter itself when it is an active primary, its
 // partner when it is an active backup, else -1.

@@ -42,6 +42,63 @@ TEST(StatsStackAdapter, ByStateRoleAndPartner) {
   }
 }
 
+// A stand-in for the pages built in libraries of their own.
+struct OtherPage : TimerPage {
+  OtherPage(zNotebookDialog* nb, int dialog, int adapter) : TimerPage(nb, dialog), adapter(adapter) {}
+  void startTimer() override { startTimerWith([] { return 0; }); }
+  int adapter;
+};
+constexpr StatsPage kOtherPages[] = {StatsLEC, StatsMPOA, StatsLES, StatsLECS, StatsCIP};
+
+class FullNotebook : public StatsMachine {
+ protected:
+  void SetUp() override {
+    StatsMachine::SetUp();
+    for (StatsPage p : kOtherPages) setStatsPageMaker(p, makeStatsPage<OtherPage>);
+  }
+  void TearDown() override {
+    StatsMachine::TearDown();
+    for (StatsPage p : kOtherPages) setStatsPageMaker(p, nullptr);
+  }
+  std::vector<std::string> tabs() const {
+    std::vector<std::string> t;
+    for (int i = 0; i < notebook_->tabBar()->count(); ++i) t.push_back(notebook_->tabBar()->tabText(i).toStdString());
+    return t;
+  }
+};
+
+TEST_F(FullNotebook, TabsWithAndWithoutTheAdvancedSettings) {
+  startDriver();
+  openNotebook(0);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{"Signalling", "AAL5", "LEC", "MPOA", "CIP"}));
+  EXPECT_EQ(notebook_->page(StatsLES), nullptr);
+  delete notebook_;
+  advancedSettingsFlag = 1;
+  openNotebook(0);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{"Signalling", "AAL5", "LEC", "MPOA", "LES", "LECS", "CIP"}));
+  // Exactly one page polls, whichever tab is on top.
+  for (int i = 0; i < notebook_->tabBar()->count(); ++i) {
+    notebook_->tabBar()->setCurrentIndex(i);
+    EXPECT_EQ(kit::liveTimerCount(), 1) << i;
+    EXPECT_NE(notebook_->currentPage()->timer(), nullptr) << i;
+  }
+}
+
+TEST_F(FullNotebook, ABackupGivesTheStackPagesItsPartnersNumber) {
+  startDriver();
+  advancedSettingsFlag = 1;
+  atmDevices.phy[1].rlPrimaryRead = 0;
+  atmDevices.phy[1].boardStatus = 0;
+  atmDevices.phy[1].partner = 3;
+  openNotebook(1);
+  for (StatsPage p : kOtherPages) EXPECT_EQ(static_cast<OtherPage*>(notebook_->page(p))->adapter, 3) << p;
+  EXPECT_EQ(text(notebook_->page(StatsAAL5), IDC_AAL5_ADAPTER), "2");
+  delete notebook_;
+  atmDevices.phy[1].boardStatus = 2;  // down: the AAL5 page alone
+  openNotebook(1);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{"AAL5"}));
+}
+
 TEST_F(StatsNotebook, AnInactiveAdapterShowsItsAal5PageAlone) {
   startDriver();
   atmDevices.phy[0].boardStatus = 1;
