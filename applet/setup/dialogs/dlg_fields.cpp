@@ -57,12 +57,13 @@ int NumberEdit::onChar(const zKeyEvt& e) {
 PictureEdit::PictureEdit(zWindow* parent, int id, std::string* bound, const std::string& picture, unsigned style)
     : zEditLine(parent, id, nullptr, style), bound_(bound), style_(style) {
   // Sets "[...]" add their ranges, quoted literals their character, '9'
-  // a digit; a repeat "(n)" widens the shown length.
-  int shown = 0;
+  // and '#' a digit; a repeat "(n)" repeats the position before it.
+  char last = 0;
   for (std::size_t i = 0; i < picture.size(); ++i) {
     char c = picture[i];
     if (c == '[') {
       std::size_t close = picture.find(']', i);
+      if (close == std::string::npos) break;
       for (std::size_t j = i + 1; j < close; ++j) {
         if (j + 2 < close && picture[j + 1] == '-') {
           for (int k = picture[j]; k <= picture[j + 2]; ++k) allowed_ += static_cast<char>(k);
@@ -72,23 +73,27 @@ PictureEdit::PictureEdit(zWindow* parent, int id, std::string* bound, const std:
         }
       }
       i = close;
-      ++shown;
-    } else if (c == '\'') {
-      allowed_ += picture[i + 1];
-      literals_ += picture[i + 1];
+      last = 0;
+    } else if (c == '\'' && i + 1 < picture.size()) {
+      last = picture[i + 1];
+      allowed_ += last;
+      literals_ += last;
       i += 2;
-      ++shown;
     } else if (c == '(') {
       std::size_t close = picture.find(')', i);
-      shown += std::atoi(picture.substr(i + 1, close - i - 1).c_str()) - 1;
+      if (close == std::string::npos) break;
+      int n = std::atoi(picture.substr(i + 1, close - i - 1).c_str());
+      if (n > 1 && !layout_.empty()) layout_.append(static_cast<std::size_t>(n - 1), layout_.back());
       i = close;
+      continue;
     } else {
       if (c == '9' || c == '#') allowed_ += "0123456789";
-      ++shown;
+      last = 0;
     }
+    layout_ += last;
   }
   allowed_ += '_';  // the placeholder of an empty position
-  setTextLimit(shown);
+  setTextLimit(static_cast<int>(layout_.size()));
   load();
 }
 
@@ -103,7 +108,17 @@ bool PictureEdit::store() {
 }
 
 bool PictureEdit::load() {
-  setText(bound_ ? *bound_ : std::string());
+  std::string t = bound_ ? *bound_ : std::string();
+  if (!literals_.empty() && t.find_first_of(literals_) == std::string::npos && !t.empty()) {
+    std::string shown;
+    std::size_t next = 0;
+    for (char slot : layout_) {
+      if (next >= t.size()) break;
+      shown += slot ? slot : t[next++];
+    }
+    t = shown;
+  }
+  setText(t);
   return true;
 }
 

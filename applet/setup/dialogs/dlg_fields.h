@@ -35,7 +35,8 @@ class NumberEdit : public zEditLine {
 
 // A text typed under a picture ("[0-9](3)'.'[0-9](3)", "99'.'99"): the
 // characters its positions take, no longer than its shown length. Store
-// copies the text, without the literal characters under kNoLiterals.
+// copies the text, without the literal characters under kNoLiterals; load
+// lays a bound text holding no literal into the picture's input positions.
 class PictureEdit : public zEditLine {
  public:
   PictureEdit(zWindow* parent, int id, std::string* bound, const std::string& picture, unsigned style = 0);
@@ -49,6 +50,7 @@ class PictureEdit : public zEditLine {
   unsigned style_;
   std::string allowed_;   // every character some input position takes
   std::string literals_;  // the quoted literal characters
+  std::string layout_;    // per shown position: its literal, or '\0' for input
 };
 
 // Counters of the checks, shared by every field of every dialog.
