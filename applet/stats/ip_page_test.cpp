@@ -23,6 +23,7 @@
 #include "applet/stats/ip_page.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/app.h"
+#include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
 #include "platform/kit/notebook.h"
 #include "platform/kit/timer.h"
@@ -140,7 +141,10 @@ TEST_F(CipPage, ShowsTotalsAndConnectionsFromTheFirstTick) {
   clock_.advance(10);
   atmDevices.phy[0].vpi = 3;
   DStatsDlgIP1577PG* page = openPage();
-  EXPECT_EQ(page->control(IDC_CIP_TABS)->text(), "");  // the tab bar has no text of its own
+  auto* tabs = static_cast<zTabCtrl*>(page->control(IDC_CIP_TABS));
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), "Client 1");
+  EXPECT_EQ(tabs->selectedId(), 1);
   EXPECT_TRUE(page->lamp()->isEnabled());
   EXPECT_TRUE(page->lamp()->check());  // state 5
   // 10 s of received 1+2+4, transmitted 10+20, dropped 1+8x1 and 3x100;
