@@ -21,6 +21,7 @@
 #include "applet/stats/lec_page.h"
 #include "applet/stats/lec_records.h"
 #include "applet/stats/lec_text.h"
+#include "applet/stats/stats_dlg.h"
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/stats_ids.h"
 #include "platform/kit/app.h"
@@ -199,9 +200,11 @@ struct ScriptedClient {
       const dai_kind k{h.primitive, h.type};
       if (k.prim == GET_LEC_STATE.prim && k.type == GET_LEC_STATE.type) std::memcpy(body, &state, sizeof state);
       if (k.prim == GET_LEC_STATS.prim && k.type == GET_LEC_STATS.type) std::memcpy(body, &stats, sizeof stats);
-      if (k.prim == GET_LEC_TBL_NROWS.prim && k.type == GET_LEC_TBL_NROWS.type) h.nrows = static_cast<std::uint16_t>(arp.size());
+      if (k.prim == GET_LEC_TBL_NROWS.prim && k.type == GET_LEC_TBL_NROWS.type)
+        h.nrows = static_cast<std::uint16_t>(arp.size());
       if (k.prim == GET_LEC_TBL.prim && k.type == GET_LEC_TBL.type) rowsOut(arp);
-      if (k.prim == GET_VC_TBL_NROWS.prim && k.type == GET_VC_TBL_NROWS.type) h.nrows = static_cast<std::uint16_t>(vcs.size());
+      if (k.prim == GET_VC_TBL_NROWS.prim && k.type == GET_VC_TBL_NROWS.type)
+        h.nrows = static_cast<std::uint16_t>(vcs.size());
       if (k.prim == GET_VC_TBL.prim && k.type == GET_VC_TBL.type) rowsOut(vcs);
       return true;
     };
@@ -429,8 +432,8 @@ TEST_F(LecPage, TabTitlesFollowTheRegistryClientCount) {
   std::vector<std::string> eight, sixteen;
   for (int i = 1; i <= 8; ++i) eight.push_back(std::to_string(i));
   for (int i = 1; i <= 16; ++i) sixteen.push_back(std::to_string(i));
-  const Case cases[] = {{0, {}}, {-3, {}}, {2, {"LEC 1", "LEC 2"}}, {7, {"LEC 1", "LEC 2", "LEC 3", "LEC 4",
-                        "LEC 5", "LEC 6", "LEC 7"}}, {8, eight}, {40, sixteen}};
+  const std::vector<std::string> seven = {"LEC 1", "LEC 2", "LEC 3", "LEC 4", "LEC 5", "LEC 6", "LEC 7"};
+  const Case cases[] = {{0, {}}, {-3, {}}, {2, {"LEC 1", "LEC 2"}}, {7, seven}, {8, eight}, {40, sixteen}};
   for (const Case& c : cases) {
     atmDevices.clientCount[0] = c.clients;
     DStatsDlgLECPG* page = openPage(0);
@@ -441,6 +444,41 @@ TEST_F(LecPage, TabTitlesFollowTheRegistryClientCount) {
     delete notebook_;
     notebook_ = nullptr;
   }
+}
+
+TEST_F(LecPage, InTheNotebookItShowsThePartnersStackAndPollsOnlyOnTop) {
+  startDriver();
+  setStatsPageMaker(StatsLEC, makeStatsPage<DStatsDlgLECPG>);
+  // An active backup shows its primary partner's clients.
+  atmDevices.phy[1].boardStatus = 0;
+  atmDevices.phy[1].rlPrimaryRead = 0;
+  atmDevices.phy[1].partner = 0;
+  auto* nb = new DStatsDlg(nullptr, 1);
+  notebook_ = nb;
+  alive_ = nb->aliveToken();
+  h.processEvents();
+  auto* page = static_cast<DStatsDlgLECPG*>(nb->page(StatsLEC));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->adapter(), 0);
+  EXPECT_EQ(nb->tabBar()->tabText(2).toStdString(), "LEC");
+  EXPECT_EQ(text(page, IDC_LEC_ELAN_NAME), "engineering");  // built with a tick
+  EXPECT_EQ(page->timer(), nullptr);                         // not on top yet
+
+  nb->tabBar()->setCurrentIndex(2);
+  h.processEvents();
+  ASSERT_NE(page->timer(), nullptr);
+  const std::size_t asked = units(GET_LEC_STATE).size();
+  h.step(10);
+  EXPECT_EQ(units(GET_LEC_STATE).size(), asked + 1);
+  nb->pressButton(zNotebookDialog::OkId);  // "Clear" acts on the page on top
+  EXPECT_EQ(cell(page->leArpGrid(), 4, 1), "0");
+
+  nb->tabBar()->setCurrentIndex(1);
+  h.processEvents();
+  EXPECT_EQ(page->timer(), nullptr);
+  h.step(30);
+  EXPECT_EQ(units(GET_LEC_STATE).size(), asked + 2);
+  setStatsPageMaker(StatsLEC, nullptr);
 }
 
 // ------------------------------------------------------ a scripted driver
