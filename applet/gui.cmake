@@ -15,6 +15,12 @@ file(GLOB PELORA_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell
 list(FILTER PELORA_GUI_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_gui OBJECT ${PELORA_GUI_SOURCES})
 target_link_libraries(pelora_gui PUBLIC pelora_core kit ${CMAKE_DL_LIBS})
+# The notebooks the main dialog opens.
+foreach(notebook pelora_setup)
+  if(TARGET ${notebook})
+    target_link_libraries(pelora_gui PUBLIC ${notebook})
+  endif()
+endforeach()
 
 set(PELORA_RC ${CMAKE_CURRENT_SOURCE_DIR}/resources/pelora.rc CACHE INTERNAL "the applet's resource script")
 

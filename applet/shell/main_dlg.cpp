@@ -1,8 +1,8 @@
 // The main dialog: construction in the order the applet starts in, the
 // start-up load, the grid selection and switch button, the status poll and
 // its timer, De-Activate, and the actions around Setup, Stats and Global.
-// Setup, Stats and Global have no notebooks in this build: each handler
-// does what surrounds its notebook and logs in place of running it.
+// Stats and Global have no notebooks in this build: each handler does what
+// surrounds its notebook and logs in place of running it.
 #include "applet/shell/main_dlg.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/resources/pelora_ids.h"
+#include "applet/setup/config_dlg.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
 #include "applet/shell/core/applet_log.h"
@@ -247,11 +248,14 @@ int DMainDlg::onSetup() {
                 MB_OK | MB_ICONEXCLAMATION);
   snapshotAdapter(currentAdapter);
   stopPollTimer();
-  // The notebook's result flag, 1 after OK; without a notebook the run ends
-  // as a Cancel does.
-  appletLog << "Setup: the configuration notebook is not part of this build (" << adapterTitle << ")."
-            << std::endl;
-  const int accepted = 0;
+  // The notebook's result flag, 1 after OK; its destructor closes the
+  // notebook's own device handle before the apply step opens another.
+  int accepted = 0;
+  {
+    DConfigDlg notebook(this);
+    notebook.modal();
+    accepted = notebook.accepted;
+  }
   kit::setCursor(kit::Cursor::Wait);
   const int a = currentAdapter;
   if (accepted == 1) {

@@ -168,7 +168,13 @@ TEST_F(AppletMachine, WithoutTheDriverTheFileAndRegistryShowAndSetupWarns) {
     caption = h.caption(w);
     h.clickId(w, IDOK);
   });
+  bool notebookShown = false;
+  h.onNextModal([&](QWidget* w) {  // the Setup notebook, left with Cancel
+    notebookShown = true;
+    h.clickId(w, IDCANCEL);
+  });
   h.click(h.find(d.get(), IDC_MAIN_SETUP));
+  EXPECT_TRUE(notebookShown);
   EXPECT_EQ(box, "Atm Driver Not Loaded. \nNo dynamic configuration available!");
   EXPECT_EQ(caption, "Driver Error");
   ASSERT_NE(d->pollTimer(), nullptr);  // stopped for Setup and started again
