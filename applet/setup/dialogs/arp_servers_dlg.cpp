@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/setup/dialogs/dlg_fields.h"
+#include "applet/shell/fields/formatted_edit.h"
+#include "applet/shell/fields/limit_checks.h"
 #include "applet/shell/core/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
@@ -141,9 +142,9 @@ DIpArpEntryDlg::DIpArpEntryDlg(zWindow* parent, IP1577XferBuffer& record, int sl
   ipText_ = address.reformatForEdit(record_.serverIp[prefill].str());
   prefixText_ = record_.serverPrefix[prefill].str();
   esiText_ = record_.serverEsiSel[prefill].str();
-  ipEdit_ = new dlgfields::PictureEdit(this, IDC_IP_ADDRESS, &ipText_, kIpPicture, 0x280000);
-  prefixEdit_ = new dlgfields::PictureEdit(this, IDC_ARP_PREFIX, &prefixText_, kPrefixPicture, 0x2c0000);
-  esiEdit_ = new dlgfields::PictureEdit(this, IDC_ARP_ESI, &esiText_, kEsiPicture, 0x2c0000);
+  ipEdit_ = new zStringEdit(this, IDC_IP_ADDRESS, &ipText_, kIpPicture, 0x280000);
+  prefixEdit_ = new zStringEdit(this, IDC_ARP_PREFIX, &prefixText_, kPrefixPicture, 0x2c0000);
+  esiEdit_ = new zStringEdit(this, IDC_ARP_ESI, &esiText_, kEsiPicture, 0x2c0000);
   for (zEditBase* e : {ipEdit_, prefixEdit_, esiEdit_}) {
     e->setBackColor(kWhite);
     e->setTextColor(kBlack);

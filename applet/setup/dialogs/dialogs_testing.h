@@ -10,13 +10,19 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/setup/dialogs/dlg_fields.h"
+#include "applet/shell/fields/limit_checks.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
 #include "platform/win32/msgbox.h"
 
 namespace dialogs_test {
+
+// The limit checks count violations process-wide: every case starts at 0.
+inline void resetLimitCounters() {
+  rateHighCount = rateLowCount = rateCheckBusy = 0;
+  numberHighCount = numberLowCount = numberCheckBusy = 0;
+}
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -28,7 +34,7 @@ class DialogTest : public ::testing::Test {
     xferBuffers.phy.boardInfo.max_vc = 1024;
     initLecPvcEditRecord();
     initIpPvcEditRecord();
-    dlgfields::limitCounters() = {};
+    resetLimitCounters();
     owner = std::make_unique<zFormDialog>(nullptr, IDD_CLIENT_ENTRY);
     owner->show();
   }

@@ -2,7 +2,8 @@
 #include "applet/setup/dialogs/ip_client_dlg.h"
 
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/setup/dialogs/dlg_fields.h"
+#include "applet/shell/fields/formatted_edit.h"
+#include "applet/shell/fields/limit_checks.h"
 #include "applet/shell/core/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
@@ -86,8 +87,8 @@ DIpClntEntryDlg::DIpClntEntryDlg(zWindow* parent, int resourceId) : zFormDialog(
   tips_->setTips({{IDC_CLIENT_IP, "Address of 1577 Client"}});
   new zStaticText(this, IDC_CLIENT_IP_LABEL);
   new zStaticText(this, IDC_CLIENT_MASK_LABEL);
-  ipEdit_ = new dlgfields::PictureEdit(this, IDC_CLIENT_IP, &ipText_, kIpPicture, 0x280000);
-  maskEdit_ = new dlgfields::PictureEdit(this, IDC_CLIENT_MASK, &maskText_, kIpPicture, 0x280000);
+  ipEdit_ = new zStringEdit(this, IDC_CLIENT_IP, &ipText_, kIpPicture, 0x280000);
+  maskEdit_ = new zStringEdit(this, IDC_CLIENT_MASK, &maskText_, kIpPicture, 0x280000);
   for (zEditBase* e : {ipEdit_, maskEdit_}) {
     e->setBackColor(kWhite);
     e->setTextColor(kBlack);

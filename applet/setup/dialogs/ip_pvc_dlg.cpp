@@ -4,7 +4,8 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/setup/dialogs/dlg_fields.h"
+#include "applet/shell/fields/formatted_edit.h"
+#include "applet/shell/fields/limit_checks.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/shell/core/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
@@ -12,8 +13,6 @@
 #include "platform/kit/tooltip.h"
 #include "platform/win32/msgbox.h"
 
-using dlgfields::NumberEdit;
-using dlgfields::PictureEdit;
 
 namespace {
 constexpr zColor kGrey{192, 192, 192}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
@@ -59,14 +58,14 @@ void DIpPvcDLG::buildControls() {
   new zStaticText(this, IDC_SERVICE_LABEL);
   new zStaticText(this, IDC_IP_RATE_LABEL);
   new zGroupBox(this, IDC_ENCAP_GROUP);
-  ipEdit_ = new PictureEdit(this, IDC_IP_ADDRESS, &ipText_, kIpPicture, dlgfields::kPlaceholders);
-  vciEdit_ = new NumberEdit(this, IDC_VCI, &vci_, "####", 0);
+  ipEdit_ = new zStringEdit(this, IDC_IP_ADDRESS, &ipText_, kIpPicture, FMT_PLACEHOLDERS);
+  vciEdit_ = new zUnsignedIntEdit(this, IDC_VCI, &vci_, "####", 0);
   service_ = new zComboBoxStatic(this, IDC_SERVICE, &serviceIndex_);
   service_->addResStrings(IDR_IP_SERVICES);
   service_->remove(0);  // "CBR"
   service_->remove(0);  // "VBR"
   lineRateButton_ = new zBitmapButton(this, IDC_LINE_RATE, IDB_IP_LINE_RATE);
-  rateEdit_ = new NumberEdit(this, IDC_IP_RATE, &shown_, "#########", dlgfields::kNoLiterals);
+  rateEdit_ = new zUnsignedIntEdit(this, IDC_IP_RATE, &shown_, "#########", FMT_NO_LITERALS);
   unitButton_ = new zPushButton(this, IDC_RATE_UNIT);
   new zRadioButton(this, IDC_LLC_SNAP);
   new zRadioButton(this, IDC_NULL_ENCAP);
@@ -139,8 +138,9 @@ void DIpPvcDLG::onIpChange() {
 
 void DIpPvcDLG::onVciUpdate() {
   if (!shownYet_) return;
-  dlgfields::clampNumberEdit(*vciEdit_, &vci_, static_cast<unsigned>(board().max_vc) - 1, 0, 1,
-                             "Maximum value allowed is ", "Minimum value allowed is ");
+  // The dialog's kind pair (1, 2); the VCI is of kind 1, a number.
+  clampNumberEdit({1, 2}, 1, *vciEdit_, ClampBound{&vci_, nullptr}, static_cast<std::uint32_t>(board().max_vc) - 1, 0,
+                  1, "Maximum value allowed is ", "Minimum value allowed is ");
 }
 
 void DIpPvcDLG::onServiceChange() {
@@ -152,8 +152,8 @@ void DIpPvcDLG::onServiceChange() {
 
 void DIpPvcDLG::onRateUpdate() {
   cellRate maximum = board().lineRate;
-  dlgfields::clampRateEdit(rate_, *rateEdit_, shown_, lineRateButton_, maximum, "Maximum Line Rate is ", nullptr,
-                           "Minimum Rate is Zero");
+  clampRateEdit(rate_, *rateEdit_, shown_, nullptr, maximum, "Maximum Line Rate is ", nullptr, "Minimum Rate is Zero");
+  lineRateButton_->setCheck(rate_.cells == maximum.cells);
 }
 
 void DIpPvcDLG::onRateLeave() {
@@ -161,8 +161,8 @@ void DIpPvcDLG::onRateLeave() {
   cellRate minimum = board().lineRate;
   minimum.cells = kMinCells;
   minimum.toUnit(minimum.cells, minimum.unit, minimum.kind);
-  dlgfields::clampRateEdit(rate_, *rateEdit_, shown_, lineRateButton_, maximum, "Maximum Line Rate is ", &minimum,
-                           "Minimum Rate allowed is ");
+  clampRateEdit(rate_, *rateEdit_, shown_, nullptr, maximum, "Maximum Line Rate is ", &minimum, "Minimum Rate allowed is ");
+  lineRateButton_->setCheck(rate_.cells == maximum.cells);
 }
 
 void DIpPvcDLG::onLineRate() {

@@ -15,10 +15,8 @@ class zComboBoxStatic;
 class zPushButton;
 class zRadioController;
 class zToolTipCtrl;
-namespace dlgfields {
-class NumberEdit;
-class PictureEdit;
-}  // namespace dlgfields
+class zStringEdit;
+class zUnsignedIntEdit;
 
 class DIpPvcDLG : public zFormDialog {
  public:
@@ -55,9 +53,9 @@ class DIpPvcDLG : public zFormDialog {
   cellRate rate_{352768, 352768, RATE_CELLS, 2, 0};
   bool shownYet_ = false;  // the VCI check waits until construction has filled the fields
 
-  dlgfields::PictureEdit* ipEdit_ = nullptr;
-  dlgfields::NumberEdit* vciEdit_ = nullptr;
-  dlgfields::NumberEdit* rateEdit_ = nullptr;
+  zStringEdit* ipEdit_ = nullptr;
+  zUnsignedIntEdit* vciEdit_ = nullptr;
+  zUnsignedIntEdit* rateEdit_ = nullptr;
   zComboBoxStatic* service_ = nullptr;
   zBitmapButton* lineRateButton_ = nullptr;
   zPushButton* unitButton_ = nullptr;

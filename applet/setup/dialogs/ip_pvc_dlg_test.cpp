@@ -38,12 +38,17 @@ TEST_F(IpPvc, OpensWithTheRecordAndItsRateHeldWithinBounds) {
   ipPvcEditRecord.Encap = 1;
   DIpPvcDLG dlg(page());
   EXPECT_EQ(dlg.caption(), "PVC Settings");
-  EXPECT_EQ(textOf(dlg, IDC_IP_ADDRESS), "10.1.2.3");
+  // The dotted text is typed into the picture, each number at its group's start.
+  EXPECT_EQ(textOf(dlg, IDC_IP_ADDRESS), "10_.1__.2__.3__");
   EXPECT_EQ(textOf(dlg, IDC_VCI), "32");
   EXPECT_EQ(textOf(dlg, IDC_SERVICE), "UBR");
   EXPECT_EQ(textOf(dlg, IDC_RATE_UNIT), "Cells/s");
   EXPECT_TRUE(ctl<zRadioButton>(dlg, IDC_LLC_SNAP)->check());
   EXPECT_TRUE(boxes->shown().empty());  // construction runs no check
+  dlg.command(IDC_DLG_OK);
+  EXPECT_EQ((std::vector<int>{ipPvcEditRecord.Addr.octets[0], ipPvcEditRecord.Addr.octets[3]}),
+            (std::vector<int>{10, 3}));
+  EXPECT_EQ(ipPvcEditRecord.Addr.error, 0);
 }
 
 TEST_F(IpPvc, AbrSnapsBackToUbrOnABoardWithoutIt) {

@@ -9,7 +9,8 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/setup/dialogs/dlg_fields.h"
+#include "applet/shell/fields/formatted_edit.h"
+#include "applet/shell/fields/limit_checks.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/shell/core/addr_text.h"
 #include "applet/shell/core/applet_log.h"
@@ -19,8 +20,6 @@
 #include "platform/kit/tooltip.h"
 #include "platform/win32/msgbox.h"
 
-using dlgfields::NumberEdit;
-using dlgfields::PictureEdit;
 
 // ---------------------------------------------------------------- tables
 namespace {
@@ -85,6 +84,13 @@ const std::pair<int, std::string> kTips[] = {
 
 const BoardInfo& board() { return xferBuffers.phy.boardInfo; }
 
+// The number check's kinds: a plain number (1) or the digits of a text (2).
+constexpr std::pair<std::int32_t, std::int32_t> kKinds{1, 2};
+void checkNumber(zEditBase& field, const std::uint32_t* value, std::uint32_t maximum, std::uint32_t minimum) {
+  clampNumberEdit(kKinds, 1, field, ClampBound{value, nullptr}, maximum, minimum, 1, "Maximum value allowed is ",
+                  "Minimum value allowed is ");
+}
+
 std::string hundredths(unsigned v) {
   char out[24];
   std::snprintf(out, sizeof out, "%d.%02d", static_cast<int>(v / 100), static_cast<int>(v % 100));
@@ -122,17 +128,17 @@ void DLecPvcDLG::buildControls() {
   for (int id : kLabels) control(id)->setBackColor(kGrey);
   new zGroupBox(this, IDC_ENCAP_GROUP);
   new zGroupBox(this, IDC_LEC_ABR_GROUP);
-  macEdit_ = new PictureEdit(this, IDC_LEC_MAC, &macText_, kMacPicture, dlgfields::kPlaceholders);
+  macEdit_ = new zStringEdit(this, IDC_LEC_MAC, &macText_, kMacPicture, FMT_PLACEHOLDERS);
   macShown_ = new myEdit(this, IDC_LEC_MAC_SHOWN, &macText_);
   macShown_->setReadOnly(true);
   macShown_->setTextLimit(30);
   macShown_->setBackColor(kGrey);
-  vciEdit_ = new NumberEdit(this, IDC_VCI, &vci_, "####");
+  vciEdit_ = new zUnsignedIntEdit(this, IDC_VCI, &vci_, "####", 0);
   lineRateButton_ = new zBitmapButton(this, IDC_LINE_RATE, IDB_LEC_LINE_RATE);
   const int rateIds[3] = {IDC_LEC_PCR, IDC_LEC_MCR, IDC_LEC_ICR};
   const int unitIds[3] = {IDC_RATE_UNIT, IDC_LEC_MCR_UNIT, IDC_LEC_ICR_UNIT};
   for (int r = PCR; r <= ICR; ++r) {
-    rateEdits_[r] = new NumberEdit(this, rateIds[r], &shown_[r], "#########", dlgfields::kNoLiterals);
+    rateEdits_[r] = new zUnsignedIntEdit(this, rateIds[r], &shown_[r], "#########", FMT_NO_LITERALS);
     unitButtons_[r] = new zPushButton(this, unitIds[r]);
   }
   service_ = new zComboBoxStatic(this, IDC_SERVICE, &serviceIndex_);
@@ -144,9 +150,9 @@ void DLecPvcDLG::buildControls() {
   defaultBox_ = new zCheckBox(this, IDC_LEC_DEFAULT, &default_);
   broadcastBox_->load();
   defaultBox_->load();
-  tbeEdit_ = new NumberEdit(this, IDC_LEC_TBE, &tbe_, "#########");
-  frttEdit_ = new NumberEdit(this, IDC_LEC_FRTT, &frtt_, "#########");
-  adtfEdit_ = new PictureEdit(this, IDC_LEC_ADTF, &adtfText_, "99'.'99", dlgfields::kNoLiterals);
+  tbeEdit_ = new zUnsignedIntEdit(this, IDC_LEC_TBE, &tbe_, "#########", 0);
+  frttEdit_ = new zUnsignedIntEdit(this, IDC_LEC_FRTT, &frtt_, "#########", 0);
+  adtfEdit_ = new zStringEdit(this, IDC_LEC_ADTF, &adtfText_, "99'.'99", FMT_NO_LITERALS);
   int* indexes[5] = {&nrm_, &trm_, &cdf_, &rif_, &rdf_};
   for (int i = 0; i < 5; ++i) abrLists_[i] = new zComboBoxStatic(this, kAbrLists[i].id, indexes[i]);
   new zPushButton(this, IDC_LEC_DEFAULTS);
@@ -186,8 +192,7 @@ void DLecPvcDLG::hideForMode() {
 void DLecPvcDLG::bindHandlers() {
   const unsigned maxVci = static_cast<unsigned>(board().max_vc) - 1;
   vciEdit_->on_change = [this, maxVci] {
-    dlgfields::clampNumberEdit(*vciEdit_, &vci_, maxVci, 0, 1, "Maximum value allowed is ",
-                               "Minimum value allowed is ");
+    checkNumber(*vciEdit_, &vci_, maxVci, 0);
   };
   for (int r = PCR; r <= ICR; ++r) {
     auto rate = static_cast<Rate>(r);
@@ -196,15 +201,13 @@ void DLecPvcDLG::bindHandlers() {
   rateEdits_[PCR]->on_focus_lost = [this] { onPcrLeave(); };
   rateEdits_[MCR]->on_focus_lost = [this] { onMcrLeave(); };
   rateEdits_[ICR]->on_focus_lost = [this] { checkRate(ICR, true); };
-  for (NumberEdit* e : {tbeEdit_, frttEdit_}) {
+  for (zUnsignedIntEdit* e : {tbeEdit_, frttEdit_}) {
     unsigned* bound = e == tbeEdit_ ? &tbe_ : &frtt_;
     e->on_change = [e, bound] {
-      dlgfields::clampNumberEdit(*e, bound, kMaxAbrNumber, 0, 1, "Maximum value allowed is ",
-                                 "Minimum value allowed is ");
+      checkNumber(*e, bound, kMaxAbrNumber, 0);
     };
     e->on_focus_lost = [e, bound] {
-      dlgfields::clampNumberEdit(*e, bound, kMaxAbrNumber, 1, 1, "Maximum value allowed is ",
-                                 "Minimum value allowed is ");
+      checkNumber(*e, bound, kMaxAbrNumber, 1);
     };
   }
   adtfEdit_->on_focus_lost = [this] { onAdtfLeave(); };
@@ -317,8 +320,10 @@ void DLecPvcDLG::checkRate(Rate r, bool leaving) {
   const char* minMessage = !hasMinimum ? "Minimum Rate is Zero"
                            : r == PCR  ? "Minimum Rate allowed is "
                                        : "Minimum Rate (MCR) is ";
-  dlgfields::clampRateEdit(rates_[r], *rateEdits_[r], shown_[r], r == PCR ? lineRateButton_ : nullptr, maximum,
-                           maxMessage, hasMinimum ? &minimum : nullptr, minMessage);
+  clampRateEdit(rates_[r], *rateEdits_[r], shown_[r], nullptr, maximum, maxMessage, hasMinimum ? &minimum : nullptr,
+                minMessage);
+  // The line-rate button is a picture button, which the check does not drive.
+  if (r == PCR) lineRateButton_->setCheck(rates_[PCR].cells == maximum.cells);
 }
 
 void DLecPvcDLG::onPcrLeave() {
@@ -380,8 +385,8 @@ void DLecPvcDLG::onAdtfLeave() {
   }
   while (text.size() - point - 1 < 2) text += '0';
   adtfEdit_->setText(text);
-  dlgfields::clampNumberEdit(*adtfEdit_, &adtfText_, 1023, 0, 100, "Maximum value allowed is ",
-                             "Minimum value allowed is ");
+  clampNumberEdit(kKinds, 2, *adtfEdit_, ClampBound{nullptr, &adtfText_}, 1023, 0, 100, "Maximum value allowed is ",
+                  "Minimum value allowed is ");
   adtfEdit_->store();
   adtfEdit_->setText(hundredths(static_cast<unsigned>(std::strtoul(adtfText_.c_str(), nullptr, 10))));
 }

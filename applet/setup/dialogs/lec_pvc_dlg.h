@@ -18,10 +18,8 @@ class zEditBase;
 class zPushButton;
 class zRadioController;
 class zToolTipCtrl;
-namespace dlgfields {
-class NumberEdit;
-class PictureEdit;
-}  // namespace dlgfields
+class zStringEdit;
+class zUnsignedIntEdit;
 
 class DLecPvcDLG : public zFormDialog {
  public:
@@ -77,19 +75,19 @@ class DLecPvcDLG : public zFormDialog {
   cellRate rates_[3];
 
   // Controls (owned by the window tree).
-  dlgfields::PictureEdit* macEdit_ = nullptr;
+  zStringEdit* macEdit_ = nullptr;
   zEditBase* macShown_ = nullptr;
-  dlgfields::NumberEdit* vciEdit_ = nullptr;
+  zUnsignedIntEdit* vciEdit_ = nullptr;
   zBitmapButton* lineRateButton_ = nullptr;
-  dlgfields::NumberEdit* rateEdits_[3] = {};
+  zUnsignedIntEdit* rateEdits_[3] = {};
   zPushButton* unitButtons_[3] = {};
   zComboBoxStatic* service_ = nullptr;
   zRadioController* encap_ = nullptr;
   zCheckBox* broadcastBox_ = nullptr;
   zCheckBox* defaultBox_ = nullptr;
-  dlgfields::NumberEdit* tbeEdit_ = nullptr;
-  dlgfields::NumberEdit* frttEdit_ = nullptr;
-  dlgfields::PictureEdit* adtfEdit_ = nullptr;
+  zUnsignedIntEdit* tbeEdit_ = nullptr;
+  zUnsignedIntEdit* frttEdit_ = nullptr;
+  zStringEdit* adtfEdit_ = nullptr;
   zComboBoxStatic* abrLists_[5] = {};
   zToolTipCtrl* tips_ = nullptr;
 };

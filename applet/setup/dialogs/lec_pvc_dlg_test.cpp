@@ -10,6 +10,7 @@
 
 namespace {
 using dialogs_test::DialogTest;
+using dialogs_test::resetLimitCounters;
 using LecPvc = DialogTest;
 
 BoardInfo& board() { return xferBuffers.phy.boardInfo; }
@@ -202,7 +203,7 @@ TEST_F(LecPvc, AdtfIsCompletedAndCheckedWhenLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshBoxes();
-    dlgfields::limitCounters() = {};
+    resetLimitCounters();
     initLecPvcEditRecord();
     lecPvcEditRecord.traffic.Srv_Cls = 2;
     DLecPvcDLG dlg(page(), DLecPvcDLG::ADD_PVC, 1, 1);
