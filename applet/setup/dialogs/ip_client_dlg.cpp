@@ -15,19 +15,6 @@ constexpr zColor kWhite{255, 255, 255}, kBlack{0, 0, 0};
 constexpr int kRows = 5;
 constexpr const char* kIpPicture = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
 
-// The entry's IP edit as the address check sees it.
-class IpField : public IpEditField {
- public:
-  explicit IpField(zEditBase& e) : edit_(e) {}
-  std::string text() const override { return edit_.text(); }
-  void setText(const std::string& t) override { edit_.setText(t); }
-  bool windowExists() const override { return edit_.widget() != nullptr; }
-  void setFocus() override { edit_.setFocus(); }
-  void repaint() override { edit_.repaint(); }
-
- private:
-  zEditBase& edit_;
-};
 }  // namespace
 
 IpClientDLGClntAddrTBL::IpClientDLGClntAddrTBL(zWindow* parent, int id)
@@ -89,7 +76,7 @@ DIpClntEntryDlg::DIpClntEntryDlg(zWindow* parent, int resourceId) : zFormDialog(
   new zStaticText(this, IDC_CLIENT_MASK_LABEL);
   ipEdit_ = new zStringEdit(this, IDC_CLIENT_IP, &ipText_, kIpPicture, 0x280000);
   maskEdit_ = new zStringEdit(this, IDC_CLIENT_MASK, &maskText_, kIpPicture, 0x280000);
-  for (zEditBase* e : {ipEdit_, maskEdit_}) {
+  for (zEditBase* e : {static_cast<zEditBase*>(ipEdit_), maskEdit_}) {
     e->setBackColor(kWhite);
     e->setTextColor(kBlack);
   }
@@ -106,7 +93,7 @@ DIpClntEntryDlg::DIpClntEntryDlg(zWindow* parent, int resourceId) : zFormDialog(
 DIpClntEntryDlg::~DIpClntEntryDlg() = default;
 
 void DIpClntEntryDlg::onIpChange() {
-  IpField field(*ipEdit_);
+  IpFieldAdapter field(*ipEdit_);
   ipv4Address address;
   address.checkEdit(field, handle());
 }

@@ -11,6 +11,7 @@
 
 class zToolTipCtrl;
 class zEditBase;
+class zStringEdit;
 
 class IpClientDLGClntAddrTBL : private GridModelHolder, public myTable {
  public:
@@ -44,7 +45,7 @@ class DIpClntEntryDlg : public zFormDialog {
 
  private:
   std::string ipText_, maskText_;
-  zEditBase* ipEdit_ = nullptr;
+  zStringEdit* ipEdit_ = nullptr;
   zEditBase* maskEdit_ = nullptr;
   zToolTipCtrl* tips_ = nullptr;
 };

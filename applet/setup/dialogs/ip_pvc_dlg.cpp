@@ -23,19 +23,6 @@ constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
 
 const BoardInfo& board() { return xferBuffers.phy.boardInfo; }
 
-// The IP edit as the address check sees it.
-class IpField : public IpEditField {
- public:
-  explicit IpField(zEditBase& e) : edit_(e) {}
-  std::string text() const override { return edit_.text(); }
-  void setText(const std::string& t) override { edit_.setText(t); }
-  bool windowExists() const override { return edit_.widget() != nullptr; }
-  void setFocus() override { edit_.setFocus(); }
-  void repaint() override { edit_.repaint(); }
-
- private:
-  zEditBase& edit_;
-};
 }  // namespace
 
 DIpPvcDLG::DIpPvcDLG(zWindow* parent, int resourceId) : zFormDialog(parent, resourceId) {
@@ -131,7 +118,7 @@ void DIpPvcDLG::store() {
 }
 
 void DIpPvcDLG::onIpChange() {
-  IpField field(*ipEdit_);
+  IpFieldAdapter field(*ipEdit_);
   ipv4Address address;
   address.checkEdit(field, handle());
 }
