@@ -104,6 +104,16 @@ TEST_F(IpPvc, RateChecksWhileTypingAndWhenLeft) {
   EXPECT_TRUE(ctl<zBitmapButton>(dlg, IDC_LINE_RATE)->check());
 }
 
+TEST_F(IpPvc, AnOctetAbove255IsReportedWhenTheAddressIsLeft) {
+  ipCheckCount = 0;
+  DIpPvcDLG dlg(page());
+  dlg.control(IDC_IP_ADDRESS)->setText("10.0.0.256");
+  h->focus(dlg.item(IDC_IP_ADDRESS));
+  h->focus(dlg.item(IDC_VCI));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Out of Range: IP Octets must be in the range 0..255"});
+  ipCheckCount = 0;
+}
+
 TEST_F(IpPvc, OkAfterAUnitChangeStoresTheSameRateWithTheNewUnitInAllThreeBytes) {
   ipPvcEditRecord.traffic.PCR = 100000;
   ipPvcEditRecord.Rate_Units.u[3] = 7;
