@@ -1,8 +1,8 @@
 // The main dialog: construction in the order the applet starts in, the
 // start-up load, the grid selection and switch button, the status poll and
 // its timer, De-Activate, and the actions around Setup, Stats and Global.
-// Stats and Global have no notebooks in this build: each handler does what
-// surrounds its notebook and logs in place of running it.
+// Global has no notebook in this build: its handler does what surrounds
+// the notebook and logs in place of running it.
 #include "applet/shell/main_dlg.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/config_dlg.h"
+#include "applet/stats/stats_dlg.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
 #include "applet/shell/core/applet_log.h"
@@ -275,7 +276,8 @@ int DMainDlg::onSetup() {
 }
 
 int DMainDlg::onStats() {
-  appletLog << "Stats: the statistics notebook is not part of this build (" << adapterTitle << ")." << std::endl;
+  // Modeless: it shows itself and deletes itself when its window goes.
+  new DStatsDlg(this, currentAdapter);
   return 0;
 }
 
