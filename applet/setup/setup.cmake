@@ -28,6 +28,13 @@ file(GLOB PELORA_SETUP_SOURCES CONFIGURE_DEPENDS ${SETUP_DIR}/*.cpp)
 list(FILTER PELORA_SETUP_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_setup STATIC ${PELORA_SETUP_SOURCES})
 target_link_libraries(pelora_setup PUBLIC pelora_core kit pelora_fields)
+# The PVC and address dialogs the pages open (setup/dialogs/dialogs.cmake,
+# read after this file).
+if(EXISTS ${SETUP_DIR}/dialogs/dialogs.cmake)
+  target_link_libraries(pelora_setup PUBLIC pelora_setup_dialogs)
+endif()
+# The pages' PVC and address dialogs (applet/setup/dialogs, read after this file).
+target_link_libraries(pelora_setup PUBLIC $<TARGET_NAME_IF_EXISTS:pelora_setup_dialogs>)
 target_sources(pelora_setup INTERFACE $<TARGET_OBJECTS:pelora_setup_res>)
 
 file(GLOB PELORA_SETUP_TESTS CONFIGURE_DEPENDS ${SETUP_DIR}/*_test.cpp)
