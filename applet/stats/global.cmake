@@ -5,7 +5,7 @@
 #                     values and table font, so whatever links it links
 #                     pelora_gui too.
 #  pelora_global_test the notebook over the simulated driver, offscreen
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats)
+if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats OR NOT TARGET pelora_fields)
   return()
 endif()
 
@@ -13,7 +13,7 @@ file(GLOB PELORA_GLOBAL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/glob
 list(FILTER PELORA_GLOBAL_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_global STATIC ${PELORA_GLOBAL_SOURCES})
 # The refresh period it sets is defined with the statistics pages.
-target_link_libraries(pelora_global PUBLIC pelora_core kit pelora_stats $<TARGET_NAME_IF_EXISTS:pelora_fields>)
+target_link_libraries(pelora_global PUBLIC pelora_core kit pelora_stats pelora_fields)
 
 # The resources register when their module loads, so they are objects of
 # the linking target, never archive members nothing refers to.

@@ -1,22 +1,15 @@
-// A read-only number field over an unsigned 32-bit value, shown as a digit
-// picture of '#' positions shows it: in decimal, its leading digits only
-// when it has more than the picture. Stands in for the bound unsigned
-// number edit where a page only displays a value.
+// The read-only number field of the global connection limits: the bound
+// unsigned number field, which the user cannot change and whose value the
+// notebook's OK therefore never refuses.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "platform/kit/edit.h"
+#include "applet/shell/fields/formatted_edit.h"
 
-class GlobalLimitEdit : public zEditBase {
+class GlobalLimitEdit : public zUnsignedLongEdit {
  public:
-  GlobalLimitEdit(zWindow* parent, int id, std::uint32_t* bound, const std::string& picture);
-  bool load() override;
-  // The user cannot change the field, so nothing it shows can be refused.
+  GlobalLimitEdit(zWindow* parent, int id, std::uint32_t* bound, const std::string& format);
+  // A limit of 0 read from the configuration file must not hold up OK.
   bool validate() override { return true; }
-  bool store() override { return true; }
-
- private:
-  std::uint32_t* bound_;
-  std::size_t digits_;
 };

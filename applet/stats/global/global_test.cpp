@@ -28,6 +28,7 @@
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_pages.h"
 #include "applet/stats/stats_globals.h"
+#include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
 #include "platform/kit/tooltip.h"
@@ -83,7 +84,13 @@ class GlobalSettings : public ::testing::Test {
   // Builds the notebook and runs it with script inside; answers accepted.
   int run(const std::function<void(DGlobalDlg&)>& script) {
     DGlobalDlg* built = nullptr;
-    h.onNextModal([&](QWidget*) { script(*built); });
+    h.onNextModal([&](QWidget*) {
+      script(*built);
+      if (kit::isModal(built->widget())) {  // a refused OK must not hang the test
+        ADD_FAILURE() << "the notebook is still open";
+        built->endDlg(-1);
+      }
+    });
     DGlobalDlg nb(nullptr);
     built = &nb;
     nb.modal();
