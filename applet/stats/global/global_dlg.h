@@ -32,6 +32,9 @@ class DGlobalDlg : public zNotebookDialog {
   ~DGlobalDlg() override;
 
   int onCancel() override { return 0; }  // the kit closes, storing nothing
+  // Apply does nothing: storing the pages there would let a later Cancel
+  // keep switches the driver and the registry never get.
+  int onApply() override { return 1; }
   int onOk() override;
 
   DGlobalDlgAppPG* appPage() const { return app_; }

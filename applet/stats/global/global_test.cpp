@@ -237,7 +237,7 @@ TEST_F(GlobalSettings, AClickedSwitchSendsAllThreeOnOk) {
   }
 }
 
-TEST_F(GlobalSettings, CancelKeepsNothingButAnAcceptedFont) {
+TEST_F(GlobalSettings, ApplyAndCancelKeepNothingButAnAcceptedFont) {
   const zFontSpec before = gridFont;
   EXPECT_EQ(run([&](DGlobalDlg& nb) {
               DGlobalDlgAppPG* app = nb.appPage();
@@ -258,6 +258,8 @@ TEST_F(GlobalSettings, CancelKeepsNothingButAnAcceptedFont) {
               });
               h.clickId(app->widget(), IDC_GLOBAL_FONTS);
               EXPECT_EQ(gridFont.weight, 700);
+              nb.pressButton(zNotebookDialog::ApplyId);
+              EXPECT_EQ(advancedSettingsFlag, 0);
               nb.pressButton(zNotebookDialog::CancelId);
             }),
             0);
