@@ -17,16 +17,6 @@ file(GLOB PELORA_STATS_MPOA_SOURCES CONFIGURE_DEPENDS ${MPOA_DIR}/mpoa_*.cpp)
 list(FILTER PELORA_STATS_MPOA_SOURCES EXCLUDE REGEX "_test\\.cpp$|_testing\\.cpp$")
 file(GLOB PELORA_STATS_MPOA_TESTS CONFIGURE_DEPENDS ${MPOA_DIR}/mpoa_*_test.cpp)
 
-# The notebook's folder globs take every source of the folder; these files
-# belong to this library and its test only, so they leave those targets.
-foreach(t pelora_stats pelora_stats_test)
-  if(TARGET ${t})
-    get_target_property(srcs ${t} SOURCES)
-    list(FILTER srcs EXCLUDE REGEX "/mpoa_[^/]*\\.cpp$")
-    set_target_properties(${t} PROPERTIES SOURCES "${srcs}")
-  endif()
-endforeach()
-
 add_library(pelora_stats_mpoa STATIC ${PELORA_STATS_MPOA_SOURCES})
 target_link_libraries(pelora_stats_mpoa PUBLIC pelora_stats pelora_core kit)
 
