@@ -33,8 +33,6 @@ target_link_libraries(pelora_setup PUBLIC pelora_core kit pelora_fields)
 if(EXISTS ${SETUP_DIR}/dialogs/dialogs.cmake)
   target_link_libraries(pelora_setup PUBLIC pelora_setup_dialogs)
 endif()
-# The pages' PVC and address dialogs (applet/setup/dialogs, read after this file).
-target_link_libraries(pelora_setup PUBLIC $<TARGET_NAME_IF_EXISTS:pelora_setup_dialogs>)
 target_sources(pelora_setup INTERFACE $<TARGET_OBJECTS:pelora_setup_res>)
 
 file(GLOB PELORA_SETUP_TESTS CONFIGURE_DEPENDS ${SETUP_DIR}/*_test.cpp)
