@@ -13,6 +13,7 @@
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/config_dlg.h"
 #include "applet/stats/stats_dlg.h"
+#include "applet/shell/stats_pages.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
 #include "applet/shell/core/applet_log.h"
@@ -277,6 +278,7 @@ int DMainDlg::onSetup() {
 
 int DMainDlg::onStats() {
   // Modeless: it shows itself and deletes itself when its window goes.
+  registerStatsPages();
   new DStatsDlg(this, currentAdapter);
   return 0;
 }
