@@ -130,6 +130,13 @@ MpoaGrid::MpoaGrid(zWindow* page, int id, int cols, int titlesId, const Column* 
 
 MpoaGrid::~MpoaGrid() = default;
 
+int MpoaGrid::answeredRows(const reqParam& request, std::size_t rowSize) {
+  // A driver that counts more rows than it could have sent is not read
+  // past the end of the record.
+  const std::size_t room = (request.capacity() - request.headerSize()) / rowSize;
+  return static_cast<int>(std::min<std::size_t>(request.header()->nrows, room));
+}
+
 void MpoaGrid::fitRows(int rows) {
   if (model()->rows() != rows) model()->resize(model()->cols(), rows);
 }
@@ -147,7 +154,7 @@ bool MPOAPGMPS_TBL::refresh(int adapter, int client, bool) {
   info_->setLinkUnit(static_cast<std::uint8_t>(adapter), static_cast<std::uint8_t>(client));
   const std::uint8_t* data = info_->getMpsTable();
   if (!data) return false;
-  const int rows = info_->header()->nrows;
+  const int rows = answeredRows(*info_, sizeof(mpc_mps_row));
   fitRows(rows);
   for (int i = 0; i < rows; ++i) {
     const auto r = rowAt<mpc_mps_row>(data, i);
@@ -173,7 +180,7 @@ bool MPOAPGingressTBL::refresh(int adapter, int client, bool) {
   info_->setLinkUnit(static_cast<std::uint8_t>(adapter), static_cast<std::uint8_t>(client));
   const std::uint8_t* data = info_->getIngressTable();
   if (!data) return false;
-  const int rows = info_->header()->nrows;
+  const int rows = answeredRows(*info_, sizeof(mpc_ingress_row));
   fitRows(rows);
   for (int i = 0; i < rows; ++i) {
     const auto r = rowAt<mpc_ingress_row>(data, i);
@@ -208,7 +215,7 @@ bool MPOAPGegressTBL::refresh(int adapter, int client, bool) {
   info_->setLinkUnit(static_cast<std::uint8_t>(adapter), static_cast<std::uint8_t>(client));
   const std::uint8_t* data = info_->getEgressTable();
   if (!data) return false;
-  const int rows = info_->header()->nrows;
+  const int rows = answeredRows(*info_, sizeof(mpc_egress_row));
   fitRows(rows);
   for (int i = 0; i < rows; ++i) {
     const auto r = rowAt<mpc_egress_row>(data, i);
@@ -251,7 +258,7 @@ bool MPOAPGVCCTBL::refresh(int adapter, int client, bool clear) {
   if (!info_) return false;
   const std::uint8_t* data = info_->getVcTable(static_cast<std::uint8_t>(adapter), static_cast<std::uint8_t>(client));
   if (!data) return false;
-  const int rows = info_->header()->nrows;
+  const int rows = answeredRows(*info_, sizeof(mpc_vc_row));
   // The listed rows first, so the grid is sized before its cells are written.
   std::vector<mpc_vc_row> listed;
   for (int i = 0; i < rows; ++i) {

@@ -35,6 +35,8 @@ class MpoaGrid : private MpoaGridModel, public myTable {
 
  protected:
   void fitRows(int rows);
+  // The rows of the last table answer, no more than its buffer holds.
+  static int answeredRows(const reqParam& request, std::size_t rowSize);
   AtmAddrList* list_;
 };
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "applet/driver/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
+#include "applet/stats/mpoa_records.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"
@@ -258,6 +261,44 @@ TEST_F(MpoaPage, AFailedReadEmptiesItsGridOnly) {
   page_->onTimer();
   EXPECT_EQ(rows(Ingress), 3);
   EXPECT_EQ(rows(Vcc), 0);
+}
+
+TEST_F(MpoaPage, OverlongCountsFromTheDriverAreNotReadPastTheRecord) {
+  // A scripted driver: the client runs MPOA, the MPS read answers far more
+  // rows than its record holds, and the egress row's header length byte
+  // names more bytes than the row has.
+  FakeDriver fake;
+  fake.answer = [](FakeDriver::Record& r) {
+    req_param_t& hd = FakeDriver::header(r);
+    std::uint8_t* body = r.data() + sizeof(req_param_t);
+    if (hd.primitive == 0x14 && hd.type == GET_LEC_STATE.type) {
+      body[0] = 7;
+    } else if (hd.primitive == 0x101 && (hd.type == GET_MPC_MPS_TBL_NROWS.type || hd.type == GET_MPC_EGRESS_TBL_NROWS.type)) {
+      hd.nrows = 1;
+    } else if (hd.primitive == 0x101 && hd.type == GET_MPC_MPS_TBL.type) {
+      hd.nrows = 60000;
+    } else if (hd.primitive == 0x101 && hd.type == GET_MPC_EGRESS_TBL.type) {
+      mpc_egress_row row{};
+      row.state = 2;
+      row.dll_len = 255;
+      std::memset(row.dll, 0xab, sizeof row.dll);
+      std::memcpy(body, &row, sizeof row);
+    }
+    return true;
+  };
+  hDevice = fake.handle;
+  deviceOpen = 1;
+  boardPresent[0] = 1;
+  open();
+  page_->onTimer();
+  EXPECT_EQ(rows(Mps), 1);  // the one row the record has room for
+  ASSERT_EQ(rows(Egress), 1);
+  std::string want;
+  for (int i = 0; i < 63; ++i) want += i % 4 == 3 ? "ab " : "ab";
+  EXPECT_EQ(cell(Egress, 7, 1), want);
+  nb_.reset();
+  deviceOpen = 0;
+  hDevice = INVALID_HANDLE_VALUE;
 }
 
 TEST_F(MpoaPage, WithoutTheDriverOrTheAdapterTheGridsStayEmpty) {
