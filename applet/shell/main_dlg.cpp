@@ -1,8 +1,6 @@
 // The main dialog: construction in the order the applet starts in, the
 // start-up load, the grid selection and switch button, the status poll and
 // its timer, De-Activate, and the actions around Setup, Stats and Global.
-// Global has no notebook in this build: its handler does what surrounds
-// the notebook and logs in place of running it.
 #include "applet/shell/main_dlg.h"
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/config_dlg.h"
 #include "applet/stats/stats_dlg.h"
+#include "applet/stats/global/global_dlg.h"
 #include "applet/shell/stats_pages.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
@@ -285,7 +284,11 @@ int DMainDlg::onStats() {
 
 int DMainDlg::onGlobal() {
   stopPollTimer();
-  appletLog << "Global: the global settings notebook is not part of this build." << std::endl;
+  {
+    DGlobalDlg notebook(this);
+    notebook.modal();
+    if (notebook.accepted == 1) regEdit_->WriteDebugSwitches(currentAdapter);
+  }
   startPollTimer(mainPollPeriod);
   return 0;
 }

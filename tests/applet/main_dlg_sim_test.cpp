@@ -180,10 +180,17 @@ TEST_F(AppletMachine, WithoutTheDriverTheFileAndRegistryShowAndSetupWarns) {
   ASSERT_NE(d->pollTimer(), nullptr);  // stopped for Setup and started again
   EXPECT_EQ(d->pollTimer()->period(), 6000);
 
-  // Global has no notebook yet, and still stops and restarts the poll.
+  // Global stops the poll, runs its notebook (accepted here) and starts
+  // the poll again.
   log_.str("");
+  bool globalShown = false;
+  h.onNextModal([&](QWidget* w) {
+    globalShown = true;
+    h.clickId(w, IDOK);
+  });
   h.click(h.find(d.get(), IDC_MAIN_GLOBAL));
-  EXPECT_NE(log_.str().find("Stopping main timer.\nGlobal: "), std::string::npos) << log_.str();
+  EXPECT_TRUE(globalShown);
+  EXPECT_NE(log_.str().find("Stopping main timer.\n"), std::string::npos) << log_.str();
   EXPECT_NE(log_.str().find("Starting main timer.\n"), std::string::npos);
   ASSERT_NE(d->pollTimer(), nullptr);
   EXPECT_FALSE(d->button(IDC_MAIN_STATS)->isEnabled());  // no board answered
