@@ -4,6 +4,7 @@
 
 #include "applet/driver/dai_api.h"
 #include "applet/model/xfer_buffers.h"
+#include "applet/setup/cip_pg.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
@@ -38,7 +39,7 @@ constexpr PageRow kPages[] = {
     {DConfigDlg::LEC, IDD_SETUP_LEC, When::Primary, nullptr},
     {DConfigDlg::LES, IDD_SETUP_LES, When::PrimaryAdvanced, nullptr},
     {DConfigDlg::LECS, IDD_SETUP_LECS, When::PrimaryAdvanced, nullptr},
-    {DConfigDlg::CIP, IDD_SETUP_CIP, When::Primary, nullptr},
+    {DConfigDlg::CIP, IDD_SETUP_CIP, When::Primary, &makePage<DConfigDlgI1577PG>},
 };
 
 // OK stores in this order, which is not the tab order.
