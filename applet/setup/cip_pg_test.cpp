@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTabBar>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -575,3 +576,30 @@ TEST_F(CipPageTest, ArpServerListWritesTheFieldsFirstAndOnlyItsOkComesBack) {
 }
 
 }  // namespace
+
+// The page in the whole notebook of a Primary adapter: the last tab, the
+// Physical page's VPI reaching its grid, and OK storing it.
+TEST_F(CipPageTest, ThePrimaryNotebooksLastPageFollowsTheVpiAndIsStoredByOk) {
+  xferBuffers.phy.vpi = 1;
+  xferBuffers.ip1577.pvcs.append(pvc(10, 3, 1, 1, 90, 1));
+  DConfigDlg nb(nullptr);
+  auto* page = dynamic_cast<DConfigDlgI1577PG*>(nb.page(DConfigDlg::CIP));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(nb.tabBar()->tabText(nb.tabBar()->count() - 1).toStdString(), "CIP");
+  EXPECT_EQ(rows(page)[0][1], "1 / 90");
+
+  auto* vpi = qobject_cast<QLineEdit*>(Harness::find(nb.physicalPage(), IDC_PHY_VPI));
+  h.focus(vpi);
+  vpi->selectAll();
+  h.type(vpi, "12");
+  EXPECT_EQ(rows(page)[0][1], "1 / 90");  // not before a control of the Physical page takes the focus
+  h.focus(Harness::find(nb.physicalPage(), IDC_PHY_SONET));
+  EXPECT_EQ(rows(page)[0][1], "12 / 90");
+
+  h.onNextModal([&](QWidget*) {
+    h.click(Harness::find(page, IDC_I1577_PVC_ONLY));
+    nb.pressButton(zNotebookDialog::OkId);
+  });
+  EXPECT_EQ(nb.modal(), 1);
+  EXPECT_EQ(xferBuffers.ip1577.pvcOnly, 1);
+}
