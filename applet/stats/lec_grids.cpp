@@ -102,12 +102,12 @@ int LECPGLES_BUSTBL::refresh(int client, bool clear) {
   for (int i = 0; i < n + kFixedRows; ++i) {
     if (rows[i].vci == 0) continue;
     const int r = i + 1;
-    setCellText({1, r}, vpiVciText(vpi, rows[i].vci));
-    const AtmAddrTexts a = atmAddrTexts(rows[i].address);
+    setCellText({1, r}, lecVpiVciText(vpi, rows[i].vci));
+    const LecAddrTexts a = lecAddrTexts(rows[i].address);
     setCellText({5, r}, a.prefix);
     setCellText({6, r}, a.esiSel);
     if (i >= kFixedRows) {
-      const std::string title = multicastFwdTitle(i - kFixedRows + 1, n);
+      const std::string title = lecMulticastFwdTitle(i - kFixedRows + 1, n);
       if (model()->rowTitle(r) != title) model()->setRowTitle(r, title);
     }
   }
@@ -119,10 +119,10 @@ int LECPGLES_BUSTBL::refresh(int client, bool clear) {
         if (rows[i].vci == 0) continue;
         const std::uint8_t* found = vcc_->findVc(rows[i].vci);
         if (!found) continue;
-        VcTableRow vc;
+        LecVcRow vc;
         std::memcpy(&vc, found, sizeof vc);
         const int r = i + 1;
-        setCellText({2, r}, serviceCategoryText(vc.svc_category));
+        setCellText({2, r}, lecServiceText(vc.svc_category));
         if (clear) {
           txBase_[client][i] = vc.tx;
           rxBase_[client][i] = vc.rx;
@@ -174,8 +174,8 @@ int LECPGLECTBL::refresh(int client, bool clear) {
     std::memcpy(&e, table + i * sizeof(LeArpRow), sizeof e);
     const int r = i + 1;
     setCellText({1, r}, formatMacAddressTo(e.mac, mac));
-    setCellText({2, r}, vpiVciText(vpi, e.vci));
-    setCellText({3, r}, serviceCategoryText(e.svc_category));
+    setCellText({2, r}, lecVpiVciText(vpi, e.vci));
+    setCellText({3, r}, lecServiceText(e.svc_category));
     const auto key = static_cast<std::int16_t>(e.vci);
     if (clear) {
       txBase_[key] = static_cast<std::int32_t>(e.tx_pkts);
@@ -187,7 +187,7 @@ int LECPGLECTBL::refresh(int client, bool clear) {
     setCellText({4, r}, counterText(e.tx_pkts, static_cast<std::uint32_t>(tx)));
     setCellText({5, r}, counterText(e.rx_pkts, static_cast<std::uint32_t>(rx)));
     if (e.kind == 1) {
-      const AtmAddrTexts a = atmAddrTexts(e.atm);
+      const LecAddrTexts a = lecAddrTexts(e.atm);
       setCellText({6, r}, a.prefix);
       setCellText({7, r}, a.esiSel);
     } else {

@@ -132,15 +132,15 @@ int DStatsDlgLECPG::refreshState() {
 void DStatsDlgLECPG::showIdentity(const std::uint8_t* reply) {
   LecStatsReply s;
   std::memcpy(&s, reply, sizeof s);
-  const AtmAddrTexts a = atmAddrTexts(s.atm);
+  const LecAddrTexts a = lecAddrTexts(s.atm);
   setTextIfChanged(fields_[Prefix], a.prefix);
   setTextIfChanged(fields_[EsiSel], a.esiSel);
-  setTextIfChanged(fields_[ElanName], fieldText(s.elan_name, sizeof s.elan_name));
+  setTextIfChanged(fields_[ElanName], lecFieldText(s.elan_name, sizeof s.elan_name));
   char mac[32];
   setTextIfChanged(fields_[Mac], formatMacAddressTo(s.mac, mac));
   setTextIfChanged(fields_[Mtu], mtuText(s.mtu));
   setTextIfChanged(fields_[ElanType], lanTypeText(s.elan_type));
-  setTextIfChanged(fields_[Lane], laneVersionText(s.lane_version));
+  setTextIfChanged(fields_[Lane], lecLaneVersionText(s.lane_version));
 }
 
 void DStatsDlgLECPG::emptyFields() {

@@ -63,18 +63,18 @@ TEST(LecPageTexts, LampAndModePerClientState) {
 }
 
 TEST(LecPageTexts, ConnectionTexts) {
-  EXPECT_EQ(vpiVciText(0, 40), "  0/  40");
-  EXPECT_EQ(vpiVciText(255, 8888), "255/8888");
-  EXPECT_EQ(vpiVciText(3, 65535), "  3/65535");  // wider values are not cut
+  EXPECT_EQ(lecVpiVciText(0, 40), "  0/  40");
+  EXPECT_EQ(lecVpiVciText(255, 8888), "255/8888");
+  EXPECT_EQ(lecVpiVciText(3, 65535), "  3/65535");  // wider values are not cut
   for (auto [code, text] : {std::pair{1, "UBR"}, {2, "VBR"}, {4, "CBR"}, {8, "ABR"}, {0, "?0?"}, {3, "?3?"},
                             {255, "?255?"}})
-    EXPECT_EQ(serviceCategoryText(static_cast<std::uint8_t>(code)), text);
+    EXPECT_EQ(lecServiceText(static_cast<std::uint8_t>(code)), text);
   for (auto [v, text] : {std::pair{0u, "V1"}, {1u, "V2"}, {2u, "MPOA"}, {0xFFFFFFFFu, "MPOA"}})
-    EXPECT_STREQ(laneVersionText(v), text);
-  EXPECT_EQ(multicastFwdTitle(1, 1), "Multicast Fwd    ");
-  EXPECT_EQ(multicastFwdTitle(2, 3), "Multicast Fwd #2");
-  EXPECT_EQ(multicastFwdTitle(64, 64), "Multicast Fwd #64");
-  EXPECT_EQ(fieldText("0123456789", 4), "0123");  // an unterminated field stops at its end
+    EXPECT_STREQ(lecLaneVersionText(v), text);
+  EXPECT_EQ(lecMulticastFwdTitle(1, 1), "Multicast Fwd    ");
+  EXPECT_EQ(lecMulticastFwdTitle(2, 3), "Multicast Fwd #2");
+  EXPECT_EQ(lecMulticastFwdTitle(64, 64), "Multicast Fwd #64");
+  EXPECT_EQ(lecFieldText("0123456789", 4), "0123");  // an unterminated field stops at its end
 }
 
 // ---------------------------------------------------------------- fixture
@@ -177,7 +177,7 @@ struct ScriptedClient {
   LecStateReply state{};
   LecStatsReply stats{};
   std::vector<LeArpRow> arp;
-  std::vector<VcTableRow> vcs;
+  std::vector<LecVcRow> vcs;
 
   ScriptedClient() {
     std::memcpy(stats.elan_name, "scripted", 9);
@@ -568,7 +568,7 @@ TEST_F(LecPage, MulticastForwardRowsAndTheirTitles) {
       client.stats.mcast_fwd_vci[k] = static_cast<std::uint16_t>(200 + k);
       client.stats.mcast_fwd_addr[k][19] = static_cast<std::uint8_t>(k);
     }
-    VcTableRow vc{};
+    LecVcRow vc{};
     vc.vci = 202;
     vc.svc_category = 2;
     vc.tx = 11;

@@ -79,7 +79,7 @@ static_assert(sizeof(LeArpRow) == LEC_TBL_ROW && offsetof(LeArpRow, kind) == 8 &
               offsetof(LeArpRow, rx_pkts) == 52);
 
 // A GET_VC_TBL row.
-struct VcTableRow {
+struct LecVcRow {
   std::uint16_t vci;
   char kind;
   std::uint8_t svc_category;
@@ -90,8 +90,8 @@ struct VcTableRow {
   std::uint32_t rx;
   std::uint8_t remote[20];
 };
-static_assert(sizeof(VcTableRow) == VC_TBL_ROW && offsetof(VcTableRow, svc_category) == 3 &&
-              offsetof(VcTableRow, tx) == 16 && offsetof(VcTableRow, rx) == 20 &&
-              offsetof(VcTableRow, remote) == 24);
+static_assert(sizeof(LecVcRow) == VC_TBL_ROW && offsetof(LecVcRow, svc_category) == 3 &&
+              offsetof(LecVcRow, tx) == 16 && offsetof(LecVcRow, rx) == 20 &&
+              offsetof(LecVcRow, remote) == 24);
 
 #pragma pack(pop)

@@ -23,13 +23,13 @@ std::string lecTabTitle(int client, int tabCount) {
   return text;
 }
 
-std::string vpiVciText(std::int32_t vpi, std::uint16_t vci) {
+std::string lecVpiVciText(std::int32_t vpi, std::uint16_t vci) {
   char text[32];
   std::snprintf(text, sizeof text, "%3d/%4u", static_cast<int>(vpi), static_cast<unsigned>(vci));
   return text;
 }
 
-std::string serviceCategoryText(std::uint8_t category) {
+std::string lecServiceText(std::uint8_t category) {
   struct Name {
     std::uint8_t code;
     const char* text;
@@ -40,15 +40,15 @@ std::string serviceCategoryText(std::uint8_t category) {
   return "?" + std::to_string(category) + "?";
 }
 
-const char* laneVersionText(std::uint32_t version) {
+const char* lecLaneVersionText(std::uint32_t version) {
   return version == 0 ? "V1" : version == 1 ? "V2" : "MPOA";
 }
 
-std::string multicastFwdTitle(int k, int n) {
+std::string lecMulticastFwdTitle(int k, int n) {
   return n == 1 ? "Multicast Fwd    " : "Multicast Fwd #" + std::to_string(k);
 }
 
-AtmAddrTexts atmAddrTexts(const std::uint8_t address[20]) {
+LecAddrTexts lecAddrTexts(const std::uint8_t address[20]) {
   char hex[ATM_ADDR_DIGITS + 1];
   atmAddressToHex(address, hex);
   char prefix[64], esi[32];
@@ -57,4 +57,4 @@ AtmAddrTexts atmAddrTexts(const std::uint8_t address[20]) {
   return {prefix, esi};
 }
 
-std::string fieldText(const char* field, std::size_t n) { return std::string(field, strnlen(field, n)); }
+std::string lecFieldText(const char* field, std::size_t n) { return std::string(field, strnlen(field, n)); }

@@ -26,13 +26,13 @@ int lecTabCount(std::int32_t registryClients);
 std::string lecTabTitle(int client, int tabCount);
 
 // The adapter's VPI in 3 places, "/", the VCI in 4 ("  0/  40").
-std::string vpiVciText(std::int32_t vpi, std::uint16_t vci);
+std::string lecVpiVciText(std::int32_t vpi, std::uint16_t vci);
 // 1 "UBR", 2 "VBR", 4 "CBR", 8 "ABR", else "?v?".
-std::string serviceCategoryText(std::uint8_t category);
+std::string lecServiceText(std::uint8_t category);
 // 0 "V1", 1 "V2", 2 and more "MPOA".
-const char* laneVersionText(std::uint32_t version);
+const char* lecLaneVersionText(std::uint32_t version);
 // Multicast forward row k (from 1) of n; a lone one has no number.
-std::string multicastFwdTitle(int k, int n);
+std::string lecMulticastFwdTitle(int k, int n);
 
 // What an LE-ARP row without a remote address shows in the address columns.
 inline constexpr const char* LEC_PVC_PREFIX_TEXT = "   PVC Connection                     ";
@@ -40,10 +40,10 @@ inline constexpr const char* LEC_PVC_ESI_TEXT = "   PVC Connection   ";
 
 // The network prefix (13 pairs) and the ESI with its selector of a
 // 20-byte ATM address.
-struct AtmAddrTexts {
+struct LecAddrTexts {
   std::string prefix;
   std::string esiSel;
 };
-AtmAddrTexts atmAddrTexts(const std::uint8_t address[20]);
+LecAddrTexts lecAddrTexts(const std::uint8_t address[20]);
 // A driver text field of at most n bytes, terminated or not.
-std::string fieldText(const char* field, std::size_t n);
+std::string lecFieldText(const char* field, std::size_t n);
