@@ -84,6 +84,22 @@ BOOL agent_init(const AgentDescriptor& agent, DWORD timeZeroReference, HANDLE* p
 BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInteger* errorStatus,
                  AsnInteger* errorIndex);
 
+// The three exports of an agent library over its descriptor; the agents
+// send no traps, so the trap entry answers FALSE.
+#define SNMP_AGENT_EXPORTS(descriptor)                                                                  \
+  SNMP_EXTENSION_EXPORT BOOL SnmpExtensionInit(DWORD timeZeroReference, HANDLE* pollForTrapEvent,      \
+                                               AsnObjectIdentifier* supportedView) {                   \
+    return agent_init(descriptor, timeZeroReference, pollForTrapEvent, supportedView);                \
+  }                                                                                                     \
+  SNMP_EXTENSION_EXPORT BOOL SnmpExtensionQuery(BYTE requestType, RFC1157VarBindList* variableBindings, \
+                                                AsnInteger* errorStatus, AsnInteger* errorIndex) {     \
+    return agent_query(requestType, variableBindings, errorStatus, errorIndex);                        \
+  }                                                                                                     \
+  SNMP_EXTENSION_EXPORT BOOL SnmpExtensionTrap(AsnObjectIdentifier*, AsnInteger*, AsnInteger*,         \
+                                               AsnTimeticks*, RFC1157VarBindList*) {                   \
+    return FALSE;                                                                                       \
+  }
+
 // ------------------------------------------------------------ operations
 LONG processreq(RFC1157VarBind* binding, BYTE requestType);
 // name must have room for max(*length, MAX_NAME) sub-identifiers.

@@ -32,18 +32,4 @@ const AgentDescriptor sonetAgent{
 };
 }  // namespace
 
-SNMP_EXTENSION_EXPORT BOOL SnmpExtensionInit(DWORD timeZeroReference, HANDLE* pollForTrapEvent,
-                                             AsnObjectIdentifier* supportedView) {
-  return agent_init(sonetAgent, timeZeroReference, pollForTrapEvent, supportedView);
-}
-
-SNMP_EXTENSION_EXPORT BOOL SnmpExtensionQuery(BYTE requestType,
-                                              RFC1157VarBindList* variableBindings,
-                                              AsnInteger* errorStatus, AsnInteger* errorIndex) {
-  return agent_query(requestType, variableBindings, errorStatus, errorIndex);
-}
-
-SNMP_EXTENSION_EXPORT BOOL SnmpExtensionTrap(AsnObjectIdentifier*, AsnInteger*, AsnInteger*,
-                                             AsnTimeticks*, RFC1157VarBindList*) {
-  return FALSE;
-}
+SNMP_AGENT_EXPORTS(sonetAgent)
