@@ -323,6 +323,21 @@ TEST_F(CipPageTest, AClientThatIsItsOwnArpServerStoresItsAddressAsTheServers) {
   EXPECT_EQ(xferBuffers.ip1577.arpServerIsLocal, 0);
 }
 
+TEST_F(CipPageTest, AnArpServerOctetAbove255IsReportedWhenTheFieldIsLeft) {
+  DConfigDlgI1577PG* page = open();
+  auto* ip = qobject_cast<QLineEdit*>(Harness::find(page, IDC_I1577_ARP_IP));
+  h.focus(ip);
+  ip->selectAll();
+  h.type(ip, "300");
+  std::string told;
+  h.onNextModal([&](QWidget* box) {
+    told = Harness::caption(box) + ": " + Harness::boxText(box);
+    h.clickId(box, IDOK);
+  });
+  h.focus(Harness::find(page, IDC_I1577_ENABLE));
+  EXPECT_EQ(told, "Out of Range: IP Octets must be in the range 0..255");
+}
+
 TEST_F(CipPageTest, TheUnitChangesOnlyHowTheRateIsShown) {
   xferBuffers.ip1577.traffic.PCR = 100000;
   DConfigDlgI1577PG* page = open();
