@@ -5,6 +5,7 @@
 #include "applet/driver/dai_api.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_pg.h"
+#include "applet/setup/lec_pg.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
@@ -36,7 +37,7 @@ DConfigPage* makePage(DConfigDlg* nb, int resourceId) {
 constexpr PageRow kPages[] = {
     {DConfigDlg::Physical, IDD_SETUP_PHYSICAL, When::Always, &makePage<DConfigDlgPhysicalPG>},
     {DConfigDlg::Signalling, IDD_SETUP_SIGNALLING, When::Primary, &makePage<DConfigDlgSignalPG>},
-    {DConfigDlg::LEC, IDD_SETUP_LEC, When::Primary, nullptr},
+    {DConfigDlg::LEC, IDD_SETUP_LEC, When::Primary, &makePage<DConfigDlgLECPG>},
     {DConfigDlg::LES, IDD_SETUP_LES, When::PrimaryAdvanced, nullptr},
     {DConfigDlg::LECS, IDD_SETUP_LECS, When::PrimaryAdvanced, nullptr},
     {DConfigDlg::CIP, IDD_SETUP_CIP, When::Primary, &makePage<DConfigDlgI1577PG>},

@@ -1,0 +1,103 @@
+// The Setup notebook's LEC page (Primary adapters): one tab per LAN
+// Emulation Client of the adapter, each showing that client's record of
+// xferBuffers: switches, ELAN name, type and MTU, layer-3 MTU, LECS or LES
+// address, default SVC traffic, and its bridged PVCs, whose changes go to
+// the driver at once (lec_pg_pvcs.cpp).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "applet/setup/config_dlg.h"
+
+class LECPGPvcTBL;
+class lecRequest;
+class zBitmapButton;
+class zCheckBox;
+class zComboBoxStatic;
+class zEditBase;
+class zRadioController;
+class zStringEdit;
+class zTabCtrl;
+class zToolTipCtrl;
+class zUnsignedIntEdit;
+struct AtmBridgedPvc;
+
+class DConfigDlgLECPG : public DConfigPage {
+ public:
+  DConfigDlgLECPG(DConfigDlg* notebook, int resourceId);
+  ~DConfigDlgLECPG() override;
+
+  // The notebook's OK: stores the client whose tab is current.
+  void store() override;
+  void followSetupVpi() override;
+  int onFocusChange(const zFocusEvt&) override;
+
+  void load(int client);
+  void show(int client);
+  void store(int client);
+  void updateEnables();
+
+  void onTabChange();
+  void onPvcOnlyClick();
+  void onMpoaClick();
+  void onV2CapableClick();
+  void onElanTypeChange();
+  void onSvcDefaults();
+  void onAddressChoice();
+
+  // The PVC table (lec_pg_pvcs.cpp).
+  void onPvcSelect();
+  void onAddPvc();
+  void onModifyPvc();
+  void onDeletePvc();
+
+  int currentClient() const { return currentClient_; }
+  int selectedRow() const { return selectedRow_; }
+  lecRequest* request() const { return request_.get(); }
+  LECPGPvcTBL* pvcTable() const { return pvcTable_; }
+
+ private:
+  void enableItems(std::initializer_list<int> ids, bool on);
+  void showAddress(zStringEdit* edit, const std::string& digits);
+  // The client's default PVC becomes a plain one in the list and, with a
+  // request object, in the driver; failures are only logged.
+  void demoteDefaultInList();
+  // BRDG_PVCDEL then BRDG_PVCADD of one PVC: 0, or the DEL's resp_status,
+  // or the ADD's send result.
+  int demotionPair(const AtmBridgedPvc& pvc);
+  int deleteResult(const AtmBridgedPvc& pvc);
+  int askStaticOnly(const char* verb);
+  void endPvcDialog();
+
+  std::unique_ptr<lecRequest> request_;
+  std::int16_t currentClient_ = 0;
+  std::int16_t newClient_ = 0;
+  std::int16_t selectedRow_ = 0;
+  std::int32_t rememberedV2_ = 0;
+  int shownChoice_ = 0;  // the radio button the address edits show
+
+  // The page variables the controls load from and store into.
+  std::int16_t enabled_ = 0, pvcOnly_ = 0, mpoa_ = 0, v2_ = 0, enhanced_ = 0;
+  std::string macText_, elanName_, prefixText_, esiText_;
+  std::uint32_t l3Mtu_ = 0;
+  int elanTypeIndex_ = 0, mtuIndex_ = 0;
+  int addressChoice_ = 0;
+
+  zTabCtrl* tabs_ = nullptr;
+  zCheckBox* enableBox_ = nullptr;
+  zCheckBox* pvcOnlyBox_ = nullptr;
+  zEditBase* macEdit_ = nullptr;
+  zCheckBox* mpoaBox_ = nullptr;
+  zCheckBox* v2Box_ = nullptr;
+  zCheckBox* enhancedBox_ = nullptr;
+  zEditBase* elanNameEdit_ = nullptr;
+  zComboBoxStatic* elanTypeList_ = nullptr;
+  zComboBoxStatic* mtuList_ = nullptr;
+  zUnsignedIntEdit* l3MtuEdit_ = nullptr;
+  zRadioController* addressRadio_ = nullptr;
+  zStringEdit* prefixEdit_ = nullptr;
+  zStringEdit* esiEdit_ = nullptr;
+  LECPGPvcTBL* pvcTable_ = nullptr;
+  zToolTipCtrl* tips_ = nullptr;
+};

@@ -1,0 +1,208 @@
+// The LEC page's PVC table: selection, and Add, Modify and Delete of a
+// client's bridged PVCs, each sent to the driver at once on the notebook's
+// handle and written into the client's list in xferBuffers; the user may
+// change the list alone when the driver is missing or refuses. Also the
+// default demotion that clearing "PVC Only" runs.
+#include <cstdint>
+
+#include "applet/driver/dai_api.h"
+#include "applet/driver/enabler.h"
+#include "applet/model/xfer_buffers.h"
+#include "applet/setup/dialogs/lec_pvc_dlg.h"
+#include "applet/setup/dialogs/pvc_edit_records.h"
+#include "applet/setup/lec_pg.h"
+#include "applet/setup/lec_pvc_tbl.h"
+#include "applet/shell/core/applet_log.h"
+#include "platform/kit/controls.h"
+#include "platform/win32/msgbox.h"
+
+namespace {
+
+// A deletion is done when the driver removed the PVC or no longer had it.
+bool deletionDone(int status) {
+  return status == DAI_SUCCESS || status == DAI_LEC_MAC_NOT_FOUND || status == DAI_VCI_NOT_FOUND;
+}
+
+}  // namespace
+
+void DConfigDlgLECPG::onPvcSelect() { selectedRow_ = static_cast<std::int16_t>(pvcTable_->currentCell().row); }
+
+int DConfigDlgLECPG::deleteResult(const AtmBridgedPvc& pvc) {
+  request_->deletePvc(pvc);
+  return request_->header()->resp_status;
+}
+
+int DConfigDlgLECPG::demotionPair(const AtmBridgedPvc& pvc) {
+  const int del = deleteResult(pvc);
+  if (del != DAI_SUCCESS) return del;
+  return request_->addPvc(pvc);
+}
+
+int DConfigDlgLECPG::askStaticOnly(const char* verb) {
+  const std::string text =
+      std::string("Unable to Dynamically ") + verb + " PVC\nDo you still want to modify Static Configuration?";
+  return MessageBoxA(handle(), text.c_str(), "PVC Error", MB_OKCANCEL | MB_ICONQUESTION);
+}
+
+void DConfigDlgLECPG::endPvcDialog() {
+  enable();
+  setFocus();
+}
+
+void DConfigDlgLECPG::demoteDefaultInList() {
+  LECXferBuffer& x = xferBuffers.lec[currentClient_];
+  const int d = x.defaultPvc;
+  if (d < 0 || d >= static_cast<int>(x.pvcs.entries())) return;
+  AtmBridgedPvc& pvc = x.pvcs.at(static_cast<std::size_t>(d));
+  pvc.Default = 0;
+  if (request_) {
+    request_->setLinkUnit(request_->header()->link, static_cast<std::uint8_t>(currentClient_));
+    if (demotionPair(pvc) != 0) appletLog << "Error: modPVC from Default." << std::endl;
+  }
+  x.defaultPvc = -1;
+  pvcTable_->fill(currentClient_);
+}
+
+void DConfigDlgLECPG::onAddPvc() {
+  {
+    DLecPvcDLG dlg(this, DLecPvcDLG::ADD_PVC, pvcOnlyBox_->check() ? 1 : 0, v2Box_->check() ? 1 : 0);
+    if (dlg.modal() != 1) {
+      endPvcDialog();
+      return;
+    }
+  }
+  LECXferBuffer& x = xferBuffers.lec[currentClient_];
+  const AtmBridgedPvc rec = lecPvcEditRecord;
+  auto count = [&x] { return static_cast<std::int32_t>(x.pvcs.entries()); };
+  // A default index that names no PVC is taken as none.
+  auto currentDefault = [&x, &count] { return x.defaultPvc >= 0 && x.defaultPvc < count() ? x.defaultPvc : -1; };
+  int result = -1;
+  if (request_) {
+    request_->setLinkUnit(request_->header()->link, static_cast<std::uint8_t>(currentClient_));
+    if (rec.Default) {
+      const int d = currentDefault();
+      if (d >= 0) {
+        AtmBridgedPvc& old = x.pvcs.at(static_cast<std::size_t>(d));
+        old.Default = 0;
+        result = demotionPair(old);
+        x.defaultPvc = -1;
+      } else {
+        result = 0;
+      }
+      if (result == 0) {
+        result = request_->addDefaultPvc(rec);
+        if (result == 0) {
+          x.pvcs.append(rec);
+          pvcTable_->fill(currentClient_);
+          x.defaultPvc = count() - 1;
+        }
+      }
+    } else {
+      result = request_->addPvc(rec);
+      if (result == 0) {
+        x.pvcs.append(rec);
+        pvcTable_->fill(currentClient_);
+      }
+    }
+  }
+  if (result != 0 && askStaticOnly("Add") == IDOK) {
+    x.pvcs.append(rec);
+    // The new default takes over in the list whether or not a driver refused
+    // it, so that the list never holds two defaults.
+    if (rec.Default) {
+      const int d = currentDefault();
+      if (d >= 0) x.pvcs.at(static_cast<std::size_t>(d)).Default = 0;
+      x.defaultPvc = count() - 1;
+    }
+    pvcTable_->fill(currentClient_);
+  }
+  endPvcDialog();
+}
+
+void DConfigDlgLECPG::onModifyPvc() {
+  LECXferBuffer& x = xferBuffers.lec[currentClient_];
+  const int r = selectedRow_;
+  if (r < 1 || r > static_cast<int>(x.pvcs.entries())) return;
+  const auto k = static_cast<std::size_t>(r - 1);
+  const AtmBridgedPvc old = x.pvcs.at(k);
+  lecPvcEditRecord = old;
+  {
+    DLecPvcDLG dlg(this, DLecPvcDLG::MODIFY_PVC, pvcOnlyBox_->check() ? 1 : 0, v2Box_->check() ? 1 : 0);
+    if (dlg.modal() != 1) {
+      endPvcDialog();
+      return;
+    }
+  }
+  const AtmBridgedPvc rec = lecPvcEditRecord;
+  const int count = static_cast<int>(x.pvcs.entries());
+  auto otherDefault = [&x, count, k] {
+    const int d = x.defaultPvc;
+    return d >= 0 && d < count && static_cast<std::size_t>(d) != k ? d : -1;
+  };
+  int result = -1;
+  if (request_) {
+    request_->setLinkUnit(request_->header()->link, static_cast<std::uint8_t>(currentClient_));
+    result = deleteResult(old);
+    if (deletionDone(result)) {
+      if (rec.Default) {
+        const int d = otherDefault();
+        if (!old.Default && d >= 0) {
+          AtmBridgedPvc& was = x.pvcs.at(static_cast<std::size_t>(d));
+          result = demotionPair(was);
+          if (result == 0) was.Default = 0;
+          x.defaultPvc = -1;
+        }
+        // Otherwise an old entry the driver no longer had (143, 177) is
+        // left to the user's question.
+        if (result == 0) {
+          result = request_->addDefaultPvc(rec);
+          if (result == 0) {
+            x.pvcs.at(k) = rec;
+            pvcTable_->fill(currentClient_);
+            x.defaultPvc = static_cast<std::int32_t>(k);
+          }
+        }
+      } else {
+        if (x.defaultPvc == static_cast<std::int32_t>(k)) x.defaultPvc = -1;
+        result = request_->addPvc(rec);
+        if (result == 0) {
+          x.pvcs.at(k) = rec;
+          pvcTable_->fill(currentClient_);
+        }
+      }
+    }
+  }
+  if (result != 0 && askStaticOnly("Modify") == IDOK) {
+    if (rec.Default) {
+      const int d = otherDefault();
+      if (!x.pvcs.at(k).Default && d >= 0) {
+        x.pvcs.at(static_cast<std::size_t>(d)).Default = 0;
+        x.defaultPvc = -1;
+      }
+      x.defaultPvc = static_cast<std::int32_t>(k);
+    } else if (x.defaultPvc == static_cast<std::int32_t>(k)) {
+      // A default made plain leaves no index behind that names it.
+      x.defaultPvc = -1;
+    }
+    x.pvcs.at(k) = rec;
+    pvcTable_->fill(currentClient_);
+  }
+  endPvcDialog();
+}
+
+void DConfigDlgLECPG::onDeletePvc() {
+  LECXferBuffer& x = xferBuffers.lec[currentClient_];
+  const int r = selectedRow_;
+  if (r < 1 || r > static_cast<int>(x.pvcs.entries())) return;
+  const int k = r - 1;
+  int result = -1;
+  if (request_) {
+    request_->setLinkUnit(request_->header()->link, static_cast<std::uint8_t>(currentClient_));
+    result = deleteResult(x.pvcs.at(static_cast<std::size_t>(k)));
+  }
+  if (!deletionDone(result) && askStaticOnly("Delete") != IDOK) return;
+  if (x.defaultPvc == k) x.defaultPvc = -1;
+  else if (k < x.defaultPvc) x.defaultPvc -= 1;
+  x.pvcs.removeAt(static_cast<std::size_t>(k));
+  pvcTable_->fill(currentClient_);
+}
