@@ -16,7 +16,7 @@ list(FILTER PELORA_GUI_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_gui OBJECT ${PELORA_GUI_SOURCES})
 target_link_libraries(pelora_gui PUBLIC pelora_core kit ${CMAKE_DL_LIBS})
 # The notebooks the main dialog opens.
-foreach(notebook pelora_setup pelora_stats pelora_stats_ip pelora_global)
+foreach(notebook pelora_setup pelora_stats pelora_stats_lec pelora_stats_les pelora_stats_lecs pelora_stats_ip pelora_stats_mpoa pelora_global)
   if(TARGET ${notebook})
     target_link_libraries(pelora_gui PUBLIC ${notebook})
   endif()

@@ -3,8 +3,16 @@
 #include "applet/shell/stats_pages.h"
 
 #include "applet/stats/ip_page.h"
+#include "applet/stats/lec_page.h"
+#include "applet/stats/lecs_page.h"
+#include "applet/stats/les_page.h"
+#include "applet/stats/mpoa_page.h"
 #include "applet/stats/stats_dlg.h"
 
 void registerStatsPages() {
+  setStatsPageMaker(StatsLEC, makeStatsPage<DStatsDlgLECPG>);
+  setStatsPageMaker(StatsMPOA, makeStatsPage<DStatsDlgMPOAPG>);
+  setStatsPageMaker(StatsLES, makeStatsPage<DStatsDlgLESPG>);
+  setStatsPageMaker(StatsLECS, makeStatsPage<DStatsDlgLECSPG>);
   setStatsPageMaker(StatsCIP, makeStatsPage<DStatsDlgIP1577PG>);
 }

@@ -4,7 +4,11 @@
 // dialog without a driver, and console mode's sample adapters.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTabBar>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "applet/driver/dai_api.h"
 #include "applet/resources/pelora_ids.h"
@@ -234,3 +238,27 @@ TEST_F(AppletMachine, ConsoleModeWithoutBoardsShowsEightSampleAdapters) {
 }
 
 }  // namespace
+
+namespace {
+// The tab texts of the open statistics notebook, empty when none is open.
+std::vector<std::string> statsNotebookTabs() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !w->windowTitle().startsWith("Statistics")) continue;
+    std::vector<std::string> tabs;
+    if (auto* bar = w->findChild<QTabBar*>())
+      for (int i = 0; i < bar->count(); ++i) tabs.push_back(bar->tabText(i).toStdString());
+    return tabs;
+  }
+  return {};
+}
+}  // namespace
+
+TEST_F(AppletMachine, StatsOpensTheStatisticsNotebookWithEveryPage) {
+  startDriver();
+  auto d = openMainDialog();
+  h.click(h.find(d.get(), IDC_MAIN_STATS));
+  h.processEvents();
+  const std::vector<std::string> tabs = statsNotebookTabs();
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Signalling", "AAL5", "LEC", "MPOA", "CIP"}));
+  EXPECT_EQ(h.unscriptedModals(), 0);
+}
