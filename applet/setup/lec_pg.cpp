@@ -103,7 +103,7 @@ DConfigDlgLECPG::DConfigDlgLECPG(DConfigDlg* notebook, int resourceId) : DConfig
   mpoaBox_ = new zCheckBox(this, IDC_LECPG_MPOA, &mpoa_);
   v2Box_ = new zCheckBox(this, IDC_LECPG_V2, &v2_);
   enhancedBox_ = new zCheckBox(this, IDC_LECPG_ENHANCED, &enhanced_);
-  auto* svcDefaults = new zPushButton(this, IDC_LECPG_SVC_DEFAULTS);
+  new zPushButton(this, IDC_LECPG_SVC_DEFAULTS);
   elanNameEdit_ = new zEditBase(this, IDC_LECPG_ELAN_NAME, &elanName_);
   elanTypeList_ = new zComboBoxStatic(this, IDC_LECPG_ELAN_TYPE, &elanTypeIndex_);
   mtuList_ = new zComboBoxStatic(this, IDC_LECPG_ELAN_MTU, &mtuIndex_);
@@ -150,7 +150,6 @@ DConfigDlgLECPG::DConfigDlgLECPG(DConfigDlg* notebook, int resourceId) : DConfig
   mtuList_->on_select = [] {};
   l3MtuEdit_->on_change = [] {};
   setCommandHandler(IDC_LECPG_SVC_DEFAULTS, [this] { onSvcDefaults(); return 1; });
-  (void)svcDefaults;
 
   if (v2Box_->check()) onV2CapableClick();
   if (mpoaBox_->check()) onMpoaClick();
