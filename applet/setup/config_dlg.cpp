@@ -5,6 +5,8 @@
 #include "applet/driver/dai_api.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_pg.h"
+#include "applet/setup/lecs_pg.h"
+#include "applet/setup/les_pg.h"
 #include "applet/setup/lec_pg.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
@@ -38,8 +40,8 @@ constexpr PageRow kPages[] = {
     {DConfigDlg::Physical, IDD_SETUP_PHYSICAL, When::Always, &makePage<DConfigDlgPhysicalPG>},
     {DConfigDlg::Signalling, IDD_SETUP_SIGNALLING, When::Primary, &makePage<DConfigDlgSignalPG>},
     {DConfigDlg::LEC, IDD_SETUP_LEC, When::Primary, &makePage<DConfigDlgLECPG>},
-    {DConfigDlg::LES, IDD_SETUP_LES, When::PrimaryAdvanced, nullptr},
-    {DConfigDlg::LECS, IDD_SETUP_LECS, When::PrimaryAdvanced, nullptr},
+    {DConfigDlg::LES, IDD_SETUP_LES, When::PrimaryAdvanced, &makePage<DConfigDlgLESPG>},
+    {DConfigDlg::LECS, IDD_SETUP_LECS, When::PrimaryAdvanced, &makePage<DConfigDlgLECSPG>},
     {DConfigDlg::CIP, IDD_SETUP_CIP, When::Primary, &makePage<DConfigDlgI1577PG>},
 };
 
