@@ -399,3 +399,30 @@ TEST_F(LesPageTest, MovedClientWhoseDeletionIsCancelledKeepsItsOldMappingAndIsSt
 }
 
 }  // namespace
+
+namespace {
+
+// The whole notebook of a Primary adapter with advanced settings: both
+// server pages are there, and OK stores the LES shown and the LECS.
+TEST_F(LanServersTest, PrimaryAdvancedNotebookStoresTheShownServerAndTheLecsAtOk) {
+  atmDevices.phy[0].boardType = 1;
+  xferBuffers.phy.boardType = 1;
+  xferBuffers.les[6].enabled = 1;
+  xferBuffers.lecs.enabled = 1;
+  DConfigDlg nb(nullptr);
+  auto* les = static_cast<DConfigDlgLESPG*>(nb.page(DConfigDlg::LES));
+  ASSERT_NE(les, nullptr);
+  ASSERT_NE(nb.page(DConfigDlg::LECS), nullptr);
+  item<QTabBar>(les, IDC_LES_TABS)->setCurrentIndex(6);
+  ASSERT_EQ(les->currentLes(), 6);
+  EXPECT_EQ(text(les, IDC_LES_NAME), "");
+  item<QLineEdit>(les, IDC_LES_NAME)->setText("lab");
+  EXPECT_EQ(text(les, IDC_LES_NAME), "lab");
+  item<QCheckBox>(nb.page(DConfigDlg::LECS), IDC_LECS_WELL_KNOWN)->click();
+  h.onNextModal([&](QWidget*) { nb.pressButton(zNotebookDialog::OkId); });
+  EXPECT_EQ(nb.modal(), 1);
+  EXPECT_EQ(xferBuffers.les[6].elanName.str(), "lab");
+  EXPECT_EQ(xferBuffers.lecs.prefix.str(), "47007900000000000000000000");
+}
+
+}  // namespace
