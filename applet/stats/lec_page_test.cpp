@@ -19,7 +19,7 @@
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_ids.h"
 #include "applet/stats/lec_page.h"
-#include "applet/stats/lec_records.h"
+#include "applet/driver/dai_replies.h"
 #include "applet/stats/lec_text.h"
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/stats_globals.h"

@@ -11,7 +11,7 @@
 
 #include "applet/driver/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/stats/mpoa_records.h"
+#include "applet/driver/dai_replies.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"
