@@ -75,27 +75,10 @@ static_assert(sizeof(ip_arp_row) == 56 && offsetof(ip_arp_row, vci) == 12 &&
               offsetof(ip_arp_row, tx_pkts) == 20 && offsetof(ip_arp_row, ip) == 30 &&
               offsetof(ip_arp_row, atm) == 34);
 
-struct ip_pvc_tbl {  // GET_IP_PVC_TBL
-  std::uint32_t ipaddr;
-  std::uint16_t vci;
-  std::uint8_t encaps;
-  std::uint8_t pad7;
-  std::uint32_t rate;
-  std::uint32_t tx_pkts;
-  std::uint32_t rx_pkts;
-};
+using ip_pvc_tbl = ::ip_pvc_tbl;
 static_assert(sizeof(ip_pvc_tbl) == 20);
 
-struct brdg_pvc_tbl {  // GET_BRDG_PVC_TBL
-  std::uint8_t macaddr[6];
-  std::uint16_t vci;
-  std::uint32_t tx_pkts;
-  std::uint32_t rx_pkts;
-  std::uint32_t rate;
-  std::uint8_t encaps;
-  std::uint8_t bcast;
-  std::uint8_t pad22[2];
-};
+using brdg_pvc_tbl = ::brdg_pvc_tbl;
 static_assert(sizeof(brdg_pvc_tbl) == 24 && offsetof(brdg_pvc_tbl, encaps) == 20);
 
 using vc_row = ::LecVcRow;
@@ -113,19 +96,10 @@ using egress_row = ::mpc_egress_row;
 static_assert(sizeof(egress_row) == 108 && offsetof(egress_row, state) == 28 &&
               offsetof(egress_row, packets) == 36 && offsetof(egress_row, dll_len) == 44);
 
-struct cardproperties {  // GET_CARD_PROPERTIES
-  std::int32_t card_type, zeph_ram, card_mem, reassembly, phys_type;
-};
+using cardproperties = ::cardproperties;
 static_assert(sizeof(cardproperties) == 20);
 
-struct learpentry {  // 0x17/47 (read) and 0x18/1 (set)
-  std::uint32_t getnext;
-  std::uint8_t mac_addr[6];
-  std::uint8_t atm_address[20];
-  std::uint8_t pad30[2];
-  std::uint32_t entry_type;
-  std::uint32_t row_status;  // 1 create, 2 delete
-};
+using learpentry = ::learpentry;
 static_assert(sizeof(learpentry) == 40 && offsetof(learpentry, mac_addr) == 4 &&
               offsetof(learpentry, atm_address) == 10 && offsetof(learpentry, entry_type) == 32);
 

@@ -269,3 +269,57 @@ static_assert(sizeof(mpc_vc_row) == VC_TBL_ROW && offsetof(mpc_vc_row, kind) == 
               offsetof(mpc_vc_row, remote) == 24);
 
 #pragma pack(pop)
+
+// The records the agents read: card properties, the PVC tables and the
+// LE-ARP request body.
+#pragma pack(push, 1)
+// GET_CARD_PROPERTIES reply body.
+struct cardproperties {
+  std::int32_t card_type;
+  std::int32_t zeph_ram;
+  std::int32_t card_mem;
+  std::int32_t reassembly;
+  std::int32_t phys_type;  // physical-layer kind; 5 is DS3
+};
+static_assert(sizeof(cardproperties) == 20);
+
+// A row of GET_BRDG_PVC_TBL.
+struct brdg_pvc_tbl {
+  std::uint8_t macaddr[6];
+  std::uint16_t vci;
+  std::uint32_t tx_pkts;
+  std::uint32_t rx_pkts;
+  std::uint32_t rate;
+  std::uint8_t encaps;
+  std::uint8_t bcast;
+  std::uint8_t pad[2];
+};
+static_assert(sizeof(brdg_pvc_tbl) == 24 && offsetof(brdg_pvc_tbl, vci) == 6 &&
+              offsetof(brdg_pvc_tbl, rate) == 16 && offsetof(brdg_pvc_tbl, encaps) == 20);
+
+// A row of GET_IP_PVC_TBL.
+struct ip_pvc_tbl {
+  std::uint32_t ipaddr;
+  std::uint16_t vci;
+  std::uint8_t encaps;
+  std::uint8_t pad;
+  std::uint32_t rate;
+  std::uint32_t tx_pkts;
+  std::uint32_t rx_pkts;
+};
+static_assert(sizeof(ip_pvc_tbl) == 20 && offsetof(ip_pvc_tbl, rate) == 8 &&
+              offsetof(ip_pvc_tbl, rx_pkts) == 16);
+
+// Body of the LE-ARP requests (read 0x17/47 and change 0x18/1).
+struct learpentry {
+  std::uint32_t getnext;  // 1: the entry after the one given; 0: the one given
+  std::uint8_t mac_addr[6];
+  std::uint8_t atm_address[20];
+  std::uint8_t pad[2];
+  std::uint32_t entry_type;
+  std::uint32_t row_status;  // 1 create, 2 delete
+};
+static_assert(sizeof(learpentry) == 40 && offsetof(learpentry, mac_addr) == 4 &&
+              offsetof(learpentry, atm_address) == 10 && offsetof(learpentry, entry_type) == 32 &&
+              offsetof(learpentry, row_status) == 36);
+#pragma pack(pop)
