@@ -22,6 +22,7 @@
 #include "applet/stats/ip_ids.h"
 #include "applet/stats/ip_page.h"
 #include "applet/stats/stats_globals.h"
+#include "applet/stats/stats_page_testing.h"
 #include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
@@ -57,57 +58,14 @@ const char* const kScenario = R"({"adapters":[{"board":0,"ip":{
   "stats":{"@80":1,"@84":2,"@124":4,"@48":10,"@52":20,"@68":100,"@72":100,"@76":100,"@88":1,
            "@92":1,"@96":1,"@100":1,"@104":1,"@108":1,"@112":1,"@116":1,"@120":1,"@56":1000}}}]})";
 
-class CipPage : public ::testing::Test {
+class CipPage : public StatsPageMachine {
  protected:
   void SetUp() override {
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
+    StatsPageMachine::SetUp();
     atmDevices.phy[0].vpi = 0;
-    statRefreshPeriod = 1000;
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    appletLog.attach(log_.rdbuf());
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
   }
-  void TearDown() override {
-    notebook_.reset();
-    h.processEvents();
-    EXPECT_EQ(kit::liveTimerCount(), 0);
-    if (deviceOpen && driver_) dai_close(0, hDevice);
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    if (driver_) win32::registerDevice("kr7140", {});
-    driver_.reset();
-    app_.reset();
-    appletLog.detach();
-  }
-
-  void startSim(const std::string& scenario = kScenario) {
-    driver_ = std::make_unique<sim::Driver>(clock_, scenario, [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-    deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
-    ASSERT_TRUE(deviceOpen);
-    boardPresent[0] = 1;
-  }
-  void useFake(FakeDriver& fake) {
-    hDevice = fake.handle;
-    deviceOpen = 1;
-    boardPresent[0] = 1;
-  }
-
-  DStatsDlgIP1577PG* openPage(int adapter = 0) {
-    notebook_ = std::make_unique<zNotebookDialog>(nullptr, "Statistics", IDD_STATS_CIP_PAGE);
-    auto* page = new DStatsDlgIP1577PG(notebook_.get(), IDD_STATS_CIP_PAGE, adapter);  // the notebook owns it
-    notebook_->show();
-    h.processEvents();
-    return page;
-  }
+  void startSim(const std::string& scenario = kScenario) { StatsPageMachine::startSim(scenario); }
+  DStatsDlgIP1577PG* openPage(int adapter = 0) { return openPageOn<DStatsDlgIP1577PG>(IDD_STATS_CIP_PAGE, adapter); }
 
   static std::string text(zForm* page, int id) { return page->control(id)->text(); }
   static std::array<std::string, kIpTotals> totals(zForm* page) {
@@ -119,19 +77,7 @@ class CipPage : public ::testing::Test {
     return page->grid()->model()->text({col, row});
   }
   static int rows(DStatsDlgIP1577PG* page) { return page->grid()->model()->rows(); }
-  int ipRequests() const {
-    int n = 0;
-    for (const sim::JournalEntry& e : driver_->journal())
-      if (e.in.size() >= 2 && (e.in[0] | e.in[1] << 8) == 0x42) ++n;
-    return n;
-  }
-
-  kit::test::Harness& h = kit::test::Harness::instance();
-  std::unique_ptr<zApp> app_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
-  std::ostringstream log_;
-  std::unique_ptr<zNotebookDialog> notebook_;
+  int ipRequests() const { return requestsOf(0x42); }
 };
 
 using Totals = std::array<std::string, kIpTotals>;

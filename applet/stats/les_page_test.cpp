@@ -23,6 +23,7 @@
 #include "applet/stats/les_ids.h"
 #include "applet/stats/les_page.h"
 #include "applet/stats/stats_globals.h"
+#include "applet/stats/stats_page_testing.h"
 #include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
@@ -70,56 +71,10 @@ const char* const kScenario = R"({"adapters":[{"board":0,"les":[
   {"unit":4,"elan":"ring","lan_type":"token-ring","mtu":2,
    "atm_address":"47:00:79:00:00:00:00:00:00:00:00:00:00:00:a0:3e:10:00:05:40"}]}]})";
 
-class LesPage : public ::testing::Test {
+class LesPage : public StatsPageMachine {
  protected:
-  void SetUp() override {
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
-    statRefreshPeriod = 1000;
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    appletLog.attach(log_.rdbuf());
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
-  }
-  void TearDown() override {
-    notebook_.reset();
-    h.processEvents();
-    EXPECT_EQ(kit::liveTimerCount(), 0);
-    if (deviceOpen && driver_) dai_close(0, hDevice);
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    if (driver_) win32::registerDevice("kr7140", {});
-    driver_.reset();
-    app_.reset();
-    appletLog.detach();
-  }
-
-  void startSim(const std::string& scenario = kScenario) {
-    driver_ = std::make_unique<sim::Driver>(clock_, scenario, [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-    deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
-    ASSERT_TRUE(deviceOpen);
-    boardPresent[0] = 1;
-  }
-  void useFake(FakeDriver& fake) {
-    hDevice = fake.handle;
-    deviceOpen = 1;
-    boardPresent[0] = 1;
-  }
-
-  DStatsDlgLESPG* openPage(int adapter = 0) {
-    notebook_ = std::make_unique<zNotebookDialog>(nullptr, "Statistics", IDD_STATS_LES_PAGE);
-    auto* page = new DStatsDlgLESPG(notebook_.get(), IDD_STATS_LES_PAGE, adapter);  // the notebook owns it
-    notebook_->show();
-    h.processEvents();
-    return page;
-  }
+  void startSim(const std::string& scenario = kScenario) { StatsPageMachine::startSim(scenario); }
+  DStatsDlgLESPG* openPage(int adapter = 0) { return openPageOn<DStatsDlgLESPG>(IDD_STATS_LES_PAGE, adapter); }
   void clickTab(DStatsDlgLESPG* page, int tabId) {
     auto* bar = qobject_cast<QTabBar*>(kit::test::Harness::find(page, IDC_LES_TABS));
     ASSERT_NE(bar, nullptr);
@@ -142,13 +97,6 @@ class LesPage : public ::testing::Test {
       if (e.in.size() >= 8 && (e.in[0] | e.in[1] << 8) == 0x15) units.push_back(e.in[5]);
     return units;
   }
-
-  kit::test::Harness& h = kit::test::Harness::instance();
-  std::unique_ptr<zApp> app_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
-  std::ostringstream log_;
-  std::unique_ptr<zNotebookDialog> notebook_;
 };
 
 TEST_F(LesPage, ShowsTheFirstServerFromTheFirstTick) {
