@@ -38,7 +38,8 @@ TEST_F(LecPage, OneTabPerClientLabelledByCount) {
 }
 
 // Version, PVC only, ELAN type and MTU code of a record; what the page shows;
-// what storing it unchanged writes back; the log lines loading it wrote.
+// what storing it untouched writes back (the record as it was, also where
+// the controls cannot show it as it stands); the log lines loading it wrote.
 struct RecordCase {
   const char* name;
   int version, pvcOnly, elanType, mtuCode;
@@ -51,13 +52,13 @@ struct RecordCase {
 TEST_F(LecPage, LoadsAndStoresTheVersionAndMtuOfARecord) {
   const RecordCase cases[] = {
       {"1 MPOA client", 2, 0, 0, 3, true, true, "18190", 2, 3, {}},
-      {"2 PVC-only version 2 stores version 1", 2, 1, 0, 0, false, true, "1516", 1, 0, {}},
-      {"3 Token Ring version 2 stores version 1", 2, 0, 1, 1, false, true, "4544", 1, 1, {}},
+      {"2 PVC-only version 2 shows no MPOA", 2, 1, 0, 0, false, true, "1516", 2, 0, {}},
+      {"3 Token Ring version 2 shows no MPOA", 2, 0, 1, 1, false, true, "4544", 2, 1, {}},
       {"4 version 1 with 1580", 1, 0, 0, 4, false, true, "1580", 1, 4, {}},
-      {"5 1580 without version 2", 0, 0, 0, 4, false, false, "1516", 0, 0,
+      {"5 1580 without version 2", 0, 0, 0, 4, false, false, "1516", 0, 4,
        {"MTU 1580 NOT allowed if Not v2 capable", "Unknown MTU: 4 Setting to 1516"}},
-      {"6 unknown code, version 2", 1, 0, 0, 9, false, true, "1516", 1, 0, {"Unknown MTU: 9 Setting to 1516"}},
-      {"7 unknown code, version 1", 0, 0, 0, -1, false, false, "1516", 0, 0, {"Unknown MTU: -1 Setting to 1516"}},
+      {"6 unknown code, version 2", 1, 0, 0, 9, false, true, "1516", 1, 9, {"Unknown MTU: 9 Setting to 1516"}},
+      {"7 unknown code, version 1", 0, 0, 0, -1, false, false, "1516", 0, -1, {"Unknown MTU: -1 Setting to 1516"}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +78,10 @@ TEST_F(LecPage, LoadsAndStoresTheVersionAndMtuOfARecord) {
     page->store();
     EXPECT_EQ(x.version, c.storedVersion);
     EXPECT_EQ(x.mtuCode, c.storedMtu);
+    // What the user picks is stored as the list shows it.
+    userSelects(page, IDC_LECPG_ELAN_MTU, c.v2 ? 2 : 1);
+    page->store();
+    EXPECT_EQ(x.mtuCode, 1);  // 4544
   }
 }
 
