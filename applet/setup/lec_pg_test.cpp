@@ -308,4 +308,25 @@ TEST_F(LecPage, SvcDefaultsEditsOnlyTheClientsPeakRateAndUnits) {
   EXPECT_TRUE(page->isEnabled());
 }
 
+// "[", "]" and "#" cannot stand in a plconf value: the field refuses them
+// as they are typed, says so, and keeps what was there.
+TEST_F(LecPage, AnElanNameRefusesTheCharactersPlconfCannotHold) {
+  xferBuffers.lec[0].enabled = 1;
+  xferBuffers.lec[0].elanName = "eng";
+  auto* page = open();
+  std::vector<std::string> boxes;
+  for (int k = 0; k < 3; ++k)
+    h.onNextModal([&](QWidget* box) {
+      boxes.push_back(Harness::caption(box) + ": " + Harness::boxText(box));
+      h.clickId(box, IDOK);
+    });
+  auto* e = item<QLineEdit>(page, IDC_LECPG_ELAN_NAME);
+  e->end(false);
+  h.type(e, "[1]#2");
+  EXPECT_EQ(text(page, IDC_LECPG_ELAN_NAME), "eng12");
+  EXPECT_EQ(boxes, std::vector<std::string>(3, "Notice: The ELAN Name may not contain '[', ']' or '#'."));
+  h.onNextModal([&](QWidget*) { nb_->pressButton(zNotebookDialog::OkId); });
+  EXPECT_EQ(nb_->modal(), 1);
+  EXPECT_EQ(xferBuffers.lec[0].elanName.str(), "eng12");
+}
 }  // namespace

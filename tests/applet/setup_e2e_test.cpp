@@ -295,3 +295,81 @@ TEST_F(SetupEndToEnd, SignallingTurnedOnAgainEndsWithTheDriversPortEnabled) {
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
+  advancedSettingsFlag = 1;
+  auto d = openMainDialog();
+  requests();
+  auto typeIn = [this](zWindow* dlg, int id, const std::string& text) {
+    auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, id));
+    ASSERT_NE(e, nullptr) << id;
+    e->selectAll();
+    h.type(e, text);
+  };
+  auto addPvc = [&](DConfigDlg& nb, const std::string& mac, const std::string& vci) {
+    h.onNextModal([&, mac, vci](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_LEC_MAC, mac);
+      typeIn(zWindow::of(w), IDC_VCI, vci);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
+  };
+  auto addClient = [&](DConfigDlg& nb, const std::string& esi) {
+    h.onNextModal([&, esi](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_ELAN_ESI, esi);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LES, IDC_LES_ADD);
+  };
+  setup(
+      *d, 1,
+      [&](DConfigDlg& nb) {
+        addPvc(nb, "00a03e300002", "121");  // the first client's list has its file
+        tab(nb, DConfigDlg::LEC, IDC_LECPG_TABS, 1);
+        addPvc(nb, "00a03e300003", "130");  // the second client's has none yet
+        addClient(nb, "00a03e40000200");    // the first server's table has its file
+        tab(nb, DConfigDlg::LES, IDC_LES_TABS, 1);
+        click(nb, DConfigDlg::LES, IDC_SRV_ENABLE);  // so that Add can be pressed; dropped by Cancel
+        addClient(nb, "00a03e40000300");    // the second server's has none yet
+      },
+      false);
+  EXPECT_EQ(requests(), (std::vector<std::string>{"BRDG_PVCADD(0,0)", "BRDG_PVCADD(0,1)", "LECS_SET_ADDR(0,0)",
+                                                   "LECS_SET_ADDR(0,1)"}));
+  EXPECT_EQ(h.unscriptedModals(), 0);
+
+  // A restart reads what was written: the driver's lists and the file's agree.
+  auto m = std::make_unique<AtmDevices>();
+  DriverPdfEdit(nullptr, false, *m).ReadPdf();
+  EXPECT_EQ(m->les[0][1].enabled, 0);
+  driver_->withModel([&](sim::Model& sm) {
+    const sim::Adapter& a = sm.adapters[0];
+    for (int i : {0, 1}) {
+      SCOPED_TRACE("client " + std::to_string(i));
+      std::vector<int> inDriver, inFile;
+      for (const sim::BridgedPvc& p : a.lec[i].pvcs) inDriver.push_back(p.vci);
+      for (const AtmBridgedPvc& p : m->lec[0][i].pvcs) inFile.push_back(p.VC);
+      std::sort(inDriver.begin(), inDriver.end());
+      std::sort(inFile.begin(), inFile.end());
+      EXPECT_EQ(inFile, inDriver);
+      EXPECT_EQ(inFile.size(), i == 0 ? 2u : 1u);
+    }
+    std::vector<std::string> inDriver, inFile;
+    for (const sim::LecsMapping& map : a.lecs.mappings) {
+      std::string key = std::to_string(map.les) + ":";
+      for (std::uint8_t b : map.esi) key += std::to_string(b) + ".";
+      inDriver.push_back(key);
+    }
+    for (int j = 0; j < MAX_CLIENTS; ++j)
+      for (const esiSelector& c : m->les[0][j].clients) {
+        std::string key = std::to_string(j) + ":";
+        for (std::uint8_t b : c.bytes) key += std::to_string(b) + ".";
+        inFile.push_back(key);
+      }
+    std::sort(inDriver.begin(), inDriver.end());
+    std::sort(inFile.begin(), inFile.end());
+    EXPECT_EQ(inFile, inDriver);
+    EXPECT_EQ(inFile.size(), 4u);
+  });
+}
+}  // namespace
