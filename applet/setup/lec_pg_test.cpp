@@ -59,6 +59,7 @@ TEST_F(LecPage, LoadsAndStoresTheVersionAndMtuOfARecord) {
        {"MTU 1580 NOT allowed if Not v2 capable", "Unknown MTU: 4 Setting to 1516"}},
       {"6 unknown code, version 2", 1, 0, 0, 9, false, true, "1516", 1, 9, {"Unknown MTU: 9 Setting to 1516"}},
       {"7 unknown code, version 1", 0, 0, 0, -1, false, false, "1516", 0, -1, {"Unknown MTU: -1 Setting to 1516"}},
+      {"8 an ELAN type the list does not hold", 0, 0, 2, 1, false, false, "4544", 0, 1, {}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +79,7 @@ TEST_F(LecPage, LoadsAndStoresTheVersionAndMtuOfARecord) {
     page->store();
     EXPECT_EQ(x.version, c.storedVersion);
     EXPECT_EQ(x.mtuCode, c.storedMtu);
+    EXPECT_EQ(x.elanType, c.elanType);
     // What the user picks is stored as the list shows it.
     userSelects(page, IDC_LECPG_ELAN_MTU, c.v2 ? 2 : 1);
     page->store();
