@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include "applet/driver/enabler.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/core/applet_log.h"
 

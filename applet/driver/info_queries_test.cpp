@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/driver/info_queries.h"
 #include "applet/driver/state_text.h"
 #include "applet/shell/core/applet_log.h"

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/enabler.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/driver/info_queries.h"
 #include "applet/driver/req_trace.h"
 #include "applet/shell/core/applet_log.h"

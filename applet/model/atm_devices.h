@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/model_lists.h"
 #include "applet/shell/core/cell_rate.h"
 #include "platform/rw/cstring.h"

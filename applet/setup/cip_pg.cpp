@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_ids.h"

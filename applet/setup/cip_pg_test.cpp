@@ -15,7 +15,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_ids.h"

@@ -2,7 +2,7 @@
 // order), the store order of OK, and the notebook's own device handle.
 #include "applet/setup/config_dlg.h"
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_pg.h"
 #include "applet/setup/lec_pg.h"

@@ -5,7 +5,7 @@
 // default demotion that clearing "PVC Only" runs.
 #include <cstdint>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/lec_pvc_dlg.h"

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/dai_api.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/dai_api.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/core/applet_log.h"
 #include "applet/shell/core/globals.h"

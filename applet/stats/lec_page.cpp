@@ -12,7 +12,7 @@
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/lec_text.h"
 #include "platform/kit/controls.h"
 

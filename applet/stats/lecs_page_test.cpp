@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/core/applet_log.h"
 #include "applet/shell/core/globals.h"

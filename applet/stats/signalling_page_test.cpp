@@ -7,7 +7,7 @@
 #include <QTabBar>
 #include <cstring>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/core/globals.h"
 #include "applet/shell/shell_globals.h"

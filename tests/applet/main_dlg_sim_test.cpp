@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/core/globals.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/shell/core/applet_log.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/global_ids.h"

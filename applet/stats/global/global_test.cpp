@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "applet/config/reg_edit.h"
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/core/applet_log.h"
 #include "applet/shell/core/globals.h"
