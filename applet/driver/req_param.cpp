@@ -9,8 +9,8 @@
 
 #include "dai/dai_records.h"
 #include "applet/driver/req_trace.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 
 // ---------------------------------------------------------------- reqParam
 

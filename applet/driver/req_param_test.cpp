@@ -10,8 +10,8 @@
 #include "dai/fake_driver_testing.h"
 #include "applet/driver/info_queries.h"
 #include "applet/driver/req_trace.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
 

@@ -12,7 +12,7 @@
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/setup/lec_pg.h"
 #include "applet/setup/lec_pvc_tbl.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/kit/controls.h"
 #include "platform/win32/msgbox.h"
 

@@ -13,7 +13,7 @@
 #include "dai/dai_api.h"
 #include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lec_grids.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_addr_list.h"
 #include "applet/stats/mpoa_ids.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/main_dlg.h"
 #include "platform/win32/console.h"
 #include "tests/applet/applet_fixture.h"

@@ -18,7 +18,7 @@
 #include "applet/config/reg_edit.h"
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"

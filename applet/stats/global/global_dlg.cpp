@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "dai/dai_records.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_pages.h"
