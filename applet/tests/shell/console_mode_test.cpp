@@ -13,7 +13,7 @@
 #include "applet/base/globals.h"
 #include "applet/shell/main_dlg.h"
 #include "platform/win32/console.h"
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 extern "C" LONG RunPelora(DWORD, DWORD, DWORD);
 

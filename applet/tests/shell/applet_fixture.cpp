@@ -1,5 +1,5 @@
 // The applet tests' machine folder and simulated driver.
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>

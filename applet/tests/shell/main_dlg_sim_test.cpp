@@ -15,7 +15,7 @@
 #include "applet/shell/adapter_load.h"
 #include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 namespace {
 
