@@ -15,8 +15,8 @@
 
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/reg_edit.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/reg/regfile.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "applet/config/driver_pdf_edit.h"
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/cip_ids.h"
 #include "applet/setup/config_dlg.h"
@@ -28,9 +28,9 @@
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/lec_pg_ids.h"
 #include "applet/setup/setup_ids.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
