@@ -169,6 +169,13 @@ static_assert(offsetof(lecs_stats_reply, elan_type) == 20 && offsetof(lecs_stats
               offsetof(lecs_stats_reply, rejected) == 36 && offsetof(lecs_stats_reply, made) == 40 &&
               offsetof(lecs_stats_reply, open) == 44);
 
+struct lecs_row {  // GET_LECS_TBL: one ELAN-client mapping
+  std::uint8_t esi_sel[7];
+  std::uint8_t les;
+  std::uint8_t state;  // 2 joined
+};
+static_assert(sizeof(lecs_row) == LECS_TBL_ROW);
+
 #pragma pack(pop)
 
 #pragma pack(push, 1)

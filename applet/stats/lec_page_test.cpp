@@ -120,7 +120,7 @@ class LecPage : public ::testing::Test {
     deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
     ASSERT_TRUE(deviceOpen);
     driver_->withModel([](sim::Model& m) {
-      for (int i = 0; i < kShellAdapters; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
+      for (int i = 0; i < MAX_ADAPTERS; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
       return 0;
     });
   }
