@@ -69,7 +69,7 @@ std::vector<std::string> instances(const std::vector<Line>& lines) {
 class HalvernSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("ifstackmib", "Halvern.dll");
     machine->startSimulator();
