@@ -1,5 +1,5 @@
 // The replies and table rows of the driver's information queries that the
-// statistics pages, the simulated driver and the tests read: packed and
+// statistics pages, the agents, the simulated driver and the tests read: packed and
 // little-endian as the driver sends them, offsets from the first body or row
 // byte. The records of the board, framer and configuration requests are in
 // dai_records.h.
