@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include "tests/agents/agents_snmp_common.h"
 
 namespace {
@@ -21,11 +22,14 @@ class BrevikSnmp : public ::testing::Test {
     if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("sonetmib", "Brevik.dll", 4);
-    // Link 0's framer counts at whole rates on a clock that moves only when
-    // told, so the current interval's counts are exact.
+    // Link 0's framer counts from 1000 at whole rates, on a clock that moves
+    // only when told, so the current interval's counts are exact.
     const std::string scenario = agents_e2e::demoScenarioWith(*machine, [](nlohmann::json& s) {
-      agents_e2e::board(s, 0)["sonet"] = {{"sectionESs", 1}, {"sectionCVs", 3}, {"lineCVs", 2},
-                                          {"flCVs", 4},      {"pathCVs", 5},    {"fpCVs", 6}};
+      nlohmann::json& sonet = agents_e2e::board(s, 0)["sonet"];
+      sonet = nlohmann::json::object();
+      for (const auto& [name, rate] : {std::pair{"sectionESs", 1}, {"sectionCVs", 3}, {"lineCVs", 2},
+                                       {"flCVs", 4}, {"pathCVs", 5}, {"fpCVs", 6}})
+        sonet[name] = {{"base", 1000}, {"rate", rate}};
     });
     machine->startSimulator({"--scenario", scenario, "--stepped-clock"});
     auto table = agents_e2e::interfaceTable();
