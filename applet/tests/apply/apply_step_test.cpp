@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "applet/driver/dai_records.h"
-#include "applet/shell/core/applet_log.h"
+#include "dai/dai_records.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/main_dlg.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 
