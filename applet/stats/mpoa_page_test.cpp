@@ -409,7 +409,6 @@ TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
 }
 
 TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
-  setStatsPageMaker(StatsMPOA, makeStatsPage<DStatsDlgMPOAPG>);
   startDriver(kScenario);
   DStatsDlg* nb = openNotebook(0);
   auto* page = static_cast<DStatsDlgMPOAPG*>(nb->page(StatsMPOA));
@@ -422,7 +421,6 @@ TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
   h.step(10);
   EXPECT_EQ(page->grid(Mps)->model()->rows(), 1);
   delete notebook_;
-  setStatsPageMaker(StatsMPOA, nullptr);
 }
 
 }  // namespace
