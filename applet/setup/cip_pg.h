@@ -63,7 +63,6 @@ class DConfigDlgI1577PG : public DConfigPage {
   // The record as the controls give it (the Part's store, into x).
   void derive(IP1577XferBuffer& x);
   void buildControls();
-  void enableItems(std::initializer_list<int> ids, bool on);
   // The ATMARP server's labels, edits and "More...".
   void enableArpServerItems(bool on);
   // Asks whether to change only the stored list; true for OK.

@@ -40,7 +40,6 @@ class DConfigDlgPhysicalPG : public DConfigPage {
   // The record as the controls give it (the Part's store, into x).
   void derive(PhyXferBuffer& x);
   void initialEnables();
-  void enableItems(std::initializer_list<int> ids, bool on);
   DConfigDlg* book() const { return static_cast<DConfigDlg*>(notebook()); }
 
   // The page variables the controls load from and store into.

@@ -28,7 +28,6 @@ class DConfigDlgSignalPG : public DConfigPage {
   void load();
   // The record as the controls give it (the Part's store, into x).
   void derive(SigXferBuffer& x);
-  void enableItems(std::initializer_list<int> ids, bool on);
 
   // The page variables, one per field of the signalling record.
   std::int16_t enabled_ = 0;

@@ -40,7 +40,7 @@ std::string hexOf(const std::string& text) {
 }
 
 TEST(CalderAdminStatus, AClientWhoseInterfaceComesBackUpIsMadeUpFromItsSection) {
-  if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
   SnmpMachine machine;
   machine.installAgent("lecmib", "Calder.dll", 4);
   machine.startSimulator();
