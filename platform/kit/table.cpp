@@ -192,6 +192,7 @@ zTable::zTable(zWindow* parent, int id, zTableSmallModel* model, bool adopt)
   if (adopt) owned_.reset(model);
   kit::GridWidget* g = gridOf(widget(), id);
   font_ = g->font();
+  measureFont();
   g->setSurface(surface_.get());
   std::weak_ptr<bool> token = aliveToken();
   model_->on_changed = [this, token] {
@@ -218,7 +219,7 @@ void zTable::setColWidth(int col, int px) {
 int zTable::colWidth(int col) const {
   auto it = colWidths_.find(col);
   if (it != colWidths_.end()) return it->second;
-  return col == 0 ? QFontMetrics(font_).horizontalAdvance("9999") + 8 : 64;
+  return col == 0 ? defaultTitleWidth_ : 64;
 }
 void zTable::setRowHeight(int row, int px) {
   rowHeights_[row] = std::max(0, px);
@@ -226,11 +227,17 @@ void zTable::setRowHeight(int row, int px) {
 }
 int zTable::rowHeight(int row) const {
   auto it = rowHeights_.find(row);
-  return it != rowHeights_.end() ? it->second : QFontMetrics(font_).height() + 4;
+  return it != rowHeights_.end() ? it->second : fontHeight_ + 4;
 }
 void zTable::setGridFont(const QFont& f) {
   font_ = f;
+  measureFont();
   redraw();
+}
+void zTable::measureFont() {
+  QFontMetrics m(font_);
+  fontHeight_ = m.height();
+  defaultTitleWidth_ = m.horizontalAdvance("9999") + 8;
 }
 QSize zTable::textExtent(const std::string& text) const {
   QFontMetrics m(font_);
@@ -321,7 +328,25 @@ void zTable::endEdit(bool keep) {
 }
 
 void zTable::redraw() {
-  if (auto* g = dynamic_cast<kit::GridWidget*>(widget())) g->relayout();
+  if (layoutPending_) return;
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return;
+  // Once the batch is done: a tick that rewrites a thousand cells then
+  // sums the row heights once, not once a cell.
+  layoutPending_ = true;
+  std::weak_ptr<bool> token = aliveToken();
+  QMetaObject::invokeMethod(
+      g,
+      [this, token] {
+        auto a = token.lock();
+        if (!a || !*a) return;
+        layoutPending_ = false;
+        if (auto* grid = dynamic_cast<kit::GridWidget*>(widget())) {
+          ++layouts_;
+          grid->relayout();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 std::optional<zTableCellPos> zTable::cellAt(QPoint widgetPos) const {

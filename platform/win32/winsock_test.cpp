@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+// Optimised builds define the C library's htonl as a macro too, which would
+// rename our declaration below; the C library's function stays.
+#undef htonl
 
 #include "platform/win32/winsock.h"
 
