@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTabBar>
 #include <cstring>
@@ -320,6 +321,9 @@ TEST_F(GlobalSettings, ConnectionLimitsAreShownAndNeverWritten) {
                 for (int i = 0; i < 3; ++i) {
                   EXPECT_EQ(shown(nb.connectPage(), ids[i]), c.shown[i]);
                   QWidget* field = item(nb.connectPage(), ids[i]);
+                  // All its digits in sight: the text, the edit's margins and frame fit.
+                  EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(c.shown[i]) + 8, field->width())
+                      << c.shown[i];
                   h.focus(field);
                   h.type(field, "9");
                   EXPECT_EQ(shown(nb.connectPage(), ids[i]), c.shown[i]);
