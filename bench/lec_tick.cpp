@@ -68,9 +68,10 @@ struct Result {
   double read = 0;  // CPU seconds per bare table read
 };
 
-// The median of `runs` timed calls of f, each after advancing the clock.
+// The least CPU of `runs` timed calls of f, each after advancing the clock:
+// on a shared machine the other processes only ever add to a run.
 template <class F>
-double medianCpu(int runs, sim::SteppedClock& clock, F&& f) {
+double leastCpu(int runs, sim::SteppedClock& clock, F&& f) {
   std::vector<double> t;
   for (int i = 0; i < runs; ++i) {
     clock.advance(1);
@@ -78,8 +79,7 @@ double medianCpu(int runs, sim::SteppedClock& clock, F&& f) {
     f();
     t.push_back(threadCpuSeconds() - start);
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return *std::min_element(t.begin(), t.end());
 }
 
 Result measure(int rows) {
@@ -113,9 +113,9 @@ Result measure(int rows) {
     std::exit(1);
   }
   lecInfo bare(hDevice, 0, 0);
-  const int runs = rows >= 900 ? 15 : 31;
-  r.tick = medianCpu(runs, clock, tick);
-  r.read = medianCpu(runs, clock, [&] { bare.getLecTable(); });
+  const int runs = rows >= 900 ? 25 : 51;
+  r.tick = leastCpu(runs, clock, tick);
+  r.read = leastCpu(runs, clock, [&] { bare.getLecTable(); });
   delete notebook;
   QApplication::processEvents();
   dai_close(0, hDevice);

@@ -12,24 +12,32 @@
 
 // ---- model ------------------------------------------------------------------
 
-zTableSmallModel::zTableSmallModel(int cols, int rows) : cols_(std::max(0, cols)), rows_(std::max(0, rows)) {}
+zTableSmallModel::zTableSmallModel(int cols, int rows)
+    : cols_(std::max(0, cols)), rows_(std::max(0, rows)), cells_(static_cast<std::size_t>(cols_) * rows_) {}
 
 void zTableSmallModel::resize(int cols, int rows) {
-  cols_ = std::max(0, cols);
-  rows_ = std::max(0, rows);
-  for (auto it = cells_.begin(); it != cells_.end();)
-    it = (it->first.first > cols_ || it->first.second > rows_) ? cells_.erase(it) : std::next(it);
+  cols = std::max(0, cols);
+  rows = std::max(0, rows);
+  if (cols != cols_ || rows != rows_) {
+    std::vector<std::unique_ptr<zTableCell>> kept(static_cast<std::size_t>(cols) * rows);
+    for (int r = 0; r < std::min(rows, rows_); ++r)
+      for (int c = 0; c < std::min(cols, cols_); ++c)
+        kept[static_cast<std::size_t>(r) * cols + c] = std::move(cells_[static_cast<std::size_t>(r) * cols_ + c]);
+    cells_ = std::move(kept);
+    cols_ = cols;
+    rows_ = rows;
+  }
   if (on_changed) on_changed();
 }
 
 const zTableCell* zTableSmallModel::cell(zTableCellPos p) const {
-  auto it = cells_.find({p.col, p.row});
-  return it == cells_.end() ? nullptr : it->second.get();
+  if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
+  return cells_[static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1)].get();
 }
 
 std::unique_ptr<zTableCell> zTableSmallModel::setText(zTableCellPos p, const std::string& text) {
   if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
-  auto& slot = cells_[{p.col, p.row}];
+  auto& slot = cells_[static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1)];
   std::unique_ptr<zTableCell> old = std::move(slot);
   slot = std::make_unique<zTableCell>(text);
   if (on_changed) on_changed();

@@ -104,7 +104,8 @@ class zTableSmallModel {
 
  private:
   int cols_, rows_;
-  std::map<std::pair<int, int>, std::unique_ptr<zTableCell>> cells_;
+  // Row by row, cols_ a row: a refresh finds its cells in constant time.
+  std::vector<std::unique_ptr<zTableCell>> cells_;
   std::map<int, std::string> colTitles_, rowTitles_;
   std::vector<std::unique_ptr<zTableAttr>> attrs_;
 };
