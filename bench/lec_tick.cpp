@@ -7,7 +7,7 @@
 // the bare table read (the request layer alone, the same rows) shows what
 // is the driver's conversation and what is the page's and the kit's.
 // Prints per size the CPU per tick and per row, then
-// `ratio lec_tick_900_over_225 VALUE`.
+// `ratio lec_tick_900_over_225 VALUE`; `bench_lec_tick ROWS` runs one size.
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -141,6 +141,12 @@ int main(int argc, char** argv) {
   atmDevices.adapterCount = 1;
   atmDevices.clientCount[0] = 1;
 
+  // `bench_lec_tick ROWS` measures that size alone (to run under a profiler).
+  if (argc > 1) {
+    const Result r = measure(std::atoi(argv[1]));
+    std::printf("%d rows: tick %.3f ms, read %.3f ms\n", r.rows, r.tick * 1e3, r.read * 1e3);
+    return 0;
+  }
   std::vector<Result> results;
   for (int rows : {100, 225, 900}) results.push_back(measure(rows));
   std::printf("%-6s %12s %12s %14s %14s\n", "rows", "tick ms", "read ms", "tick us/row", "kit+page us/row");
