@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "applet/driver/dai_api.h"
 #include "applet/driver/info_queries.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
+#include "dai/dai_api.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_page.h"

@@ -392,7 +392,6 @@ int wholeRowsShown(MpoaGrid* g) {
 // the other inside the page; a taller and wider window gives the first three
 // grids room for all their rows and every grid the page's width.
 TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
-  setStatsPageMaker(StatsMPOA, makeStatsPage<DStatsDlgMPOAPG>);
   startDriver(kScenario);
   DStatsDlg* nb = openNotebook(0);
   auto* page = static_cast<DStatsDlgMPOAPG*>(nb->page(StatsMPOA));
@@ -430,7 +429,6 @@ TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
   EXPECT_GT(page->grid(Vcc)->widget()->height(), firstVcc);
   for (int g = 0; g < DStatsDlgMPOAPG::kGrids; ++g) EXPECT_EQ(page->grid(g)->widget()->width(), firstWidth + 200) << g;
   delete notebook_;
-  setStatsPageMaker(StatsMPOA, nullptr);
 }
 
 TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
