@@ -129,6 +129,9 @@ std::uint8_t* InfoMsgHandler::readRows(const DriverTable& table, std::size_t n) 
   // The gathered rows must fit one record.
   const std::size_t most = (DAI_MAX_RECORD - sizeof(req_param_t)) / R;
   if (n > most) {
+    // Cut, but not without a sign.
+    appletLog << "*** " << table.name << ": the driver has " << n << " rows, " << most << " are read ***"
+              << std::endl;
     n = most;
     header()->nrows = std::min<std::uint16_t>(header()->nrows, static_cast<std::uint16_t>(n));
   }

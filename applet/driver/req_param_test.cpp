@@ -300,6 +300,25 @@ TEST_F(TableReadTest, HugeRowCountIsCappedToOneRecord) {
   EXPECT_EQ(rows[(most - 1) * 72], most & 0xFF);
 }
 
+// One record holds 909 LE-ARP rows; a longer table is cut there, and the
+// log says so, once a read.
+TEST_F(TableReadTest, RowsBeyondOneRecordAreLogged) {
+  const std::string line = "*** GET_LEC_TBL: the driver has 910 rows, 909 are read ***\n";
+  for (std::uint16_t n : {909, 910}) {
+    SCOPED_TRACE(n);
+    log_.str("");
+    serve(n);
+    ASSERT_NE(lec.getLecTable(), nullptr);
+    EXPECT_EQ(lec.header()->nrows, 909);
+    const std::string log = this->log();
+    const auto at = log.find(line);
+    EXPECT_EQ(at != std::string::npos, n == 910) << log.substr(0, 200);
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.find(line, at + 1), std::string::npos);
+    }
+  }
+}
+
 TEST_F(TableReadTest, RowsFromTheCallerSkipTheRowCount) {
   serve(20);
   std::uint8_t* rows = lec.getLecTableRows(1, 5);
