@@ -136,6 +136,7 @@ Child& Child::operator=(Child&& o) noexcept {
   if (this != &o) {
     stop();
     pid_ = o.pid_;
+    exitCode_ = o.exitCode_;
     o.pid_ = -1;
   }
   return *this;
@@ -145,6 +146,7 @@ bool Child::running() {
   if (pid_ < 0) return false;
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     pid_ = -1;
     return false;
   }
@@ -232,6 +234,21 @@ std::string Stack::control(const std::vector<std::string>& words) {
     for (int i = 0; i < 3000 && c.running(); ++i) std::this_thread::sleep_for(2ms);
   }
   return readFile(out);
+}
+
+int Stack::runTool(const std::string& tool, const std::vector<std::string>& args,
+                   double seconds, std::string* output) {
+  std::vector<std::string> argv{"/usr/bin/" + tool, "-v2c", "-c", "public", "-On",
+                                "127.0.0.1:" + std::to_string(port_)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  fs::path out = root_ / "tool.out";
+  fs::remove(out);
+  Child c(argv, environment(), out);
+  double end = now() + seconds;
+  while (c.running() && now() < end) std::this_thread::sleep_for(5ms);
+  c.stop();
+  if (output != nullptr) *output = readFile(out);
+  return c.exitCode();
 }
 
 void Stack::startSimulator(const std::string& scenario) {

@@ -22,14 +22,17 @@ class Child {
   ~Child() { stop(); }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
-  Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+  Child(Child&& o) noexcept : pid_(o.pid_), exitCode_(o.exitCode_) { o.pid_ = -1; }
   Child& operator=(Child&& o) noexcept;
   bool running();
   void stop();
   pid_t pid() const { return pid_; }
+  // After it ended: its exit code, -1 when it did not exit normally.
+  int exitCode() const { return exitCode_; }
 
  private:
   pid_t pid_ = -1;
+  int exitCode_ = -1;
 };
 
 class Stack {
@@ -42,6 +45,10 @@ class Stack {
   const std::filesystem::path& root() const { return root_; }
   // Installs an agent as the installer does (file, key, ExtensionAgents).
   void installAgent(const std::string& mib, const std::string& file);
+  // Runs a net-snmp tool (-v2c -c public -On and the agent's address before
+  // args, nothing else) to its end, at most `seconds`: its exit code.
+  int runTool(const std::string& tool, const std::vector<std::string>& args, double seconds,
+              std::string* output);
   // adapter-sim with a scenario text (empty: the demo), answering.
   void startSimulator(const std::string& scenario = "");
   void stopSimulator() { sim_.stop(); }

@@ -101,6 +101,11 @@ void answerGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r,
   }
 }
 
+// The AgentX transaction a SET phase belongs to.
+long transaction(const netsnmp_agent_request_info* reqinfo) {
+  return reqinfo->asp != nullptr && reqinfo->asp->pdu != nullptr ? reqinfo->asp->pdu->transid : 0;
+}
+
 // RESERVE1: the agent's one SET phase, binding by binding as its own query
 // loop would go, stopping at the first refusal; the bindings it applied are
 // kept for the transaction's last phase.
@@ -122,14 +127,14 @@ void reserve(AgentxService::Registration& reg, netsnmp_agent_request_info* reqin
   }
   if (applied.empty()) return;
   if (reg.applied.size() >= kOpenTransactions) reg.applied.erase(reg.applied.begin());
-  auto& kept = reg.applied[reqinfo->asp->pdu->transid];
+  auto& kept = reg.applied[transaction(reqinfo)];
   kept.insert(kept.end(), applied.begin(), applied.end());
 }
 
 // COMMIT ends the transaction as the manager was told; FREE or UNDO after
 // applied bindings means snmpd answers an error for changes that stay.
 void finish(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinfo) {
-  auto it = reg.applied.find(reqinfo->asp->pdu->transid);
+  auto it = reg.applied.find(transaction(reqinfo));
   if (it == reg.applied.end()) return;
   if (reqinfo->mode != MODE_SET_COMMIT) {
     std::string names;
