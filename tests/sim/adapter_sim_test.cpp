@@ -20,6 +20,7 @@
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "tests/sim_answers.h"
 
 namespace fs = std::filesystem;
 
@@ -55,10 +56,9 @@ class AdapterSim : public ::testing::Test {
       execl(program.c_str(), program.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Wait for the sockets (the program's start-up, not simulated time).
-    for (int i = 0; i < 500 && !fs::exists(root_ / "dev" / "kr7140.ctl"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(root_ / "dev" / "kr7140.ctl"));
+    // Up when the driver answers (the program's start-up, not simulated time).
+    ASSERT_TRUE(sim_test::waitForDriver(root_, [this] { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }));
+    ASSERT_EQ(ctl("journal clear"), "ok");  // the tests count their own requests
   }
   void TearDown() override {
     if (pid_ > 0) {
