@@ -4,14 +4,16 @@
 //   rows, and against snmpd's own IF-MIB ifTable (ifDescr), by GETNEXT and
 //   GETBULK (10 repetitions, as snmpbulkwalk asks);
 // - the ATM agent's VCL table (one column) with 10, 100 and 1000 VCs against
-//   its floor: the driver requests it makes per value times one driver
-//   request as the agents make it (open, request, close), plus bare-agentx's
-//   cost per value over as many rows.
+//   its floor: the driver requests it makes per value (the simulator's
+//   journal of a few values) times one driver request, measured by making
+//   those same requests here as the agents make them (open, request,
+//   close), plus bare-agentx's cost per value over as many rows.
 // Rounds measure both sides in turn; the ratios are of the medians (the
 // interface stack) or the medians of the rounds' ratios (the VCL table). The
 // interface stack's CPU time per value, service against bare, shows what
 // the service itself adds whatever the machine's load.
-// snmp-service and bare-agentx run on one CPU (see bench::pin).
+// snmp-service, bare-agentx and this process (the floor's driver requests)
+// run on one CPU (see bench::pin).
 // Prints per-value costs, then `ratio NAME VALUE` lines.
 #include <sched.h>
 #include <cstdio>
@@ -52,44 +54,51 @@ double perValue(Manager& m, const Oid& subtree, int repetitions, long expected) 
   return t / static_cast<double>(n);
 }
 
-// One driver request as an agent makes it: open, a routed-PVC row count,
-// close. Seconds per request over count requests.
-double driverRequest(int count) {
+// A driver request as the journal shows it: the record's header; an
+// agent's request body goes out cleared.
+using Request = std::vector<std::uint8_t>;
+
+// The requests, each as an agent makes it (open, request, close): seconds
+// per request.
+double replay(const std::vector<Request>& requests) {
   double t0 = now();
-  for (int i = 0; i < count; ++i) {
+  for (const Request& header : requests) {
+    std::uint16_t size = 0;
+    std::memcpy(&size, header.data() + 6, sizeof size);
+    Request record(std::max<std::size_t>(size, header.size()), 0);
+    std::copy(header.begin(), header.end(), record.begin());
     HANDLE h = CreateFileA("\\\\.\\kr7140", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "bench_snmp_walks: cannot open the driver\n");
-      std::exit(1);
-    }
-    // The request header: primitive, type, link and unit, size, sizeInOut,
-    // row marker, rows, reply status (preset "not serviced").
-    std::uint16_t record[8] = {0x42, 5, 0, 16, 16, 0, 0, 0xDEAD};
     DWORD got = 0;
-    if (!DeviceIoControl(h, 0xFFFF6008, record, sizeof record, record, sizeof record, &got,
-                         nullptr)) {
+    if (h == INVALID_HANDLE_VALUE ||
+        !DeviceIoControl(h, 0xFFFF6008, record.data(), static_cast<DWORD>(record.size()),
+                         record.data(), static_cast<DWORD>(record.size()), &got, nullptr)) {
       std::fprintf(stderr, "bench_snmp_walks: a driver request failed\n");
       std::exit(1);
     }
     CloseHandle(h);
   }
-  return (now() - t0) / count;
+  return (now() - t0) / static_cast<double>(requests.size());
 }
 
 // The driver requests the service's agents made for `values` values.
-long driverRequestsOf(Stack& s, Manager& m, const Oid& subtree, int repetitions, long values) {
+std::vector<Request> driverRequestsOf(Stack& s, Manager& m, const Oid& subtree, int repetitions,
+                                      long values) {
+  std::vector<Request> requests;
   s.control({"journal", "clear"});
-  if (m.walk(subtree, repetitions, values) != values) return -1;
+  if (m.walk(subtree, repetitions, values) != values) return requests;
   std::istringstream journal(s.control({"journal"}));
-  long count = 0;
   for (std::string line; std::getline(journal, line);) {
     std::istringstream words(line);
-    std::string seq, time, device;
-    words >> seq >> time >> device;
-    if (device == "kr7140") ++count;
+    std::string seq, time, device, ok, code, in;
+    words >> seq >> time >> device >> ok >> code >> in;
+    if (device != "kr7140" || in.rfind("in=", 0) != 0 || in.size() < 3 + 32) continue;
+    Request header(16);
+    for (std::size_t i = 0; i < header.size(); ++i)
+      header[i] = static_cast<std::uint8_t>(std::stoul(in.substr(3 + 2 * i, 2), nullptr, 16));
+    requests.push_back(header);
   }
-  return count;
+  return requests;
 }
 
 std::string scenario(int vcs) {
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
   s.startBare({stackRows, vcCounts[0], vcCounts[1], vcCounts[2]});
   check(s.waitForView("1.3.6.1.4.1.42.9.4"), "bare-agentx is not served");
   const int cpu = sched_getcpu();
+  bench::pin(0, cpu);  // this process too: it measures the driver requests of the floor
   bench::pin(s.servicePid(), cpu);
   bench::pin(s.barePid(), cpu);
   if (wanted("ifstack")) {
@@ -187,11 +197,11 @@ int main(int argc, char** argv) {
     bench::pin(s.servicePid(), cpu);
     check(m.walk(kVclAdmin) == vcs, "the VCL table does not have the VCs of the scenario");
     const long sample = 10;
-    long nextRequests = driverRequestsOf(s, m, kVclAdmin, 0, sample);
-    long bulkRequests = driverRequestsOf(s, m, kVclAdmin, kBulk, sample);
-    check(nextRequests > 0 && bulkRequests > 0, "no driver requests seen");
-    const double nextPerValue = static_cast<double>(nextRequests) / sample;
-    const double bulkPerValue = static_cast<double>(bulkRequests) / sample;
+    auto nextRequests = driverRequestsOf(s, m, kVclAdmin, 0, sample);
+    auto bulkRequests = driverRequestsOf(s, m, kVclAdmin, kBulk, sample);
+    check(!nextRequests.empty() && !bulkRequests.empty(), "no driver requests seen");
+    const double nextPerValue = static_cast<double>(nextRequests.size()) / sample;
+    const double bulkPerValue = static_cast<double>(bulkRequests.size()) / sample;
     const int rounds = vcs >= 1000 ? 3 : vcs >= 100 ? 8 : 30;
     std::vector<double> nextRatio, bulkRatio, atmNext, atmBulk, bareNext, bareBulk, request;
     for (int round = 0; round < rounds; ++round) {
@@ -199,9 +209,10 @@ int main(int argc, char** argv) {
       double b = perValue(m, bareTable(static_cast<int>(i) + 2), 0, vcs);
       double c = perValue(m, kVclAdmin, kBulk, vcs);
       double d = perValue(m, bareTable(static_cast<int>(i) + 2), kBulk, vcs);
-      double r = driverRequest(200);
+      double r = replay(nextRequests);
+      double rb = replay(bulkRequests);
       nextRatio.push_back(a / (nextPerValue * r + b));
-      bulkRatio.push_back(c / (bulkPerValue * r + d));
+      bulkRatio.push_back(c / (bulkPerValue * rb + d));
       atmNext.push_back(a);
       atmBulk.push_back(c);
       bareNext.push_back(b);

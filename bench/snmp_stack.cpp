@@ -312,6 +312,7 @@ bool Stack::waitForView(const std::string& prefix) {
 
 Manager::Manager(int port, long timeoutUs) {
   static bool initialised = [] {
+    setenv("MIBS", "", 1);  // numeric OIDs only: no MIB files are read
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
     snmp_disable_log();
