@@ -1,10 +1,11 @@
 // inet_addr's BSD forms, the empty text of unused address slots, and the
 // malformed texts that must answer INADDR_NONE.
+// Ours first: an optimised build makes <arpa/inet.h>'s htonl a macro.
+#include "platform/win32/winsock.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-
-#include "platform/win32/winsock.h"
 
 namespace {
 TEST(InetAddr, FormsTable) {
@@ -37,7 +38,8 @@ TEST(InetAddr, FormsTable) {
 }
 
 TEST(InetAddr, HtonlMatchesTheHost) {
-  EXPECT_EQ(win32::htonl(0x01020304u), ::htonl(0x01020304u));
-  EXPECT_EQ(win32::htonl(win32::inet_addr("1.2.3.4")), 0x01020304u);
+  // Parenthesised, so the macro form of htonl leaves the name alone.
+  EXPECT_EQ((win32::htonl)(0x01020304u), ::htonl(0x01020304u));
+  EXPECT_EQ((win32::htonl)(win32::inet_addr("1.2.3.4")), 0x01020304u);
 }
 }  // namespace
