@@ -1,9 +1,9 @@
 // inet_addr's BSD forms, the empty text of unused address slots, and the
 // malformed texts that must answer INADDR_NONE.
-// Ours first: an optimised build makes <arpa/inet.h>'s htonl a macro.
-#include "platform/win32/winsock.h"
-
 #include <gtest/gtest.h>
+
+// Before the C library's header, which an optimised build gives an htonl macro.
+#include "platform/win32/winsock.h"
 
 #include <arpa/inet.h>
 
@@ -38,7 +38,7 @@ TEST(InetAddr, FormsTable) {
 }
 
 TEST(InetAddr, HtonlMatchesTheHost) {
-  // Parenthesised, so the macro form of htonl leaves the name alone.
+  // Parenthesised, past the C library's htonl macro.
   EXPECT_EQ((win32::htonl)(0x01020304u), ::htonl(0x01020304u));
   EXPECT_EQ((win32::htonl)(win32::inet_addr("1.2.3.4")), 0x01020304u);
 }
