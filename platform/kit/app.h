@@ -22,6 +22,8 @@ int guiMessageBox(HWND owner, const std::string& text, const std::string& captio
 int runModal(QWidget* window, QWidget* owner);
 void endModal(QWidget* window, int result);
 bool isModal(const QWidget* window);
+// Whether w's window owns a running modal run, so takes no input.
+bool isBlockedByModal(const QWidget* w);
 int modalDepth();
 // Called (queued, inside the new loop) whenever a modal run starts: the
 // test harness scripts dialogs and boxes through it.
