@@ -345,18 +345,20 @@ TEST_F(Legibility, AalAlarmLampsGoDarkWhileTheLinkIsDown) {
   ASSERT_NE(page, nullptr);
   nb->tabBar()->setCurrentIndex(aal5);
   h.step(10);
-  auto lamps = [&] {
+  auto lamps = [&](const char* link) {
+    if (const char* shots = std::getenv("PELORA_SCREENSHOTS"))
+      Harness::savePng(page->widget(), std::string(shots) + "/aal5-link-" + link + ".png");
     std::vector<double> b;
     for (int id = IDC_AAL5_LED_FIRST; id < IDC_AAL5_LED_FIRST + 6; ++id) b.push_back(lampBrightness(h.find(page, id)));
     return b;
   };
-  const std::vector<double> up = lamps();
+  const std::vector<double> up = lamps("up");
   ASSERT_EQ(driver_->setLink(0, false), "");
   h.step(10);
-  const std::vector<double> down = lamps();
+  const std::vector<double> down = lamps("down");
   ASSERT_EQ(driver_->setLink(0, true), "");
   h.step(10);
-  const std::vector<double> again = lamps();
+  const std::vector<double> again = lamps("up-again");
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("lamp " + std::to_string(i));
     EXPECT_LT(down[i], up[i] / 2);
