@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/req_trace.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 
 // ---------------------------------------------------------------- reqParam
 
@@ -112,7 +112,7 @@ std::uint8_t* InfoMsgHandler::query(std::uint16_t type, std::uint16_t size, cons
 
 std::uint8_t* InfoMsgHandler::readTable(const DriverTable& table) {
   header()->row_marker = 1;
-  const std::uint16_t n = getNRows(static_cast<std::uint16_t>(table.type - 1));
+  const std::uint16_t n = getNRows(table.countType);
   if (n == 0) return nullptr;
   return readRows(table, n);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "applet/setup/config_dlg.h"
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 
 class I1577PGPvcTBL;
 class ip1577Request;
@@ -60,7 +60,6 @@ class DConfigDlgI1577PG : public DConfigPage {
  private:
   void load();
   void buildControls();
-  void enableItems(std::initializer_list<int> ids, bool on);
   // The ATMARP server's labels, edits and "More...".
   void enableArpServerItems(bool on);
   // Asks whether to change only the stored list; true for OK.

@@ -12,8 +12,8 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/elan_client_dlgs.h"
 #include "applet/setup/lan_servers_ids.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
@@ -137,9 +137,7 @@ void DConfigDlgLESPG::store(int les) {
 }
 
 void DConfigDlgLESPG::updateEnables() {
-  const bool on = enableBox_->check();
-  for (int id : kServerItems)
-    if (QWidget* w = item(id)) w->setEnabled(on);
+  enableItems(kServerItems, enableBox_->check());
   for (int id : {IDC_SRV_ETHERNET, IDC_SRV_TOKEN_RING})
     if (zWindow* w = control(id)) w->repaint();
   repaint();

@@ -12,12 +12,11 @@
 #include "applet/setup/config_dlg.h"
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/global/global_dlg.h"
-#include "applet/shell/stats_pages.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/core/apply_step.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
@@ -277,7 +276,6 @@ int DMainDlg::onSetup() {
 
 int DMainDlg::onStats() {
   // Modeless: it shows itself and deletes itself when its window goes.
-  registerStatsPages();
   new DStatsDlg(this, currentAdapter);
   return 0;
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"
@@ -409,7 +409,6 @@ TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
 }
 
 TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
-  setStatsPageMaker(StatsMPOA, makeStatsPage<DStatsDlgMPOAPG>);
   startDriver(kScenario);
   DStatsDlg* nb = openNotebook(0);
   auto* page = static_cast<DStatsDlgMPOAPG*>(nb->page(StatsMPOA));
@@ -422,7 +421,6 @@ TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
   h.step(10);
   EXPECT_EQ(page->grid(Mps)->model()->rows(), 1);
   delete notebook_;
-  setStatsPageMaker(StatsMPOA, nullptr);
 }
 
 }  // namespace

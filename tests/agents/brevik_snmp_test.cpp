@@ -18,7 +18,7 @@ const std::string kPath = kView + ".2.1.1.1.";
 class BrevikSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("sonetmib", "Brevik.dll", 4);
     machine->startSimulator();

@@ -17,7 +17,7 @@ const std::string kAal5 = kView + ".12.1.";
 class DunmoreSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("atmmib", "Dunmore.dll", 4);
     machine->startSimulator();

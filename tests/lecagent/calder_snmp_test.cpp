@@ -20,7 +20,7 @@ const std::string kNewAtm = "47007900000000000000000000020000000009AA";
 class CalderSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("lecmib", "Calder.dll", 4);
     machine->startSimulator();
