@@ -2,7 +2,8 @@
 // the GUI form of the platform's message boxes.
 // Usage: zApp::setInstance(std::make_unique... or new zApp(inst, 0, cmdLine, 5));
 // zApp::instance()->go() runs until quit(); kit::runModal nests dialogs,
-// notebooks and message boxes (their owner is disabled meanwhile).
+// notebooks and message boxes (their owner takes no input meanwhile, but
+// keeps drawing its controls as enabled).
 #pragma once
 #include <QWidget>
 #include <functional>

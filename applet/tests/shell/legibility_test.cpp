@@ -356,6 +356,15 @@ TEST_F(Legibility, AalAlarmLampsGoDarkWhileTheLinkIsDown) {
   ASSERT_EQ(driver_->setLink(0, false), "");
   h.step(10);
   const std::vector<double> down = lamps("down");
+  if (const char* shots = std::getenv("PELORA_SCREENSHOTS")) {  // every page while the link is down
+    for (size_t i = 0; i < nb->pages().size(); ++i) {
+      nb->tabBar()->setCurrentIndex(static_cast<int>(i));
+      h.step(10);
+      Harness::savePng(nb->pages()[i]->widget(), std::string(shots) + "/link-down-" +
+                                                     std::to_string(nb->pages()[i]->resourceId()) + ".png");
+    }
+    nb->tabBar()->setCurrentIndex(aal5);
+  }
   ASSERT_EQ(driver_->setLink(0, true), "");
   h.step(10);
   const std::vector<double> again = lamps("up-again");
