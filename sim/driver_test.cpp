@@ -246,7 +246,7 @@ TEST_F(DriverTest, FailurePolicyByKind) {
     std::uint16_t want;
   } cases[] = {
       {"unknown primitive", Rec({0x77, 1}, 0, 0, 32), INVALID_DAI_PRIMITIVE},
-      {"unknown type", Rec({0x81, 99}, 0, 0, 32), INVALID_DAI_TYPE},
+      {"unknown type", Rec({DAI_PRIM_AAL_INFO, 99}, 0, 0, 32), INVALID_DAI_TYPE},
       {"absent board", Rec(GET_RLS_STATUS, 5, 0, 20), INVALID_LINK},
       {"link past the boards", Rec(GET_RLS_STATUS, 9, 0, 20), INVALID_LINK},
       {"unit past the clients", Rec(GET_LEC_STATE, 0, 16, 32), INVALID_UNIT},
@@ -297,8 +297,8 @@ TEST_F(DriverTest, TheLeArpWalkRunsInClientThenMacOrderAndFollowsSets) {
 }
 
 TEST_F(DriverTest, FaultsFailTheNextRequestsOfAKind) {
-  d.addFault({0x81, 16, 2, true, 0});
-  d.addFault({0x14, -1, 1, false, 128});
+  d.addFault({GET_RLS_STATUS.prim, GET_RLS_STATUS.type, 2, true, 0});
+  d.addFault({DAI_PRIM_LEC_INFO, -1, 1, false, 128});
   Rec r(GET_RLS_STATUS, 0, 0, 20);
   EXPECT_FALSE(send(r));
   EXPECT_FALSE(send(r));
@@ -308,7 +308,7 @@ TEST_F(DriverTest, FaultsFailTheNextRequestsOfAKind) {
 }
 
 TEST_F(DriverTest, TheJournalHoldsEveryRecordInAndOut) {
-  d.addFault({0x81, 16, 1, true, 0});
+  d.addFault({GET_RLS_STATUS.prim, GET_RLS_STATUS.type, 1, true, 0});
   Rec r(GET_RLS_STATUS, 0, 0, 20);
   send(r);
   send(r);

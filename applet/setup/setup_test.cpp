@@ -110,16 +110,12 @@ TEST_F(SetupTest, TheWorkingCopysRoleChoosesThePages) {
     adapter(3, 1);
     DConfigDlg primary(nullptr);
     // The LAN server pages come only with the advanced settings.
-    std::vector<std::string> want{"Physical", "Signalling", "LEC..."};
-    if (advanced) {
-      if (primary.page(DConfigDlg::LES)) want.push_back("LES...");
-      if (primary.page(DConfigDlg::LECS)) want.push_back("LECS");
-    } else {
-      EXPECT_EQ(primary.page(DConfigDlg::LES), nullptr);
-      EXPECT_EQ(primary.page(DConfigDlg::LECS), nullptr);
-    }
-    want.push_back("CIP");
+    const std::vector<std::string> want =
+        advanced ? std::vector<std::string>{"Physical", "Signalling", "LEC...", "LES...", "LECS", "CIP"}
+                 : std::vector<std::string>{"Physical", "Signalling", "LEC...", "CIP"};
     EXPECT_EQ(tabs(primary), want);
+    for (auto s : {DConfigDlg::Signalling, DConfigDlg::LEC, DConfigDlg::CIP}) EXPECT_NE(primary.page(s), nullptr);
+    for (auto s : {DConfigDlg::LES, DConfigDlg::LECS}) EXPECT_EQ(primary.page(s) != nullptr, advanced == 1);
     ASSERT_NE(primary.signalPage(), nullptr);
   }
 }

@@ -104,7 +104,7 @@ TEST_F(SignallingPage, TabChangesHandTheOneTimerOnAtThePeriodOfTheMoment) {
 TEST_F(SignallingPage, AnActiveBackupShowsItsPartnersStackBesideItsOwnAal5) {
   startDriver();
   advance(5);
-  advancedSettingsFlag = 1;  // pages not part of this build stay out of the tabs
+  advancedSettingsFlag = 1;  // every page of the stack, the LES and LECS pages too
   atmDevices.phy[1].rlPrimaryRead = 0;
   atmDevices.phy[1].boardStatus = 0;
   atmDevices.phy[1].partner = 0;
