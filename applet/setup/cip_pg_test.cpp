@@ -478,7 +478,9 @@ TEST_F(CipPageTest, DeleteCountsTheNotFoundAnswersAsDone) {
     if (c.answer) question("Delete", c.answer);
     click(page, IDC_I1577_DELETE);
     EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), c.left);
-    if (c.left == 1) EXPECT_EQ(xferBuffers.ip1577.pvcs.at(0).VC, 91);
+    if (c.left == 1) {
+      EXPECT_EQ(xferBuffers.ip1577.pvcs.at(0).VC, 91);
+    }
     EXPECT_EQ(page->selectedRow(), 1);
     nb_.reset();
   }

@@ -61,7 +61,7 @@ TEST_F(CalderSnmp, WalkServesBothDemoClients) {
   EXPECT_EQ(value(kLeArp + "3." + kLec0Mac05), "INTEGER: 2");
   EXPECT_EQ(value(kLeArp + "2." + kLec0Mac05).rfind("Hex-STRING: 47 00 79", 0), 0u);
   // The mapping table names each client by its interface.
-  for (const std::string& lec : {"0", "1"}) {
+  for (const std::string lec : {"0", "1"}) {
     std::string ifIndex = value(kView + ".1.2.1.1." + lec).substr(9);
     EXPECT_EQ(value(kView + ".1.3.1.1." + ifIndex), "INTEGER: " + lec);
   }
