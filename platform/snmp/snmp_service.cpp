@@ -9,6 +9,7 @@
 #include "platform/snmp/agentx.h"
 #include "platform/snmp/extension_host.h"
 #include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
 #include "platform/mmtimer/mmtimer.h"
 
 namespace {
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: snmp-service [--agentx ADDRESS]\n");
       return 2;
     }
+  }
+  if (auto why = win32::registry::requireMachine()) {
+    log(*why);
+    return 1;
   }
   std::signal(SIGTERM, onSignal);
   std::signal(SIGINT, onSignal);
