@@ -5,16 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
+#include "dai/dai_replies.h"
 
-constexpr int LECS_PER_LINK = 16;
-constexpr int MAX_LINKS = 8;
 constexpr int VCI_COUNT = 4096;  // per-VCI counter tables
 
 
-extern cardproperties cardProperties[MAX_LINKS];
+extern cardproperties cardProperties[MAX_ADAPTERS];
 
 // Opens the driver, fills the header of record (size bytes, zeroed by the
 // caller), sends it and closes the driver: 0, or -1 when the device cannot

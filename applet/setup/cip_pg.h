@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 
 class I1577PGPvcTBL;
 class ip1577Request;
@@ -59,8 +60,9 @@ class DConfigDlgI1577PG : public DConfigPage {
 
  private:
   void load();
+  // The record as the controls give it (the Part's store, into x).
+  void derive(IP1577XferBuffer& x);
   void buildControls();
-  void enableItems(std::initializer_list<int> ids, bool on);
   // The ATMARP server's labels, edits and "More...".
   void enableArpServerItems(bool on);
   // Asks whether to change only the stored list; true for OK.
@@ -92,4 +94,5 @@ class DConfigDlgI1577PG : public DConfigPage {
   zStringEdit* prefixEdit_ = nullptr;
   zStringEdit* esiEdit_ = nullptr;
   I1577PGPvcTBL* grid_ = nullptr;
+  IP1577XferBuffer untouched_;  // what the controls gave as loaded
 };

@@ -7,9 +7,10 @@
 #include <cstdio>
 
 #include "applet/model/xfer_buffers.h"
+#include "applet/setup/page_store.h"
 #include "applet/setup/setup_ids.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/controls.h"
@@ -102,6 +103,8 @@ DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(DConfigDlg* notebook, int resourceId)
 
   initialEnables();
   selectInterrupt();
+  untouched_ = xferBuffers.phy;
+  derive(untouched_);
 }
 
 void DConfigDlgPhysicalPG::load() {
@@ -135,15 +138,10 @@ void DConfigDlgPhysicalPG::selectInterrupt() {
   interruptList_->select(item);
 }
 
-void DConfigDlgPhysicalPG::enableItems(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (zControl* c = control(id)) c->enable(on);
-}
-
 void DConfigDlgPhysicalPG::initialEnables() {
   const bool chip0 = chipType_ == 0;
   if (boardTypeIndex_ == 0) {
-    for (int id : kRoleItems) enableItems({id}, false);
+    enableItems(kRoleItems, false);
     enableItems({IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC}, false);
     if (chip0) factoryBox_->setCheck(true);
     factoryBox_->disable();
@@ -173,7 +171,7 @@ int DConfigDlgPhysicalPG::onVpiChange() {
 int DConfigDlgPhysicalPG::onBoardTypeChange() {
   const int sel = boardTypeList_->selection();
   if (sel == 1) {  // Primary
-    for (int id : kRoleItems) enableItems({id}, true);
+    enableItems(kRoleItems, true);
     if (chipType_ != 0) {
       enableItems({IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC}, true);
       enableItems({IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC}, !factoryBox_->check());
@@ -190,7 +188,7 @@ int DConfigDlgPhysicalPG::onBoardTypeChange() {
       boardTypeList_->select(1);
       return 0;
     }
-    for (int id : kRoleItems) enableItems({id}, false);
+    enableItems(kRoleItems, false);
     enableItems({IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC,
                  IDC_PHY_FACTORY_MAC},
                 false);
@@ -207,11 +205,19 @@ int DConfigDlgPhysicalPG::onFocusChange(const zFocusEvt&) {
 }
 
 void DConfigDlgPhysicalPG::store() {
+  PhyXferBuffer& x = xferBuffers.phy;
+  PhyXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(framing), PAGE_FIELD(vpi), PAGE_FIELD(backupAdapter),
+               PAGE_FIELD(boardType), PAGE_FIELD(autoSwitchBack), PAGE_FIELD(newMac), PAGE_FIELD(useFactoryMac),
+               PAGE_FIELD(interruptNumber));
+}
+
+void DConfigDlgPhysicalPG::derive(PhyXferBuffer& x) {
   sonetBox_->store();
   sdhBox_->store();
   vpiEdit_->store();
   newMac_->store();
-  PhyXferBuffer& x = xferBuffers.phy;
   x.framing = sdh_ ? 1 : 0;
   x.vpi = static_cast<std::int32_t>(vpi_);
   backupList_->store();

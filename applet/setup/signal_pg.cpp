@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "applet/model/xfer_buffers.h"
+#include "applet/setup/page_store.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/shell/fields/formatted_edit.h"
@@ -64,6 +65,8 @@ DConfigDlgSignalPG::DConfigDlgSignalPG(DConfigDlg* notebook, int resourceId) : D
   uniList_->select(uniRevIndex_);
   updateEnables();
   for (zCheckBox* b : {addressRegBox_, enabledBox_, autoConfigBox_}) b->on_click = [this] { updateEnables(); };
+  untouched_ = xferBuffers.sig;
+  derive(untouched_);
 }
 
 void DConfigDlgSignalPG::load() {
@@ -78,11 +81,6 @@ void DConfigDlgSignalPG::load() {
   portDetect_ = x.portDetect;
   nonStdPrefix_ = x.nonStdPrefix;
   prefixText_ = x.prefixText.str();
-}
-
-void DConfigDlgSignalPG::enableItems(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (zControl* c = control(id)) c->enable(on);
 }
 
 void DConfigDlgSignalPG::updateEnables() {
@@ -102,10 +100,10 @@ void DConfigDlgSignalPG::updateEnables() {
       uniList_->enable();
       enableItems({IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX}, false);
     }
-    for (int id : kSignallingItems) enableItems({id}, true);
+    enableItems(kSignallingItems, true);
   } else {
     enableItems({IDC_SIG_PREFIX, IDC_SIG_PREFIX_LABEL, IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX, IDC_SIG_UNI}, false);
-    for (int id : kSignallingItems) enableItems({id}, false);
+    enableItems(kSignallingItems, false);
     enableItems({IDC_SIG_ADDRESS_REG, IDC_SIG_AUTO_CONFIG, IDC_SIG_ILMI_GROUP}, false);
   }
   repaint();
@@ -120,6 +118,14 @@ void DConfigDlgSignalPG::followSetupVpi() {
 
 void DConfigDlgSignalPG::store() {
   SigXferBuffer& x = xferBuffers.sig;
+  SigXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(enabled), PAGE_FIELD(uniRevIndex), PAGE_FIELD(lowestSvcVci),
+               PAGE_FIELD(highestSvcVci), PAGE_FIELD(uniAutoConfig), PAGE_FIELD(addressReg),
+               PAGE_FIELD(prefixText), PAGE_FIELD(portDetect), PAGE_FIELD(nonStdPrefix));
+}
+
+void DConfigDlgSignalPG::derive(SigXferBuffer& x) {
   x.enabled = enabledBox_->check() ? 1 : 0;
   x.uniRevIndex = static_cast<std::int16_t>(uniList_->selection());
   lowestEdit_->store();

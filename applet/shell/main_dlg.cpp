@@ -12,12 +12,11 @@
 #include "applet/setup/config_dlg.h"
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/global/global_dlg.h"
-#include "applet/shell/stats_pages.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/core/apply_step.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
@@ -265,8 +264,10 @@ int DMainDlg::onSetup() {
                       grid_->refresh(atmDevices);
                       updateSwitchButton();
                     }});
+    // An OK that changed nothing leaves the registry and plconf as they are.
+    const bool changed = changedBySetup(xferBuffers, xferSnapshot);
     step.applyAdapter(a);
-    writeAfterApply(a, *regEdit_, *pdfEdit_);
+    if (changed) writeAfterApply(a, *regEdit_, *pdfEdit_);
   } else {
     keepImmediateChanges(a, atmDevices, xferBuffers, pdfEdit_.get());
   }
@@ -277,7 +278,6 @@ int DMainDlg::onSetup() {
 
 int DMainDlg::onStats() {
   // Modeless: it shows itself and deletes itself when its window goes.
-  registerStatsPages();
   new DStatsDlg(this, currentAdapter);
   return 0;
 }

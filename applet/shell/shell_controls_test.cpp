@@ -2,7 +2,9 @@
 // the Control Panel's message table of CPlApplet.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QFontInfo>
+#include <QScrollBar>
 
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/my_controls.h"
@@ -25,14 +27,35 @@ class SharedControls : public ::testing::Test {
 
 TEST_F(SharedControls, SetCellTextReplacesOnlyChangedCells) {
   myTable grid(&dlg, IDC_MAIN_GRID, &model);
+  // Every replaced cell tells the view to redraw; count those.
+  int redraws = 0;
+  model.on_changed = [&, view = model.on_changed] {
+    ++redraws;
+    if (view) view();
+  };
   grid.setCellText({2, 3}, "Active");
+  EXPECT_EQ(redraws, 1);
   const zTableCell* first = model.cell({2, 3});
   ASSERT_NE(first, nullptr);
   grid.setCellText({2, 3}, std::string("Active"));
-  EXPECT_EQ(model.cell({2, 3}), first);  // same object: nothing to repaint
-  grid.setCellText({2, 3}, "Down");
-  EXPECT_NE(model.cell({2, 3}), nullptr);
-  EXPECT_EQ(model.text({2, 3}), "Down");
+  EXPECT_EQ(redraws, 1);  // nothing to repaint
+  EXPECT_EQ(model.cell({2, 3}), first);
+  // A changed text, down to one byte, is a new cell and a redraw.
+  struct Case {
+    const char* text;
+  } cases[] = {{"Down"}, {"down"}, {"down "}, {""}};
+  int want = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const zTableCell* before = model.cell({2, 3});
+    grid.setCellText({2, 3}, c.text);
+    EXPECT_EQ(redraws, ++want);
+    EXPECT_NE(model.cell({2, 3}), before);
+    EXPECT_EQ(model.text({2, 3}), c.text);
+  }
+  grid.setCellText({3, 3}, "");  // a cell that does not exist yet is made
+  EXPECT_EQ(redraws, ++want);
+  EXPECT_NE(model.cell({3, 3}), nullptr);
 }
 
 TEST_F(SharedControls, GridsAreRightAlignedReadOnlyInTheirFontOfTheMoment) {
@@ -52,6 +75,43 @@ TEST_F(SharedControls, GridsAreRightAlignedReadOnlyInTheirFontOfTheMoment) {
   EXPECT_EQ(grid.gridFont(), before);  // an open grid keeps its font
   EXPECT_EQ(later.gridFont().weight(), QFont::Bold);
   gridFont = gridFontInit();
+}
+
+// The horizontal extent of the dark pixels of a cell as the grid paints it.
+std::pair<int, int> inkSpan(const QImage& img, const QRect& cell) {
+  int left = cell.right(), right = cell.left() - 1;
+  for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+    for (int x = cell.left() + 1; x < cell.right(); ++x)
+      if (qGray(img.pixel(x, y)) < 100) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+TEST_F(SharedControls, EveryRowOfALongGridIsRightAlignedAndRefusesEdits) {
+  zTableSmallModel tall(2, 150);
+  myTable grid(&dlg, IDC_MAIN_GRID, &tall);
+  grid.setColWidth(1, 120);
+  dlg.show();
+  auto* area = static_cast<QAbstractScrollArea*>(grid.widget());
+  for (int row : {1, 100, 101, 150}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    grid.setCellText({1, row}, "42");
+    // Scroll the row into sight, then look at it and try to edit it.
+    area->verticalScrollBar()->setValue((row - 1) * grid.rowHeight(row));
+    h.processEvents();
+    const QRect cell = grid.cellRect({1, row});
+    const auto [left, right] = inkSpan(h.grab(grid.widget()), cell);
+    ASSERT_LE(left, right) << "nothing painted";
+    EXPECT_GT(left, cell.center().x()) << "text not on the right";
+    h.selectCell(&grid, 1, row);
+    ASSERT_EQ(grid.currentCell(), (zTableCellPos{1, row}));
+    h.key(grid.widget(), Qt::Key_F2);
+    h.key(grid.widget(), Qt::Key_7, Qt::NoModifier, "7");
+    EXPECT_EQ(grid.editor(), nullptr);
+    EXPECT_EQ(tall.text({1, row}), "42");
+  }
 }
 
 TEST_F(SharedControls, ToolTipsWithoutTextCountOnAcrossControls) {

@@ -9,7 +9,7 @@
 
 #include "applet/model/atm_devices.h"
 #include "applet/stats/lec_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/resources.h"
@@ -77,7 +77,7 @@ void LECPGLES_BUSTBL::empty() {
 }
 
 int LECPGLES_BUSTBL::refresh(int client, bool clear) {
-  if (!lec_ || client < 0 || client >= LEC_PAGE_MAX_CLIENTS) return 0;
+  if (!lec_ || client < 0 || client >= MAX_CLIENTS) return 0;
   lec_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(client));
   const std::uint8_t* reply = lec_->getLecStats();
   if (!reply) return 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 LecStateView lecStateView(std::uint32_t state, std::uint32_t up) {
   if (state == 0) return {false, false, LecModeNone};
@@ -14,7 +14,7 @@ LecStateView lecStateView(std::uint32_t state, std::uint32_t up) {
 }
 
 int lecTabCount(std::int32_t registryClients) {
-  return std::clamp<std::int32_t>(registryClients, 0, LEC_PAGE_MAX_CLIENTS);
+  return std::clamp<std::int32_t>(registryClients, 0, MAX_CLIENTS);
 }
 
 std::string lecTabTitle(int client, int tabCount) {

@@ -5,21 +5,25 @@
 // table once the registry binds the pseudo-adapters.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
-#include "platform/tcpip/tcpinfo.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
+#include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "tests/sim_answers.h"
 
 namespace fs = std::filesystem;
 
@@ -53,15 +57,11 @@ class AdapterSim : public ::testing::Test {
     // The program lands beside this test in <build>/bin.
     std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
     ASSERT_TRUE(fs::exists(program)) << program;
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl(program.c_str(), program.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Wait for the sockets (the program's start-up, not simulated time).
-    for (int i = 0; i < 500 && !fs::exists(root_ / "dev" / "kr7140.ctl"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(root_ / "dev" / "kr7140.ctl"));
+    program_ = program;
+    pid_ = start();
+    // Up when the driver answers (the program's start-up, not simulated time).
+    ASSERT_TRUE(sim_test::waitForDriver(root_, [this] { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }));
+    ASSERT_EQ(ctl("journal clear"), "ok");  // the tests count their own requests
   }
   void TearDown() override {
     if (pid_ > 0) {
@@ -102,7 +102,20 @@ class AdapterSim : public ::testing::Test {
 
   static bool send(HANDLE h, Rec& r) { return dai_req(h, r.b.data(), nullptr) == 0; }
 
+  // Under umask 000, so that the modes of its sockets are its own doing.
+  pid_t start(const fs::path& log = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      umask(0);
+      if (!log.empty() && !freopen(log.c_str(), "w", stderr)) _exit(127);
+      execl(program_.c_str(), program_.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+
   fs::path root_;
+  std::string program_;
   pid_t pid_ = -1;
 };
 
@@ -215,22 +228,13 @@ TEST_F(AdapterSim, ControlFaultsRefusalAndJournal) {
 }
 
 TEST_F(AdapterSim, TheTcpDeviceListsBoundPseudoAdaptersAndTheClients) {
-  auto query = [](HANDLE tcp, std::uint32_t instance, tcpip::IFEntry& e) {
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
-    q.ID = {{tcpip::IF_ENTITY, instance}, tcpip::INFO_CLASS_PROTOCOL, tcpip::INFO_TYPE_PROVIDER,
-            tcpip::IF_MIB_STATS_ID};
-    std::memset(&e, 0, sizeof e);
-    DWORD got = 0;
-    return DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &q, sizeof q, &e, sizeof e,
-                           &got, nullptr) != 0;
-  };
   auto walk = [&] {
     std::vector<std::string> seen;
     HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                              nullptr);
     EXPECT_NE(tcp, INVALID_HANDLE_VALUE);
     tcpip::IFEntry e;
-    for (std::uint32_t i = 0; query(tcp, i, e); ++i) {
+    for (std::uint32_t i = 0; tcpip::queryIfEntry(tcp, i, e); ++i) {
       seen.emplace_back(reinterpret_cast<char*>(e.if_descr), e.if_descrlen);
       if (e.if_index == 1) break;
     }
@@ -260,10 +264,43 @@ TEST_F(AdapterSim, TheTcpDeviceListsBoundPseudoAdaptersAndTheClients) {
   HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
   tcpip::IFEntry e;
-  ASSERT_TRUE(query(tcp, 4, e));
+  ASSERT_TRUE(tcpip::queryIfEntry(tcp, 4, e));
   CloseHandle(tcp);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen), "Corventine ATM client1");
   EXPECT_EQ(e.if_adminstatus, 2u);
+}
+
+TEST_F(AdapterSim, OneSimulatorPerMachineFolder) {
+  for (const char* name : {"kr7140", "Tcp", "kr7140.ctl"})
+    EXPECT_EQ(fs::status(root_ / "dev" / name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+
+  // A second one stops at once, saying why, and the first serves on.
+  const fs::path log = root_ / "second.log";
+  pid_t second = start(log);
+  int st = -1;
+  for (int i = 0; i < 2000 && waitpid(second, &st, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (st == -1) kill(second, SIGKILL), waitpid(second, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("adapter-sim: another adapter-sim is already serving the machine folder " +
+                      root_.string()),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
+  EXPECT_TRUE(sim_test::driverAnswers(root_));
+
+  // One that died leaves its sockets; nobody answers on them, so the next
+  // one takes them over.
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  ASSERT_TRUE(fs::exists(root_ / "dev" / "kr7140.ctl"));
+  pid_ = start();
+  EXPECT_TRUE(sim_test::waitForDriver(root_, [this] { return waitpid(pid_, nullptr, WNOHANG) == 0; }));
+  EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
 }
 
 }  // namespace

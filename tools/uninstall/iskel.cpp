@@ -68,7 +68,7 @@ void removeAgentFile(const char* agentKey) {
   if (RegQueryValueExA(current.get(), "PathName", nullptr, &type, reinterpret_cast<BYTE*>(pathName), &size) !=
       ERROR_SUCCESS)
     return;
-  current.close();
+  current.reset();
   const std::string file = agentFilePath(pathName);
   if (isInstalledLibrary(file))
     DeleteFileA(file.c_str());
