@@ -13,6 +13,7 @@
 #include <vector>
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
 #include "sim/control.h"
 #include "sim/driver.h"
 #include "sim/scenario.h"
@@ -162,6 +163,10 @@ int serve(const std::string& scenarioPath, bool stepped) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto why = win32::registry::requireMachine()) {
+    std::fprintf(stderr, "adapter-sim: %s\n", why->c_str());
+    return 1;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
     if (argc < 3) {
       std::fputs(USAGE, stderr);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/control/cpl.h"
+#include "platform/win32/registry.h"
 #include "platform/kit/resources.h"
 
 namespace {
@@ -133,5 +134,9 @@ int main(int argc, char** argv) {
     else return usage();
   }
   if (!library) return usage();
+  if (auto why = win32::registry::requireMachine()) {
+    std::fprintf(stderr, "control: %s\n", why->c_str());
+    return 1;
+  }
   return console ? runConsole(library) : runPanel(library, screenshot);
 }

@@ -207,8 +207,13 @@ std::optional<std::string> agentFile(const std::string& pathName, std::string* w
   return real.string();
 }
 
-std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log) {
+std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
+                                                                 std::vector<std::string>* notStarted) {
   std::vector<std::unique_ptr<ExtensionAgent>> agents;
+  auto leftOut = [&](const std::string& line) {
+    log(line);
+    if (notStarted != nullptr) notStarted->push_back(line);
+  };
   win32::RegKey list;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, list.out()) != ERROR_SUCCESS) {
     list.release();
@@ -225,7 +230,7 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log)
                             reinterpret_cast<BYTE*>(data), &dataSize);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-      log("extension agent value " + std::to_string(index) + " is unreadable; skipped");
+      leftOut("extension agent value " + std::to_string(index) + " is unreadable; skipped");
       continue;
     }
     std::string keyPath(data);
@@ -233,38 +238,42 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log)
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, agentKey.out()) !=
         ERROR_SUCCESS) {
       agentKey.release();
-      log(std::string(name) + ": cannot open " + keyPath + "; skipped");
+      leftOut(std::string(name) + ": cannot open " + keyPath + "; skipped");
       continue;
     }
     DWORD pathType = 0;
     auto pathName = readString(agentKey.get(), "PathName", &pathType);
     if (!pathName || (pathType != REG_SZ && pathType != REG_EXPAND_SZ)) {
-      log(std::string(name) + ": " + keyPath + " has no PathName; skipped");
+      leftOut(std::string(name) + ": " + keyPath + " has no PathName; skipped");
       continue;
     }
     std::string why;
     auto file = agentFile(*pathName, &why);
     if (!file) {
-      log(std::string(name) + ": refused " + *pathName + ": " + why);
+      leftOut(std::string(name) + ": refused " + *pathName + ": " + why);
       continue;
     }
     // Each agent keeps its own symbols: the agents share function names.
     void* library = dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-      log(std::string(name) + ": cannot load " + *file + ": " + dlerror());
+      leftOut(std::string(name) + ": cannot load " + *file + ": " + dlerror());
       continue;
     }
     auto init = reinterpret_cast<PFNSNMPEXTENSIONINIT>(dlsym(library, "SnmpExtensionInit"));
     auto query = reinterpret_cast<PFNSNMPEXTENSIONQUERY>(dlsym(library, "SnmpExtensionQuery"));
     if (init == nullptr || query == nullptr) {
-      log(std::string(name) + ": " + *file + " is not an extension agent");
+      leftOut(std::string(name) + ": " + *file + " is not an extension agent");
       dlclose(library);
       continue;
     }
     HANDLE trapEvent = nullptr;
     AsnObjectIdentifier view{};
     if (!init(0, &trapEvent, &view) || view.idLength == 0 || view.ids == nullptr) {
-      log(std::string(name) + ": " + *file + " did not start (SnmpExtensionInit FALSE)");
+      // The agents answer FALSE when they are switched off or cannot reach
+      // the driver; their own log says which.
+      leftOut(std::string(name) + ": " + *pathName +
+              " did not start (SnmpExtensionInit FALSE): is it switched on (Fenwick.exe), is adapter-sim serving "
+              "this machine? Its log: C:\\WINNT\\system32\\snmpdbg.log");
       dlclose(library);
       continue;
     }

@@ -70,7 +70,9 @@ std::optional<std::string> agentFile(const std::string& pathName, std::string* w
 
 // Reads the SNMP service's ExtensionAgents values in order, loads each agent
 // and starts it; agents that are refused, fail to load or answer FALSE to
-// SnmpExtensionInit are logged and left out.
-std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log);
+// SnmpExtensionInit are logged and left out; each of those is also added to
+// *notStarted as "key: why" when it is given.
+std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
+                                                                 std::vector<std::string>* notStarted = nullptr);
 
 }  // namespace snmp

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "platform/snmp/agentx.h"
 #include "platform/snmp/extension_host.h"
 #include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
 #include "platform/mmtimer/mmtimer.h"
 
 namespace {
@@ -31,15 +33,27 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (auto why = win32::registry::requireMachine()) {
+    log(*why);
+    return 1;
+  }
   std::signal(SIGTERM, onSignal);
   std::signal(SIGINT, onSignal);
   std::signal(SIGPIPE, SIG_IGN);
 
-  auto agents = snmp::loadExtensionAgents(log);
+  std::vector<std::string> notStarted;
+  auto agents = snmp::loadExtensionAgents(log, &notStarted);
   {
     snmp::AgentxService service(address, log);
     service.serve(agents);
-    log("serving " + std::to_string(agents.size()) + " agent(s) to " + address);
+    // One plain summary, whatever the lines before it said.
+    std::string served;
+    for (const auto& agent : agents)
+      served += (served.empty() ? "" : ", ") + agent->key() + " (" + snmp::oidText(agent->view()) + ")";
+    log("serving " + std::to_string(agents.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
+    for (const auto& line : notStarted) log("not started: " + line);
+    if (agents.empty() && notStarted.empty())
+      log("no agent is registered: install them with Garrow.exe and switch them on with Fenwick.exe");
     while (!stopping) service.poll();
     log("stopping");
     mmtimer::killAll();  // no agent callback may run once its library is gone

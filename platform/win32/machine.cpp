@@ -8,11 +8,15 @@
 #include "platform/win32/machine.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -116,6 +120,29 @@ fs::path matchEntry(const fs::path& folder, const std::string& name) {
     if (strcasecmp(entry.c_str(), name.c_str()) == 0) return it->path();
   }
   return folder / name;
+}
+
+// True when the file is this process's program or one of the libraries it
+// has loaded: Windows refuses to delete an image that is in use.
+bool inUseByThisProcess(const fs::path& file) {
+  struct stat target{};
+  if (::stat(file.c_str(), &target) != 0) return false;
+  struct stat self{};
+  if (::stat("/proc/self/exe", &self) == 0 && self.st_dev == target.st_dev && self.st_ino == target.st_ino)
+    return true;
+  // Each line of maps: address, permissions, offset, device (major:minor in
+  // hex), inode, path.
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string address, perms, offset, device;
+    unsigned long inode = 0;
+    if (!(fields >> address >> perms >> offset >> device >> inode) || inode != target.st_ino) continue;
+    unsigned major = 0, minor = 0;
+    if (std::sscanf(device.c_str(), "%x:%x", &major, &minor) == 2 && makedev(major, minor) == target.st_dev)
+      return true;
+  }
+  return false;
 }
 
 void setError(const std::error_code& ec, DWORD fallback) {
@@ -280,6 +307,10 @@ BOOL DeleteFileA(LPCSTR file) {
   }
   if (fs::is_directory(*p, ec)) {
     lastError = ERROR_ACCESS_DENIED;
+    return FALSE;
+  }
+  if (inUseByThisProcess(*p)) {
+    lastError = ERROR_SHARING_VIOLATION;
     return FALSE;
   }
   if (!fs::remove(*p, ec)) {

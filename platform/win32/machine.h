@@ -58,6 +58,8 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 // Replacing an existing file goes through a temporary beside it and a rename,
 // so a process that has the old file loaded keeps its copy intact.
 BOOL CopyFileA(LPCSTR existing, LPCSTR newFile, BOOL failIfExists);
+// A file in use by this process (its program, a library it loaded) stays:
+// ERROR_SHARING_VIOLATION, as Windows refuses to delete a running image.
 BOOL DeleteFileA(LPCSTR file);
 BOOL CreateDirectoryA(LPCSTR path, void* security);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.

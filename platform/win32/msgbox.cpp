@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -36,6 +37,16 @@ const ButtonSet& buttonsOf(UINT flags) {
     if (set.type == (flags & MB_TYPEMASK)) return set;
   return kButtonSets[0];
 }
+
+// The button that declines: Cancel, else No, else the box's only OK.
+int cancellingOf(const ButtonSet& set) {
+  for (int declining : {IDCANCEL, IDNO})
+    for (int i = 0; i < set.count; ++i)
+      if (set.buttons[i].id == declining) return declining;
+  return set.buttons[0].id;
+}
+
+std::atomic<bool> inputEnded{false};
 
 struct IconWord {
   UINT icon;
@@ -71,6 +82,10 @@ MessageBoxForm setMessageBoxForm(MessageBoxForm form) {
   return previous;
 }
 
+int cancellingButton(UINT flags) { return cancellingOf(buttonsOf(flags)); }
+
+bool messageBoxInputEnded() { return inputEnded; }
+
 int defaultButton(UINT flags) {
   const ButtonSet& set = buttonsOf(flags);
   const int index = static_cast<int>((flags & MB_DEFMASK) >> 8);
@@ -99,8 +114,11 @@ int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
     std::fflush(out);
     char line[256];
     if (!std::fgets(line, sizeof line, in)) {
+      // No one is there to answer: take the choice that changes nothing,
+      // never the default (which may be Yes), and never ask again.
+      inputEnded = true;
       std::fputc('\n', out);
-      return def;  // end of input: as if Enter were pressed, never asking again
+      return cancellingOf(set);
     }
     std::size_t n = std::strcspn(line, "\r\n");
     line[n] = '\0';
@@ -120,7 +138,10 @@ int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
 ScriptedMessageBoxes::ScriptedMessageBoxes() {
   previous_ = setMessageBoxForm([this](HWND, const std::string& text, const std::string& caption, UINT flags) {
     int answer = defaultButton(flags);
-    if (!answers_.empty()) {
+    if (ended_) {
+      answer = cancellingButton(flags);
+      inputEnded = true;
+    } else if (!answers_.empty()) {
       answer = answers_.front();
       answers_.pop_front();
     }
@@ -129,5 +150,8 @@ ScriptedMessageBoxes::ScriptedMessageBoxes() {
   });
 }
 
-ScriptedMessageBoxes::~ScriptedMessageBoxes() { setMessageBoxForm(std::move(previous_)); }
+ScriptedMessageBoxes::~ScriptedMessageBoxes() {
+  setMessageBoxForm(std::move(previous_));
+  inputEnded = false;
+}
 }  // namespace win32

@@ -48,7 +48,7 @@ using MessageBoxForm = std::function<int(HWND owner, const std::string& text,
 // back, which is also the form until one is installed.
 MessageBoxForm setMessageBoxForm(MessageBoxForm form);
 // The text form: shows caption, text and the buttons on stdout and reads the
-// answer from stdin; at end of input it answers the default button.
+// answer from stdin; at end of input it answers the cancelling button.
 int textMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags);
 // The same on the given streams. An answer is a button's name or its first
 // letter in any case; an empty line takes the default; anything else asks
@@ -56,8 +56,13 @@ int textMessageBox(HWND owner, const std::string& text, const std::string& capti
 int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
                      const std::string& caption, UINT flags);
 
+// True once a box met the end of its input: no answer will ever come, so a
+// program that goes on after a "No" should stop instead.
+bool messageBoxInputEnded();
+
 // The scripted responder for tests: answers from a queue (the default button
-// when the queue is empty) and records every box shown.
+// when the queue is empty; after endInput, the cancelling button, as the
+// text form does at end of input) and records every box shown.
 struct ShownBox {
   std::string text;
   std::string caption;
@@ -69,14 +74,18 @@ class ScriptedMessageBoxes {
   ScriptedMessageBoxes();   // installs itself
   ~ScriptedMessageBoxes();  // puts the previous form back
   void answer(int button) { answers_.push_back(button); }
+  void endInput() { ended_ = true; }
   const std::vector<ShownBox>& shown() const { return shown_; }
 
  private:
   std::deque<int> answers_;
+  bool ended_ = false;
   std::vector<ShownBox> shown_;
   MessageBoxForm previous_;
 };
 // The button pressed when the user just confirms (Enter): the first of the
 // box's buttons unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another.
 int defaultButton(UINT flags);
+// The button that declines: Cancel, else No; OK for a box with only OK.
+int cancellingButton(UINT flags);
 }  // namespace win32

@@ -35,14 +35,16 @@ TEST(TextMessageBox, AnswersTable) {
   };
   const Case cases[] = {
       {"", MB_OK, IDOK},                                  // end of input at once
-      {"", MB_YESNO | MB_DEFBUTTON2, IDNO},               // end of input: the default
+      {"", MB_YESNO, IDNO},                               // end of input: never the default Yes
+      {"", MB_OKCANCEL, IDCANCEL},
+      {"", MB_YESNOCANCEL, IDCANCEL},
       {"\n", MB_YESNO, IDYES},                            // Enter: the default
       {"n\n", MB_YESNO, IDNO},
       {"  YES \n", MB_YESNO | MB_DEFBUTTON2, IDYES},
       {"cancel\n", MB_OKCANCEL, IDCANCEL},
       {"maybe\nq\nc\n", MB_YESNOCANCEL, IDCANCEL},        // asks again until it understands
-      {"maybe\n", MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},  // then end of input
-      {"y\n", MB_OKCANCEL, IDOK},                         // not a button here: asked again, then EOF
+      {"maybe\n", MB_YESNOCANCEL, IDCANCEL},              // then end of input
+      {"y\n", MB_OKCANCEL, IDCANCEL},                     // not a button here: asked again, then EOF
   };
   for (const auto& c : cases) EXPECT_EQ(runText(c.input, "t", "c", c.flags).answer, c.answer) << c.input;
 }

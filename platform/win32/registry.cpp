@@ -9,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,23 +38,27 @@ namespace {
 std::mutex storeMutex;
 std::shared_ptr<Store> currentStore;
 std::optional<std::filesystem::path> chosenFile;  // none: the machine folder's database
+// Programs never make a registry on their own (requireMachine); tests and
+// `reg import --new` do.
+Store::Create machineCreate = Store::Create::ifMissing;
 
-void logFailure(const std::string& why, std::source_location where = std::source_location::current()) {
-  std::fprintf(stderr, "registry: %s (%s:%u)\n", why.c_str(), where.file_name(),
-               static_cast<unsigned>(where.line()));
-}
+// The store's texts name the file and the reason; where in our code it
+// arose helps no user, so it is not printed.
+void logFailure(const std::string& why) { std::fprintf(stderr, "registry: %s\n", why.c_str()); }
 
 std::filesystem::path machineDatabase() {
-  std::filesystem::path root = win32::machineRoot();
+  const std::filesystem::path root = win32::machineRoot();
   std::error_code ec;
-  std::filesystem::create_directories(root, ec);
+  if (machineCreate == Store::Create::ifMissing) std::filesystem::create_directories(root, ec);
   return root / "registry.db";
 }
 
 // The store the calls use, opened on first use; throws StoreError.
 std::shared_ptr<Store> storeInUse() {
   std::lock_guard lock(storeMutex);
-  if (!currentStore) currentStore = std::make_shared<Store>(chosenFile ? *chosenFile : machineDatabase());
+  if (!currentStore)
+    currentStore = chosenFile ? std::make_shared<Store>(*chosenFile)
+                              : std::make_shared<Store>(machineDatabase(), machineCreate);
   return currentStore;
 }
 
@@ -124,11 +127,11 @@ std::optional<KeyId> walk(Store& store, KeyId from, LPCSTR path) {
 // Runs one call; a failure of the database is logged and answered with the
 // Win32 code for a registry that cannot be read or written.
 template <typename Call>
-LONG guarded(LONG onFailure, Call&& call, std::source_location where = std::source_location::current()) {
+LONG guarded(LONG onFailure, Call&& call) {
   try {
     return call();
   } catch (const StoreError& e) {
-    logFailure(e.what(), where);
+    logFailure(e.what());
     return onFailure;
   } catch (const std::bad_alloc&) {
     return ERROR_NOT_ENOUGH_MEMORY;
@@ -337,6 +340,20 @@ void useMachineFolder() {
   std::lock_guard lock(storeMutex);
   chosenFile.reset();
   currentStore.reset();
+}
+
+std::optional<std::string> requireMachine() {
+  std::lock_guard lock(storeMutex);
+  machineCreate = Store::Create::never;
+  const std::filesystem::path root = win32::machineRoot();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(root / "registry.db", ec)) return std::nullopt;
+  return win32::registry::detail::noMachineText(root);
+}
+
+void allowNewMachine() {
+  std::lock_guard lock(storeMutex);
+  machineCreate = Store::Create::ifMissing;
 }
 
 LONG transaction(const std::function<LONG()>& body) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include "platform/win32/types.h"
 
 struct RegKeyObject;  // an open key; defined by the registry backend
@@ -85,6 +87,13 @@ void useInMemory();
 // Back to the machine folder's database, opened again on next use (after a
 // test changed the machine root).
 void useMachineFolder();
+// For programs, first thing: from now on the machine folder's registry.db is
+// never made, only opened. Answers, when the folder holds none, the message
+// to print (the folder looked at and how to make a machine there).
+std::optional<std::string> requireMachine();
+// After requireMachine: a missing registry.db may be made again (owner-only),
+// for the one program that makes machines (`reg import --new`).
+void allowNewMachine();
 // Runs body so that every change its calls make is one transaction: all of
 // them land or, when body answers other than ERROR_SUCCESS, none (the import
 // of a .reg file). Other users of the store wait meanwhile.

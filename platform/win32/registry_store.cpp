@@ -4,9 +4,16 @@
 // transaction (nested changes are savepoints of the outer one).
 #include "platform/win32/registry_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace win32::registry::detail {
@@ -32,6 +39,14 @@ INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
 )sql";
 
 }  // namespace
+
+std::string noMachineText(const std::filesystem::path& folder) {
+  const char* named = std::getenv("PELORA_MACHINE");
+  const std::string which = named && *named ? "the folder PELORA_MACHINE names"
+                                            : "the default folder, as PELORA_MACHINE is not set";
+  return "no machine at " + folder.string() + " (" + which + "): it holds no registry.db. Make one with: " +
+         "machine/make-machine machine/demo.reg " + folder.string() + ", or set PELORA_MACHINE to a machine folder";
+}
 
 // One prepared statement, finalised when it goes out of scope.
 class Store::Statement {
@@ -60,7 +75,7 @@ class Store::Statement {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    store_.fail("step");
+    store_.fail(sqlite3_extended_errcode(sqlite3_db_handle(stmt_)));
   }
   std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
   std::string text(int col) {
@@ -75,16 +90,39 @@ class Store::Statement {
 
  private:
   void check(int rc) {
-    if (rc != SQLITE_OK) store_.fail("bind");
+    if (rc != SQLITE_OK) store_.fail(rc);
   }
   Store& store_;
   sqlite3_stmt* stmt_;
 };
 
-Store::Store(const std::filesystem::path& file) {
+namespace {
+// A database file of a machine that does not hold one yet: created here,
+// owner-only, so SQLite's WAL and shared-memory files (which take the
+// database's mode) are owner-only too, whatever the umask.
+bool createOwnerOnly(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST;  // another process made it meanwhile
+  ::fchmod(fd, 0600);                   // the umask only ever removes bits, but be plain about it
+  ::close(fd);
+  return true;
+}
+}  // namespace
+
+Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
   const bool inMemory = file.empty();
-  int rc = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  std::error_code ec;
+  if (!inMemory && !std::filesystem::exists(file, ec)) {
+    if (create == Create::never) throw StoreError(noMachineText(file.parent_path()));
+    if (!createOwnerOnly(file)) throw StoreError("cannot create " + file.string() + ": " + std::strerror(errno));
+  }
+  // A registry the user may only read is opened for reading: queries work,
+  // changes answer that it is read-only.
+  if (!inMemory && ::access(file.c_str(), R_OK) != 0)
+    throw StoreError("cannot open " + file.string() + ": " + std::strerror(errno));
+  const bool writable = inMemory || ::access(file.c_str(), W_OK) == 0;
+  const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
+  int rc = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
@@ -92,7 +130,7 @@ Store::Store(const std::filesystem::path& file) {
     throw StoreError("cannot open " + file.string() + ": " + why);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (!inMemory) {
+  if (!inMemory && writable) {
     // Switching to WAL takes a lock that the busy handler does not always
     // wait for, so another process creating the database at the same moment
     // is waited out here.
@@ -104,7 +142,7 @@ Store::Store(const std::filesystem::path& file) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (rc != SQLITE_OK) {
-      std::string why = sqlite3_errmsg(db_);
+      std::string why = describe(rc);
       sqlite3_close(db_);
       db_ = nullptr;
       throw StoreError("cannot use " + file.string() + ": " + why);
@@ -112,10 +150,35 @@ Store::Store(const std::filesystem::path& file) {
     exec("PRAGMA synchronous=NORMAL");
   }
   try {
-    transaction([&] {
-      exec(kSchema);
-      return ERROR_SUCCESS;
-    });
+    // A reader that may write neither the file nor its folder cannot make
+    // the WAL's shared-memory file; it reads the file as it stands instead
+    // (changes another process makes meanwhile show at its next start).
+    if (!inMemory && !writable && !readable()) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      std::string uri = "file:";
+      for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+          char escaped[4];
+          std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+          uri += escaped;
+        } else {
+          uri += c;
+        }
+      }
+      uri += "?immutable=1";
+      rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+      if (rc != SQLITE_OK) throw StoreError("cannot open " + file.string() + ": " + describe(rc));
+    }
+    // The tables are made only in a database that has none yet; an existing
+    // one is never written just to be opened.
+    if (!hasSchema()) {
+      if (!writable) throw StoreError(file.string() + " is not a registry database");
+      transaction([&] {
+        exec(kSchema);
+        return ERROR_SUCCESS;
+      });
+    }
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -123,19 +186,49 @@ Store::Store(const std::filesystem::path& file) {
   }
 }
 
+bool Store::readable() {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_ROW;
+}
+
+bool Store::hasSchema() {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'", -1, &stmt,
+                              nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  if (rc == SQLITE_NOTADB) throw StoreError(path_.string() + " is not a registry database");
+  throw StoreError("cannot read " + path_.string() + ": " + describe(rc));
+}
+
+std::string Store::describe(int rc) const {
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_READONLY) return "it is read-only for this user";
+  if (primary == SQLITE_CANTOPEN) return "its folder or its -wal and -shm files cannot be opened";
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "another program kept it locked too long";
+  return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+}
+
 Store::~Store() { sqlite3_close(db_); }
 
-void Store::fail(const char* what) {
-  throw StoreError(std::string("registry database: ") + what + ": " + sqlite3_errmsg(db_));
+void Store::fail(int rc) {
+  // The statement is ours, not the user's: the text says only what failed
+  // on which file and why.
+  throw StoreError((path_.empty() ? std::string("the in-memory registry") : path_.string()) + ": " + describe(rc));
 }
 
 void Store::exec(const char* sql) {
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+  if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(sqlite3_extended_errcode(db_));
 }
 
 Store::Statement Store::prepare(const char* sql) {
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) fail(sqlite3_extended_errcode(db_));
   return Statement(*this, stmt);
 }
 
@@ -153,9 +246,9 @@ void Store::Scope::finish(bool commit) {
       return;
     }
     if (sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      std::string why = sqlite3_errmsg(store_.db_);
+      const int rc = sqlite3_extended_errcode(store_.db_);
       sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw StoreError("registry database: commit: " + why);
+      store_.fail(rc);
     }
   } else {
     store_.exec(commit ? "RELEASE nested" : "ROLLBACK TO nested; RELEASE nested");

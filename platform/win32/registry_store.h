@@ -31,10 +31,18 @@ struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a program prints for a machine folder without a registry: the
+// folder, why, and how to make one.
+std::string noMachineText(const std::filesystem::path& folder);
+
 class Store {
  public:
-  // An empty path opens a fresh private in-memory database.
-  explicit Store(const std::filesystem::path& file);
+  // Whether a missing database file is made (owner-only) or refused with
+  // noMachineText.
+  enum class Create { ifMissing, never };
+  // An empty path opens a fresh private in-memory database. A file the user
+  // may not write is opened read-only; the tables are made only in a new one.
+  explicit Store(const std::filesystem::path& file, Create create = Create::ifMissing);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -87,8 +95,13 @@ class Store {
   class Statement;
   Statement prepare(const char* sql);
   void exec(const char* sql);
-  [[noreturn]] void fail(const char* what);
+  bool hasSchema();
+  bool readable();
+  // A result code as a reason the user can act on.
+  std::string describe(int rc) const;
+  [[noreturn]] void fail(int rc);
 
+  std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
   int depth_ = 0;

@@ -4,6 +4,16 @@
 // Windows NT helper did (unused ATMARP server slots go out as 0); a malformed
 // text answers INADDR_NONE.
 #pragma once
+// glibc's <netinet/in.h> makes htonl and its kin macros when optimising,
+// which would rename win32::htonl wherever the header came first. It is
+// included here once (its guard keeps it from coming back) and the macros
+// are dropped: the C library's functions of the same names remain.
+#include <netinet/in.h>
+#undef htonl
+#undef ntohl
+#undef htons
+#undef ntohs
+
 #include "platform/win32/types.h"
 
 namespace win32 {

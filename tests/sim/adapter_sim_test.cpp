@@ -51,6 +51,9 @@ class AdapterSim : public ::testing::Test {
     root_ = tmpl;
     setenv("PELORA_MACHINE", root_.c_str(), 1);
     win32::setMachineRoot(root_);
+    // A machine has a registry, empty here; the simulator refuses a folder without one.
+    win32::registry::useMachineFolder();
+    ASSERT_EQ(win32::registry::transaction([] { return ERROR_SUCCESS; }), ERROR_SUCCESS);
     // The program lands beside this test in <build>/bin.
     std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
     ASSERT_TRUE(fs::exists(program)) << program;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
+#include "platform/win32/registry.h"
 #include "tests/snmp/snmp_fixture.h"
 
 namespace {
@@ -29,5 +30,38 @@ TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
   } while (std::chrono::steady_clock::now() < deadline);
   EXPECT_NE(value, "INTEGER: 0") << machine.serviceLog();
   EXPECT_EQ(machine.stopService(), 0) << machine.serviceLog();
+}
+// The one summary a user reads: what is served, and each agent left out
+// with its reason.
+TEST(SnmpService, SaysWhichAgentsItServesAndWhyAnyDidNotStart) {
+  if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+  snmp_test::SnmpMachine machine;
+  machine.installAgent("probemib", "ProbeTimer.dll");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\strays\\Currentversion", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string path = "C:\\keep.dll", agentKey = "SOFTWARE\\Microsoft\\strays\\Currentversion";
+  RegSetValueExA(key, "PathName", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>(path.size() + 1));
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "strays", 0, REG_SZ, reinterpret_cast<const BYTE*>(agentKey.c_str()),
+                 static_cast<DWORD>(agentKey.size() + 1));
+  RegCloseKey(key);
+  machine.startSnmpd();
+  machine.startService();
+  ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
+  const std::string log = machine.serviceLog();
+  EXPECT_NE(log.find("snmp-service: serving 1 agent(s) to unix:" + (machine.root() / "snmp" / "agentx").string() +
+                     ": probemib (1.3.6.1.4.1.42.7)\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("snmp-service: not started: strays: refused C:\\keep.dll: \"C:\\keep.dll\" does not exist\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(machine.stopService(), 0) << log;
 }
 }  // namespace

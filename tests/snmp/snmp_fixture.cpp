@@ -68,6 +68,18 @@ fs::path findIn(const std::vector<fs::path>& dirs, const std::string& name) {
   return {};
 }
 
+// The daemon's configuration from the one template the demo uses too.
+std::string snmpdConf(int port, const fs::path& agentx) {
+  const char* source = std::getenv("PELORA_SOURCE_DIR");
+  if (source == nullptr) throw std::runtime_error("no source tree");
+  std::string text = readFile(fs::path(source) / "machine" / "snmpd.conf.in");
+  if (text.empty()) throw std::runtime_error("no machine/snmpd.conf.in");
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@PORT@", std::to_string(port)},
+                                    {"@AGENTX@", agentx.string()}})
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.replace(at, mark.size(), value);
+  return text;
+}
+
 HKEY createKey(const std::string& path) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -228,13 +240,7 @@ void SnmpMachine::startSnmpd() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freeUdpPort();
     fs::path conf = root_ / "snmp" / "snmpd.conf";
-    std::ofstream(conf) << "agentaddress udp:127.0.0.1:" << port_ << "\n"
-                        << "master agentx\n"
-                        << "agentXSocket unix:" << (root_ / "snmp" / "agentx").string() << "\n"
-                        << "agentXPerms 0600 0700\n"
-                        << "agentXTimeout 10\n"
-                        << "rocommunity public 127.0.0.1\n"
-                        << "rwcommunity private 127.0.0.1\n";
+    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx");
     snmpd_ = std::make_unique<Process>(
         std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
                                  (root_ / "snmp" / "snmpd.log").string(), "-p",

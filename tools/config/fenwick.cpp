@@ -39,9 +39,15 @@ int errorBox(const char* text) {
   return -1;
 }
 
+// End of input answers every box No; going on would switch every agent off,
+// so the configuration stops where the answers stopped.
+struct InputEnded {};
+
 bool askYes(const std::string& question, UINT defaultButton) {
-  return MessageBoxA(nullptr, question.c_str(), kQuestionCaption, MB_YESNO | MB_ICONQUESTION | defaultButton) ==
-         IDYES;
+  const bool yes =
+      MessageBoxA(nullptr, question.c_str(), kQuestionCaption, MB_YESNO | MB_ICONQUESTION | defaultButton) == IDYES;
+  if (!yes && win32::messageBoxInputEnded()) throw InputEnded{};
+  return yes;
 }
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -82,7 +88,9 @@ std::optional<unsigned> logLevelOf(std::string_view answer) {
   return static_cast<unsigned>(value);
 }
 
-int run(std::FILE* in, std::FILE* out) {
+namespace {
+
+int configure(std::FILE* in, std::FILE* out) {
   Key driver, snmp;
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kDriverSoftwareKey, KEY_QUERY_VALUE, driver) != ERROR_SUCCESS)
     return errorBox(kNoDriver);
@@ -115,6 +123,18 @@ int run(std::FILE* in, std::FILE* out) {
     if (tools::setText(trap.get(), name, on ? "enable" : "disable") != ERROR_SUCCESS) return errorBox(kRegistryError);
   }
   return 0;
+}
+
+}  // namespace
+
+int run(std::FILE* in, std::FILE* out) {
+  try {
+    return configure(in, out);
+  } catch (const InputEnded&) {
+    std::fputs("No answer (end of input): configuration stopped\n", out);
+    std::fflush(out);
+    return -1;
+  }
 }
 
 }  // namespace fenwick

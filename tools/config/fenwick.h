@@ -17,7 +17,8 @@ std::optional<unsigned> logLevelOf(std::string_view answer);
 
 // The whole program: questions through MessageBoxA, log levels prompted on
 // out and read from in. Answers the exit code: 0 after the trap switches,
-// 1 when the trap agent is left disabled, -1 after an error box.
+// 1 when the trap agent is left disabled, -1 after an error box, and -1
+// when the console's input ends at a question (nothing more is written).
 int run(std::FILE* in, std::FILE* out);
 
 }  // namespace fenwick

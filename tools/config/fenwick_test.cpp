@@ -88,16 +88,23 @@ class Fenwick : public ::testing::Test {
 };
 
 TEST_F(Fenwick, NoLeavesTheLogLevelAndDecliningTrapsLeavesTheSwitches) {
+  // Every switch starts as "enable", which the installer never writes, so
+  // a decline that wrote the switches would show.
+  std::string switchesOn;
+  for (const char* name : {"lec-connectsuccesstrap", "lec-connectfailuretrap", "errorthresholdtrap", "atmlinkuptrap",
+                           "atmlinkdowntrap"})
+    switchesOn += std::string("\"") + name + "\"=\"enable\"\n";
   machine_.importText("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + key("atmmib") + "]\n\"loglevel\"=dword:00000003\n" +
-                      "[HKEY_LOCAL_MACHINE\\" + key("trapmib") + "]\n\"atmlinkuptrap\"=\"enable\"\n");
+                      "[HKEY_LOCAL_MACHINE\\" + key("trapmib") + "]\n" + switchesOn);
   for (int i = 0; i < 5; ++i) boxes_.answer(IDNO);
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(output_, "");  // no level asked
   for (const char* agent : {"atmmib", "sonetmib", "lecmib", "ifstackmib", "trapmib"})
     EXPECT_EQ(tt::text(key(agent), "startup"), "disable") << agent;
   EXPECT_EQ(tt::dword(key("atmmib"), "loglevel"), 3u);
-  EXPECT_EQ(tt::text(key("trapmib"), "atmlinkuptrap"), "enable");
-  EXPECT_EQ(tt::text(key("trapmib"), "atmlinkdowntrap"), "disable");
+  for (const char* name : {"lec-connectsuccesstrap", "lec-connectfailuretrap", "errorthresholdtrap", "atmlinkuptrap",
+                           "atmlinkdowntrap"})
+    EXPECT_EQ(tt::text(key("trapmib"), name), "enable") << name;
   // The agents' questions default to Yes, the trap agent's to No.
   EXPECT_EQ(boxes_.shown()[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
   EXPECT_EQ(boxes_.shown()[4].text, "Do You Want to Enable TRAP MIB");

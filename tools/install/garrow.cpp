@@ -50,6 +50,26 @@ constexpr const char* kRegistryFailed = "Registry Setup Failed. Make sure you ha
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Why an answer is not a source folder, so the user knows what to change
+// before the prompt comes again; empty when it holds every library.
+std::string whatIsWrong(const std::string& folder) {
+  const auto host = win32::mapPath(folder);
+  if (!host)
+    return "\"" + folder + "\" is not a path of this machine: give a folder of its C: drive, such as C:\\agents";
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return "\"" + folder + "\" is not a folder of this machine (its C: drive is " + (win32::machineRoot() / "c").string() +
+           ")";
+  std::string missing;
+  for (const char* file : kLibraries)
+    if (!exists(folder + "\\" + file)) missing += std::string(missing.empty() ? "" : ", ") + file;
+  if (missing.empty()) return {};
+  // The files copied later are named too, so one round of fixing is enough.
+  for (const char* file : kSupportFiles)
+    if (!exists(folder + "\\" + file)) missing += std::string(", ") + file;
+  return "\"" + folder + "\" lacks " + missing;
+}
+
 // Asks until the folder holds every library; none at end of input.
 std::optional<std::string> askSourceFolder(std::FILE* in, std::FILE* out) {
   for (;;) {
@@ -59,9 +79,9 @@ std::optional<std::string> askSourceFolder(std::FILE* in, std::FILE* out) {
     if (!line) return std::nullopt;
     std::string folder = *line;
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    bool all = true;
-    for (const char* file : kLibraries) all = all && exists(folder + "\\" + file);
-    if (all) return folder;
+    const std::string wrong = whatIsWrong(folder);
+    if (wrong.empty()) return folder;
+    std::fprintf(out, "%s\n", wrong.c_str());
   }
 }
 

@@ -93,11 +93,21 @@ class Garrow : public ::testing::Test {
 TEST_F(Garrow, AsksAgainUntilTheFolderHoldsEveryLibrary) {
   makeSource(machine_, "C:\\agents");
   machine_.writeFile("C:\\partial\\Dunmore.dll", "x");
+  machine_.writeFile("C:\\file", "x");
   boxes_.answer(IDYES);
-  EXPECT_EQ(run("C:\\nowhere\nC:\\partial\nC:\\agents\n"), IDOK);
-  std::size_t prompts = 0;
-  for (std::size_t at = 0; (at = output_.find("Enter the Path", at)) != std::string::npos; ++at) ++prompts;
-  EXPECT_EQ(prompts, 3u);
+  EXPECT_EQ(run("C:\\nowhere\nC:\\partial\n" + machine_.root().string() + "/c/agents\nD:\\agents\nC:\\file\nC:\\agents\n"),
+            IDOK);
+  // Each refused answer is followed by why, then the prompt again.
+  const std::string prompt = "Enter the Path from where the subagents should be installed : ";
+  const std::string drive = (machine_.root() / "c").string();
+  EXPECT_EQ(output_,
+            prompt + "\"C:\\nowhere\" is not a folder of this machine (its C: drive is " + drive + ")\n" +
+            prompt + "\"C:\\partial\" lacks Brevik.dll, Halvern.dll, Calder.dll, Tarrant.dll, Fenwick.exe, "
+                     "crv_snmp.hlp, Iskel.exe\n" +
+            prompt + "\"" + machine_.root().string() + "/c/agents\" is not a folder of this machine (its C: drive is " +
+            drive + ")\n" +
+            prompt + "\"D:\\agents\" is not a path of this machine: give a folder of its C: drive, such as C:\\agents\n" +
+            prompt + "\"C:\\file\" is not a folder of this machine (its C: drive is " + drive + ")\n" + prompt);
   EXPECT_EQ(boxes_.shown().back().flags, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 

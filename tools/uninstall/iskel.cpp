@@ -3,7 +3,11 @@
 // which message ends it.
 #include "tools/uninstall/iskel.h"
 
+#include <strings.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/win32/machine.h"
 #include "platform/win32/msgbox.h"
@@ -17,6 +21,10 @@ namespace {
 using tools::Key;
 
 constexpr const char* kAgentKeys[] = {"atmmib", "sonetmib", "ifstackmib", "trapmib", "lecmib"};
+// The only files a PathName may make it delete: the libraries the installer
+// copies into the system directory.
+constexpr const char* kAgentLibraries[] = {"Dunmore.dll", "Brevik.dll", "Halvern.dll", "Calder.dll",
+                                           "Tarrant.dll"};
 constexpr const char* kSupportFiles[] = {"crv_snmp.hlp", "Iskel.exe", "Fenwick.exe"};
 constexpr DWORD kPathNameSize = 256;
 constexpr const char* kCaption = "CORVEN SNMP UNINSTALLATION";
@@ -28,8 +36,26 @@ std::string expand(const std::string& text) {
   return buffer;
 }
 
+// True when the Windows path is one of the installer's libraries in the
+// system directory; links and ".." are resolved before the folder is compared.
+bool isInstalledLibrary(const std::string& file) {
+  namespace fs = std::filesystem;
+  const auto host = win32::mapPath(file), system = win32::mapPath("C:\\WINNT\\system32");
+  if (!host || !system) return false;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(*host, ec);
+  if (ec) return false;
+  const fs::path realSystem = fs::weakly_canonical(*system, ec);
+  if (ec || real.parent_path() != realSystem) return false;
+  const std::string name = real.filename().string();
+  for (const char* library : kAgentLibraries)
+    if (strcasecmp(name.c_str(), library) == 0) return true;
+  return false;
+}
+
 // Deletes the agent's file and its currentversion key; passes over an agent
-// whose key or PathName cannot be read.
+// whose key or PathName cannot be read. A PathName naming any other file
+// keeps that file: the registry value is not trusted to say what is ours.
 void removeAgentFile(const char* agentKey) {
   Key software, current;
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kSoftwareMicrosoft, KEY_ALL_ACCESS, software) != ERROR_SUCCESS)
@@ -43,7 +69,11 @@ void removeAgentFile(const char* agentKey) {
       ERROR_SUCCESS)
     return;
   current.reset();
-  DeleteFileA(agentFilePath(pathName).c_str());
+  const std::string file = agentFilePath(pathName);
+  if (isInstalledLibrary(file))
+    DeleteFileA(file.c_str());
+  else
+    std::printf("%s: kept %s: not an agent library of C:\\WINNT\\system32\n", agentKey, file.c_str());
   RegDeleteKeyA(software.get(), currentPath.c_str());
 }
 
@@ -77,8 +107,10 @@ int run() {
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_ALL_ACCESS, agents) == ERROR_SUCCESS)
     for (const char* key : kAgentKeys) failed = RegDeleteValueA(agents.get(), key) != ERROR_SUCCESS;
 
+  // The running uninstaller is in use, so DeleteFileA keeps it.
   const std::string windows = expand("%SystemRoot%");
   for (const char* file : kSupportFiles) DeleteFileA((windows + "\\" + file).c_str());
+  std::fflush(stdout);
 
   if (failed)
     return MessageBoxA(nullptr, "Software Already uninstalled or Not Present\n", kCaption, MB_OK | MB_SETFOREGROUND);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
+#include "platform/win32/machine.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/reg/regfile.h"
 #include "platform/win32/registry.h"
 #include "tools/common/tool_machine.h"
 #include "tools/install/garrow.h"
@@ -50,6 +55,46 @@ TEST(IskelProgram, RemovesEverythingGarrowInstalled) {
   EXPECT_TRUE(tt::keyExists(kAgents));
 }
 
+// The whole machine: its registry exported and every file of its C: drive.
+std::string machineState(const tt::Machine& m) {
+  std::ostringstream state;
+  EXPECT_EQ(win32::regfile::exportKey("", state), ERROR_SUCCESS);
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(m.root() / "c"))
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      files[e.path().string()] = content.str();
+    }
+  for (const auto& [name, content] : files) state << name << "\n" << content << "\n";
+  return state.str();
+}
+
+// A closed console answers the first question's cancelling choice: each
+// tool stops there and the machine is as it was.
+TEST(ToolPrograms, EndOfInputAtTheFirstQuestionChangesNothing) {
+  struct Case {
+    const char* program;
+    int code;
+    const char* lastWords;
+  } cases[] = {
+      {UPDATE_EXE, 1, " CORVEN SNMP support for the ATM cards not installed"},
+      {GARROW_EXE, 1, " CORVEN SNMP support for the ATM cards not installed"},
+      {ISKEL_EXE, 1, " CORVEN SNMP support for the ATM cards not removed"},
+      {FENWICK_EXE, 255, "No answer (end of input): configuration stopped"},
+  };
+  for (const auto& c : cases) {
+    tt::Machine machine;
+    install(machine);
+    const std::string before = machineState(machine);
+    auto run = machine.runProgram(c.program, "");
+    EXPECT_EQ(run.code, c.code) << c.program << ":\n" << run.output;
+    EXPECT_NE(run.output.find(c.lastWords), std::string::npos) << c.program << ":\n" << run.output;
+    EXPECT_EQ(machineState(machine), before) << c.program;
+  }
+}
+
 class Iskel : public ::testing::Test {
  protected:
   void SetUp() override { install(machine_); }
@@ -84,12 +129,61 @@ TEST_F(Iskel, AnAgentWhosePathNameCannotBeReadKeepsItsFileAndKeys) {
 }
 
 TEST_F(Iskel, APathNameWithoutAVariableNamesTheFileAsItStands) {
+  // atmmib names Calder's file as a plain path; lecmib's own PathName is gone,
+  // so only atmmib's PathName can remove Calder.dll, and nothing names Dunmore.dll.
   machine_.importText(
-      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\lecmib\\currentversion]\n"
-      "\"PathName\"=\"C:\\\\WINNT\\\\system32\\\\Calder.dll\"\n");
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\atmmib\\currentversion]\n"
+      "\"PathName\"=\"c:\\\\winnt\\\\SYSTEM32\\\\calder.dll\"\n\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\lecmib\\currentversion]\n\"PathName\"=-\n");
   EXPECT_EQ(run(), IDOK);
   EXPECT_FALSE(systemFile(machine_, "Calder.dll"));
-  EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\lecmib"));
+  EXPECT_TRUE(systemFile(machine_, "Dunmore.dll"));
+  EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\atmmib"));
+}
+
+// A PathName is a registry value anyone may have changed: only the
+// installer's libraries in the system directory are deleted through it.
+TEST(IskelPathName, NamingAnyOtherFileKeepsIt) {
+  struct Case {
+    const char* pathName;
+    const char* survivor;  // the file it names, which must stay
+  };
+  const Case cases[] = {
+      {"C:\\keep.txt", "C:\\keep.txt"},
+      {"%SystemRoot%\\system32\\drivers\\etc\\atm\\plconf", "C:\\WINNT\\system32\\drivers\\etc\\atm\\plconf"},
+      {"%SystemRoot%\\system32\\notes.dll", "C:\\WINNT\\system32\\notes.dll"},
+      {"%SystemRoot%\\Brevik.dll", "C:\\WINNT\\Brevik.dll"},  // a known name outside system32
+      {"%SystemRoot%\\system32\\..\\Calder.dll", "C:\\WINNT\\Calder.dll"},
+  };
+  for (const auto& c : cases) {
+    tt::Machine machine;
+    install(machine);
+    machine.writeFile(c.survivor, "keep");
+    std::string value;
+    for (char ch : std::string(c.pathName)) value += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    machine.importText(
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\sonetmib\\currentversion]\n"
+        "\"PathName\"=\"" + value + "\"\n");
+    win32::ScriptedMessageBoxes boxes;
+    boxes.answer(IDYES);
+    EXPECT_EQ(iskel::run(), IDOK) << c.pathName;
+    EXPECT_TRUE(fs::exists(machine.host(c.survivor))) << c.pathName;
+    EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib")) << c.pathName;
+    EXPECT_TRUE(systemFile(machine, "Brevik.dll")) << c.pathName;  // nothing named it
+    EXPECT_FALSE(systemFile(machine, "Dunmore.dll")) << c.pathName;
+  }
+}
+
+TEST(IskelProgram, RunFromTheWindowsFolderKeepsItself) {
+  tt::Machine machine;
+  install(machine);
+  const fs::path self = machine.host("C:\\WINNT\\Iskel.exe");
+  fs::copy_file(ISKEL_EXE, self, fs::copy_options::overwrite_existing);
+  auto run = machine.runProgram(self, "y\n");
+  EXPECT_EQ(run.code, IDOK) << run.output;
+  EXPECT_TRUE(fs::exists(self));
+  EXPECT_FALSE(fs::exists(machine.host("C:\\WINNT\\Fenwick.exe")));
+  EXPECT_FALSE(fs::exists(machine.host("C:\\WINNT\\crv_snmp.hlp")));
 }
 
 TEST_F(Iskel, DeclinedRemovesNothing) {
@@ -110,10 +204,31 @@ TEST(IskelChecks, NoSoftwareKeyIsARegistryError) {
   EXPECT_EQ(boxes.shown().back().caption, "CORVEN SNMP UNISTALLATION");
 }
 
+// The file a PathName names, as the uninstaller rebuilds it, is the
+// installer's file on the machine's drive, whatever the variable's case.
 TEST(IskelChecks, AgentFilePathFromPathName) {
-  EXPECT_EQ(iskel::agentFilePath("%SystemRoot%\\system32\\Brevik.dll"), "C:\\WINNT\\\\system32\\Brevik.dll");
-  EXPECT_EQ(iskel::agentFilePath("C:\\WINNT\\system32\\Brevik.dll"), "C:\\WINNT\\system32\\Brevik.dll");
-  EXPECT_EQ(iskel::agentFilePath("50%\\x.dll"), "50%\\x.dll");
+  tt::Machine machine;
+  machine.writeFile("C:\\WINNT\\system32\\Brevik.dll", "agent");
+  const fs::path installed = machine.host("C:\\WINNT\\system32\\Brevik.dll");
+  struct Case {
+    const char* pathName;
+    bool namesTheFile;
+  };
+  const Case cases[] = {
+      {"%SystemRoot%\\system32\\Brevik.dll", true},
+      {"%systemroot%\\SYSTEM32\\brevik.dll", true},
+      {"%windir%\\system32\\Brevik.dll", true},
+      {"%SystemDrive%\\WINNT\\system32\\Brevik.dll", true},
+      {"C:\\WINNT\\system32\\Brevik.dll", true},
+      {"%NoSuchVariable%\\system32\\Brevik.dll", false},
+      {"50%\\system32\\Brevik.dll", false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = iskel::agentFilePath(c.pathName);
+    const auto host = win32::mapPath(file);
+    std::error_code ec;
+    EXPECT_EQ(host && fs::equivalent(*host, installed, ec), c.namesTheFile) << c.pathName << " -> " << file;
+  }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ constexpr const char* kNetworkCardsOpen = "SOFTWARE\\Microsoft\\Windows NT\\curr
 constexpr const char* kNetworkCards = "SOFTWARE\\Microsoft\\Windows NT\\Currentversion\\NetworkCards\\";
 constexpr const char* kTcpipLinkage = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage";
 constexpr const char* kDefaultGateway = "123.123.123.129";
+constexpr DWORD kMaxLinks = 8;  // the driver serves at most eight adapters
 
 // The Parameters numbers of a pseudo-adapter; LinkNumber takes the link.
 struct Number {
@@ -305,6 +306,10 @@ int Updater::run() {
     if (RegQueryValueExA(parameters.get(), "NumberOfAdapter", nullptr, &type,
                          reinterpret_cast<BYTE*>(&links), &size) != ERROR_SUCCESS)
       setupFailed("Registry Query Setup Failed\n");
+    // A value of another type or size would be read as whatever its bytes
+    // say (the text "2" as 50), and the exit code carries the count.
+    if (type != REG_DWORD || size != sizeof links || links > kMaxLinks)
+      setupFailed("NumberOfAdapter must be a REG_DWORD from 0 to 8\n");
     std::fprintf(out_, "maxlink =%u\n", links);
     std::fflush(out_);
     DWORD enabled = 0;

@@ -266,6 +266,39 @@ TEST_F(Update, FailuresPrintTheirLinesAndEndWithTheirCode) {
   }
 }
 
+TEST_F(Update, NumberOfAdapterMustBeADwordFromZeroToEight) {
+  constexpr const char* kNotADword = "NumberOfAdapter must be a REG_DWORD from 0 to 8\n";
+  struct Case {
+    const char* value;
+    int code;
+    const char* firstLine;
+  } cases[] = {
+      {"\"2\"", -1, kNotADword},  // a text, whose bytes would read as 50
+      {"hex:02", -1, kNotADword},  // one byte
+      {"hex:02,00,00,00,00,00,00,00", -1, "Registry Query Setup Failed\n"},  // too long to read
+      {"dword:00000009", -1, kNotADword},
+      {"dword:00000100", -1, kNotADword},  // 256 links would exit 0
+      {"dword:00000008", 8, ""},
+  };
+  for (const auto& c : cases) {
+    tt::Machine machine;
+    machine.import(tt::seed("two.reg"));
+    machine.importText(std::string("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Kr7140si\\"
+                                   "Parameters]\n\"NumberOfAdapter\"=") + c.value + "\n");
+    win32::ScriptedMessageBoxes boxes;
+    boxes.answer(IDYES);
+    EXPECT_EQ(run("x"), c.code) << c.value;
+    if (c.code == -1) {
+      EXPECT_EQ(output_, std::string(c.firstLine) + "driver not updated properly\nPress any key to continue..\n")
+          << c.value;
+      EXPECT_TRUE(boxes.shown().empty()) << c.value;
+      EXPECT_FALSE(tt::keyExists("SYSTEM\\CurrentControlSet\\Services\\Kr7140sisonetline0")) << c.value;
+    } else {
+      EXPECT_TRUE(tt::keyExists("SYSTEM\\CurrentControlSet\\Services\\Kr7140siatm7")) << c.value;
+    }
+  }
+}
+
 TEST_F(Update, AnUnreadableDriverLinkageValueIsPassedOver) {
   machine_.importText("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Kr7140si\\Linkage]\n"
                       "\"Bind\"=-\n");

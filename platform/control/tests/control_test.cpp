@@ -6,18 +6,45 @@
 
 #include <QColor>
 #include <QImage>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <stdlib.h>
 
+#include "platform/win32/machine.h"
+#include "platform/win32/registry.h"
+
 namespace {
+
+// The machine the Control Panel runs on: a folder with an empty registry.
+struct Machine {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / ("control_machine." + std::to_string(getpid()));
+  Machine() {
+    std::filesystem::create_directories(root);
+    win32::setMachineRoot(root);
+    win32::registry::useMachineFolder();
+    win32::registry::transaction([] { return ERROR_SUCCESS; });  // makes registry.db
+    win32::registry::useInMemory();
+  }
+  ~Machine() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+const std::filesystem::path& machine() {
+  static const Machine m;
+  return m.root;
+}
 
 struct Outcome {
   int status;
   std::string out;
 };
-Outcome run(const std::string& args) {
-  std::string cmd = "QT_QPA_PLATFORM=offscreen " + std::string(CONTROL_PATH) + " " + args + " 2>&1";
+Outcome run(const std::string& args, const std::filesystem::path& folder = machine()) {
+  std::string cmd = "PELORA_MACHINE='" + folder.string() + "' QT_QPA_PLATFORM=offscreen " +
+                    std::string(CONTROL_PATH) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   Outcome r{-1, {}};
   if (!p) return r;
@@ -58,5 +85,12 @@ TEST(Control, BadArgumentsAndMissingLibrariesFail) {
   Outcome r = run("/nonexistent/None.cpl");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("cannot load"), std::string::npos) << r.out;
+  // A folder that is no machine is refused before the applet is loaded.
+  const auto empty = machine().parent_path() / (machine().filename().string() + ".empty");
+  r = run(std::string("--console ") + SAMPLE_CPL, empty);
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.out;
+  EXPECT_EQ(r.out.find("sample: console mode"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control: no machine at " + empty.string()), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(empty));
 }
 }  // namespace

@@ -22,14 +22,15 @@ namespace {
 using namespace win32::regfile;
 
 constexpr const char* kUsage =
-    "usage: reg import FILE.reg         apply a REGEDIT4 file (- reads standard input)\n"
+    "usage: reg import [--new] FILE.reg apply a REGEDIT4 file (- reads standard input); --new also\n"
+    "                                   makes the registry of a machine folder that has none\n"
     "       reg export FILE.reg [KEY]   write KEY (default all) as REGEDIT4 text (- for standard output)\n"
     "       reg query KEY [NAME]        show a key's values and subkeys, or one value\n"
     "       reg set KEY NAME TYPE DATA  set a value, creating the key (TYPE REG_SZ, REG_EXPAND_SZ,\n"
     "                                   REG_MULTI_SZ with items split by \\0, REG_DWORD, REG_BINARY)\n"
     "       reg delete KEY [NAME]       delete a value, or the key with its subkeys\n"
     "KEY is HKEY_LOCAL_MACHINE\\PATH, HKLM\\PATH or PATH; NAME \"\" is the default value.\n"
-    "The machine folder is $PELORA_MACHINE.\n";
+    "The machine folder is $PELORA_MACHINE; every command but import --new needs its registry.db.\n";
 
 int usage() {
   std::cerr << kUsage;
@@ -219,6 +220,11 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   std::vector<const char*> args(argv + 2, argv + argc);
+  // Only an import asked to make a new machine's registry may find none.
+  const bool makesMachine = command == "import" && !args.empty() && std::strcmp(args[0], "--new") == 0;
+  if (makesMachine) args.erase(args.begin());
+  if (auto why = win32::registry::requireMachine(); why && !makesMachine) return fail(*why);
+  if (makesMachine) win32::registry::allowNewMachine();
   std::string key;
   if (command == "import" && args.size() == 1) return importCommand(args[0]);
   if (command == "export" && (args.size() == 1 || args.size() == 2)) {
