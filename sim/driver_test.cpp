@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <thread>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "platform/tcpip/tcpinfo.h"
 #include "sim/driver.h"
 #include "sim/replies.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <tuple>
 #include <vector>
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "sim/model.h"
 
 namespace sim {

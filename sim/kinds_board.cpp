@@ -2,7 +2,7 @@
 // boards, AAL driver and framer (0x81), physical layer and redundant link
 // (0x82), and the MPOA client's tables and counters (0x101).
 #include <algorithm>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "sim/kinds.h"
 #include "sim/replies.h"
 

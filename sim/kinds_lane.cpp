@@ -3,7 +3,7 @@
 // client, server and configuration-server information (0x14 to 0x16), the
 // LEC MIB objects with the LE-ARP walk (0x17), LE-ARP changes (0x18), traps.
 #include <algorithm>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "sim/kinds.h"
 #include "sim/replies.h"
 

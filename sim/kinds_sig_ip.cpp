@@ -3,7 +3,7 @@
 // configuration with its routed PVCs, 0x42 information).
 #include <algorithm>
 #include <bit>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "sim/kinds.h"
 #include "sim/replies.h"
 

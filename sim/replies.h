@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 
 namespace sim::wire {
 #pragma pack(push, 1)

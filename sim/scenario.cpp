@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 
 namespace sim {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
+#include "dai/dai_replies.h"
 
 constexpr int LECS_PER_LINK = 16;
 constexpr int MAX_LINKS = 8;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/machine.h"
 
 class ConfigFolder : public ::testing::Test {

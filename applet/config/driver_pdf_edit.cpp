@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ostream>
 #include "applet/config/key_rows.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 // ------------------------------------------------------- views and tables

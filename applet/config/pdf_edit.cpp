@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ostream>
 #include <vector>
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/machine.h"
 
 namespace {

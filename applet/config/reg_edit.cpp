@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 
 DWORD debugApi = 0;
 DWORD debugUme = 0;

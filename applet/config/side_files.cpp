@@ -10,8 +10,8 @@
 #include <sstream>
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/key_rows.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/machine.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // configuration request classes.
 #include "applet/driver/enabler.h"
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 Enabler::Enabler(HANDLE device, std::uint16_t primitive, std::uint8_t link, std::uint8_t unit,
                  std::uint16_t enableType, std::uint16_t disableType, std::uint16_t enableSize)

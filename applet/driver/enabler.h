@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/req_param.h"
 
 // The model records the configuration operations build their bodies from

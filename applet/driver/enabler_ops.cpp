@@ -8,8 +8,8 @@
 #include "applet/driver/enabler.h"
 #include "applet/driver/req_trace.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 constexpr std::uint16_t kHdr = sizeof(req_param_t);

@@ -4,9 +4,9 @@
 
 #include <cstring>
 #include "applet/driver/enabler.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 using Record = FakeDriver::Record;

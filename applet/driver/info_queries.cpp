@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // asked with (link, unit).
 #pragma once
 #include <cstdint>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/req_param.h"
 
 // Boards, AAL driver and framer (0x81).

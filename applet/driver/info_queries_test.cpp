@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/driver/info_queries.h"
 #include "applet/driver/state_text.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 
 namespace {
 

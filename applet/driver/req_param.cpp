@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/req_trace.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 
 // ---------------------------------------------------------------- reqParam
 

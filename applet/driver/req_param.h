@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 
 class reqParam {
  public:

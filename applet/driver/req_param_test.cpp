@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/enabler.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/driver/info_queries.h"
 #include "applet/driver/req_trace.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 
 // "Prim:129 Type:16 Link:1 Unit:0 Size:20 SzIO:16 RowM:1 NRow:0 Resp:57005",
 // no end-of-line.

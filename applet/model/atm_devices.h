@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/model_lists.h"
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 #include "platform/rw/cstring.h"
 
 constexpr int MAX_ADAPTERS = 8;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "platform/rw/tvdlist.h"
 #include "platform/rw/tvhdict.h"
 

@@ -4,7 +4,7 @@
 // body leaves unset go out as zero, never as what an earlier request left.
 #include <algorithm>
 #include <cstring>
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/model/atm_devices.h"
 #include "platform/win32/winsock.h"
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 
 XferBuffers xferBuffers;
 

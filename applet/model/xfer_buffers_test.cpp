@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 class Xfer : public ::testing::Test {

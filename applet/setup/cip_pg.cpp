@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_ids.h"
@@ -15,8 +15,8 @@
 #include "applet/setup/dialogs/ip_client_dlg.h"
 #include "applet/setup/dialogs/ip_pvc_dlg.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/globals.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "applet/shell/fields/limit_checks.h"
 #include "applet/shell/shell_globals.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "applet/setup/config_dlg.h"
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 
 class I1577PGPvcTBL;
 class ip1577Request;

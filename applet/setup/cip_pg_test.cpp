@@ -15,7 +15,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_ids.h"
@@ -26,8 +26,8 @@
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/fields/limit_checks.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"

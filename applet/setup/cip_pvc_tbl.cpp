@@ -7,7 +7,7 @@
 
 #include "applet/setup/cip_ids.h"
 #include "applet/setup/physical_pg.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "platform/kit/resources.h"
 
 I1577PGPvcTBL::I1577PGPvcTBL(zWindow* parent, int id) : myTable(parent, id, pvcModel.get()) {

@@ -2,7 +2,7 @@
 // order), the store order of OK, and the notebook's own device handle.
 #include "applet/setup/config_dlg.h"
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_pg.h"
 #include "applet/setup/lec_pg.h"
@@ -11,7 +11,7 @@
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
 

@@ -3,7 +3,7 @@
 #include "applet/setup/elan_client_dlgs.h"
 
 #include "applet/setup/lan_servers_ids.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"

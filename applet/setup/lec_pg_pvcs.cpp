@@ -5,14 +5,14 @@
 // default demotion that clearing "PVC Only" runs.
 #include <cstdint>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/lec_pvc_dlg.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/setup/lec_pg.h"
 #include "applet/setup/lec_pvc_tbl.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/kit/controls.h"
 #include "platform/win32/msgbox.h"
 

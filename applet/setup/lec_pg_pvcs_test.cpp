@@ -4,8 +4,8 @@
 // static-configuration question); the default demotion of "PVC Only".
 #include <cstring>
 
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/setup/lec_pg_testing.h"
 #include "applet/setup/physical_pg.h"

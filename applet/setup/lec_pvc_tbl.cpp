@@ -7,7 +7,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/lec_pg_ids.h"
 #include "applet/setup/physical_pg.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "platform/kit/resources.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <QTabBar>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 #include "applet/setup/elan_client_dlgs.h"
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/lan_servers_testing.h"

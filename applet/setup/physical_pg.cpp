@@ -8,8 +8,8 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/setup_ids.h"
-#include "applet/shell/core/addr_text.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/addr_text.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/controls.h"

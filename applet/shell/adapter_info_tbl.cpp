@@ -9,7 +9,7 @@
 
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/adapter_status.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/kit/resources.h"
 
 namespace {

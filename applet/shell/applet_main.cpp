@@ -8,8 +8,8 @@
 #include <memory>
 #include <ostream>
 
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/main_dlg.h"
 #include "platform/kit/app.h"
 #include "platform/win32/console.h"

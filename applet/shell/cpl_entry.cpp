@@ -7,7 +7,7 @@
 
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/applet_main.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/control/cpl.h"
 #include "platform/kit/app.h"

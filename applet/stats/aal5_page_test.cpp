@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/aal5_page.h"

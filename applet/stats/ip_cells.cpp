@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "applet/driver/state_text.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 
 // The lamp's look for a state reply, and whether the page has no data.
 struct IpLampLook {

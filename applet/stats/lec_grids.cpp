@@ -9,7 +9,7 @@
 
 #include "applet/model/atm_devices.h"
 #include "applet/stats/lec_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/resources.h"

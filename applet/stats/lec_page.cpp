@@ -7,12 +7,12 @@
 
 #include "applet/driver/state_text.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/lec_text.h"
 #include "platform/kit/controls.h"
 

@@ -10,16 +10,16 @@
 #include <sstream>
 #include <vector>
 
-#include "applet/driver/dai_api.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/dai_api.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_ids.h"
 #include "applet/stats/lec_page.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/lec_text.h"
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/stats_globals.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 LecStateView lecStateView(std::uint32_t state, std::uint32_t up) {
   if (state == 0) return {false, false, LecModeNone};

@@ -3,7 +3,7 @@
 #include "applet/stats/lecs_cells.h"
 
 #include "applet/driver/state_text.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 
 // A lamp's look, and for the state lamp whether the page shows data.
 struct LecsLampLook {

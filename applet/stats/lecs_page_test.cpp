@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lecs_ids.h"

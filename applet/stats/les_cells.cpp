@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "applet/driver/state_text.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 

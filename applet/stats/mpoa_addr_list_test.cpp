@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/stats/mpoa_addr_list.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/timer_page.h"
 #include "platform/kit/controls.h"

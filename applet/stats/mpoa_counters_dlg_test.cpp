@@ -6,7 +6,7 @@
 #include <QTabBar>
 #include <memory>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_counters_dlg.h"

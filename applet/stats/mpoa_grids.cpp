@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_addr_list.h"
 #include "applet/stats/mpoa_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
 #include "platform/kit/resources.h"
 

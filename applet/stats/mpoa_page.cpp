@@ -16,7 +16,7 @@
 #include "applet/stats/mpoa_counters_dlg.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "platform/kit/controls.h"
 
 bool mpoaSelectArmed = true;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/driver/dai_replies.h"
+#include "dai/dai_replies.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"

@@ -8,7 +8,7 @@
 
 #include "applet/driver/state_text.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/stats_ids.h"

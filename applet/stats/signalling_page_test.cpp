@@ -7,9 +7,9 @@
 #include <QTabBar>
 #include <cstring>
 
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/aal5_page.h"
 #include "applet/stats/signalling_page.h"

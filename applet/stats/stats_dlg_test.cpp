@@ -7,7 +7,7 @@
 #include <QTabBar>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/aal5_page.h"
 #include "applet/stats/stats_globals.h"

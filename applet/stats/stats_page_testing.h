@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "applet/driver/dai_api.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/dai_api.h"
+#include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/app.h"

@@ -3,10 +3,10 @@
 
 #include <QTabBar>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/timer.h"

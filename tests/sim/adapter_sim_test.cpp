@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
 #include "platform/tcpip/tcpinfo.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"

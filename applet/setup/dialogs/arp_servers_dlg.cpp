@@ -6,7 +6,7 @@
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "applet/shell/fields/limit_checks.h"
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/resources.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 #include "platform/kit/form.h"
 
 class zBitmapButton;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 #include "platform/kit/form.h"
 
 class zBitmapButton;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "applet/driver/enabler.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 #include "applet/shell/fields/formatter.h"
 #include "platform/kit/edit.h"
 

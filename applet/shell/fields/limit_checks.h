@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 
 class zEditBase;
 class zCheckBox;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "applet/driver/dai_records.h"
-#include "applet/shell/core/applet_log.h"
+#include "dai/dai_records.h"
+#include "applet/base/applet_log.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_pages.h"

@@ -6,7 +6,7 @@
 
 #include "applet/config/reg_edit.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/my_table.h"
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_limit_edit.h"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "applet/config/reg_edit.h"
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/my_table.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/global/global_dlg.h"

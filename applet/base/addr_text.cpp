@@ -2,7 +2,7 @@
 // Divisions: hexadecimal digits; ATM addresses; MAC addresses; ESI and
 // selector; IPv4. Every reader stops at its text's end, so a short or broken
 // text gives zeros, never bytes from beyond it.
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The device functions over the platform's device calls, and the driver's
 // name tables of request kinds and result codes with their look-ups.
 // Divisions: request-kind names; result-code names; look-ups; device calls.
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 
 #include "platform/win32/device.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 
 #pragma pack(push, 1)
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "applet/driver/dai_records.h"
-#include "applet/shell/core/applet_log.h"
+#include "dai/dai_records.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"

@@ -1,12 +1,12 @@
 // Cell rates as value tables: the 16-bit format, the conversions per kind and
 // unit with their rounding, and the round trip a rate field makes.
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 TEST(AtmfRate, CodesAsTheFormatDefinesThem) {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "applet/shell/main_dlg.h"
 #include "platform/win32/console.h"
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 extern "C" LONG RunPelora(DWORD, DWORD, DWORD);
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "applet/driver/dai_records.h"
+#include "dai/dai_records.h"
 
 #pragma pack(push, 1)
 

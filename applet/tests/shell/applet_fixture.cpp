@@ -1,5 +1,5 @@
 // The applet tests' machine folder and simulated driver.
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 #include "platform/win32/registry.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "applet/driver/dai_api.h"
-#include "applet/driver/dai_records.h"
-#include "applet/driver/fake_driver_testing.h"
+#include "dai/dai_api.h"
+#include "dai/dai_records.h"
+#include "dai/fake_driver_testing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The applet's log stream: a stream over a forwarding buffer that drops its
 // text while nothing is attached, writes to a file descriptor in console
 // mode, or to a test's buffer.
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 #include <unistd.h>
 

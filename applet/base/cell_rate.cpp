@@ -1,7 +1,7 @@
 // Cell-rate conversions with the exact constants and rounding the rate fields
 // rely on. Intermediates that could wrap in 32 bits are taken wider, so a rate
 // out of range stays out of range for the limit checks.
-#include "applet/shell/core/cell_rate.h"
+#include "applet/base/cell_rate.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 struct KindLine {

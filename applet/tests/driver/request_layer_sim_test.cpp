@@ -14,8 +14,8 @@
 
 #include "applet/driver/info_queries.h"
 #include "applet/driver/state_text.h"
-#include "applet/shell/core/applet_log.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/applet_log.h"
+#include "applet/base/globals.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "sim/clock.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 

@@ -1,7 +1,7 @@
 // Text forms of addresses as value tables: stored, display and edit forms of
 // ATM addresses, MAC addresses, ESI/selector and IPv4, the stream forms, and
 // the IP field check with its one-warning rule.
-#include "applet/shell/core/addr_text.h"
+#include "applet/base/addr_text.h"
 
 #include <gtest/gtest.h>
 

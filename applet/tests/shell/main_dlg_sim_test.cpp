@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/adapter_load.h"
-#include "applet/shell/core/globals.h"
+#include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
-#include "tests/applet/applet_fixture.h"
+#include "applet/tests/shell/applet_fixture.h"
 
 namespace {
 

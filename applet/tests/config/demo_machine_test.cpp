@@ -18,7 +18,7 @@
 #include "applet/config/reg_edit.h"
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
@@ -45,7 +45,7 @@ class DemoMachine : public ::testing::Test {
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
     // The hand-written files, with the CR LF line ends they have on disk.
-    for (const auto& e : fs::directory_iterator(kSource / "tests" / "config" / "data")) {
+    for (const auto& e : fs::directory_iterator(kSource / "applet" / "tests" / "config" / "data")) {
       std::ifstream in(e.path(), std::ios::binary);
       std::ofstream out(dir_ / e.path().filename(), std::ios::binary);
       for (char c; in.get(c);) {

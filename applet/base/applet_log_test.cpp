@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "applet/shell/core/applet_log.h"
+#include "applet/base/applet_log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "applet/driver/dai_api.h"
+#include "dai/dai_api.h"
 #include "platform/win32/device.h"
 
 class FakeDriver {
