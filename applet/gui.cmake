@@ -6,21 +6,12 @@
 #                  applet/resources/pelora.rc
 #  pelora_gui_test the shell's unit tests (applet/shell/*_test.cpp) on the
 #                  offscreen platform
-# The Setup and statistics notebooks join pelora_gui when they are built.
-if(NOT TARGET kit OR NOT TARGET pelora_core)
-  return()
-endif()
-
 file(GLOB PELORA_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp)
 list(FILTER PELORA_GUI_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_gui OBJECT ${PELORA_GUI_SOURCES})
 target_link_libraries(pelora_gui PUBLIC pelora_core kit ${CMAKE_DL_LIBS})
-# The notebooks the main dialog opens.
-foreach(notebook pelora_setup pelora_stats pelora_stats_lec pelora_stats_les pelora_stats_lecs pelora_stats_ip pelora_stats_mpoa pelora_global)
-  if(TARGET ${notebook})
-    target_link_libraries(pelora_gui PUBLIC ${notebook})
-  endif()
-endforeach()
+# The notebooks the main dialog opens (the statistics notebook brings its pages).
+target_link_libraries(pelora_gui PUBLIC pelora_setup pelora_stats pelora_global)
 
 set(PELORA_RC ${CMAKE_CURRENT_SOURCE_DIR}/resources/pelora.rc CACHE INTERNAL "the applet's resource script")
 
@@ -30,7 +21,5 @@ kit_add_resources(Pelora ${PELORA_RC})
 pelora_windows_name(Pelora Pelora.cpl)
 
 file(GLOB PELORA_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/*_test.cpp)
-if(PELORA_GUI_TESTS)
-  pelora_test(pelora_gui_test SOURCES ${PELORA_GUI_TESTS} LIBS pelora_gui kit_harness)
-  kit_add_resources(pelora_gui_test ${PELORA_RC})
-endif()
+pelora_test(pelora_gui_test SOURCES ${PELORA_GUI_TESTS} LIBS pelora_gui kit_harness)
+kit_add_resources(pelora_gui_test ${PELORA_RC})

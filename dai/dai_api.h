@@ -19,6 +19,12 @@ inline constexpr const char* DAI_DEVICE_NAME = "\\\\.\\kr7140";
 inline constexpr DWORD DAI_IOCTL = 0xFFFF6008u;
 inline constexpr std::size_t DAI_MAX_RECORD = 65535;  // `size` is 16 bits wide
 
+// The driver serves at most MAX_ADAPTERS adapters (a record's `link`), each
+// with at most MAX_CLIENTS LAN Emulation Clients and as many Servers (its
+// `unit`). The agents number a client link * MAX_CLIENTS + unit.
+inline constexpr int MAX_ADAPTERS = 8;
+inline constexpr int MAX_CLIENTS = 16;
+
 #pragma pack(push, 1)
 
 struct req_param_t {

@@ -1,5 +1,5 @@
 // The replies and table rows of the driver's information queries that the
-// statistics pages, the simulated driver and the tests read: packed and
+// statistics pages, the agents, the simulated driver and the tests read: packed and
 // little-endian as the driver sends them, offsets from the first body or row
 // byte. The records of the board, framer and configuration requests are in
 // dai_records.h.
@@ -168,6 +168,13 @@ static_assert(offsetof(lecs_stats_reply, elan_type) == 20 && offsetof(lecs_stats
               offsetof(lecs_stats_reply, valid) == 28 && offsetof(lecs_stats_reply, invalid) == 32 &&
               offsetof(lecs_stats_reply, rejected) == 36 && offsetof(lecs_stats_reply, made) == 40 &&
               offsetof(lecs_stats_reply, open) == 44);
+
+struct lecs_row {  // GET_LECS_TBL: one ELAN-client mapping
+  std::uint8_t esi_sel[7];
+  std::uint8_t les;
+  std::uint8_t state;  // 2 joined
+};
+static_assert(sizeof(lecs_row) == LECS_TBL_ROW);
 
 #pragma pack(pop)
 

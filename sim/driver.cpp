@@ -30,14 +30,14 @@ const Kind* findKind(std::uint16_t prim, std::uint16_t type, bool& primKnown) {
   primKnown = false;
   for (auto kinds : {boardKinds(), laneKinds(), sigIpKinds()})
     for (const Kind& k : kinds) {
-      if (k.prim != prim) continue;
+      if (k.kind.prim != prim) continue;
       primKnown = true;
-      if (k.type == type) return &k;
+      if (k.kind.type == type) return &k;
     }
   return nullptr;
 }
 
-bool signalling(std::uint16_t prim) { return prim == 0x21 || prim == 0x22; }
+bool signalling(std::uint16_t prim) { return prim == DAI_PRIM_SIG_INFO || prim == DAI_PRIM_SIG_CFG; }
 
 std::uint32_t speedOf(std::uint32_t phyType) {
   switch (phyType) {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <thread>
 #include "dai/dai_records.h"
-#include "platform/tcpip/tcpinfo.h"
+#include "dai/dai_replies.h"
+#include "platform/tcpip/iftable.h"
 #include "sim/driver.h"
-#include "sim/replies.h"
 #include "sim/scenario.h"
 
 namespace sim {
@@ -97,11 +97,11 @@ TEST_F(DriverTest, QueriesAnswerTheFieldsTheirReadersTake) {
 
   Rec lec(GET_LEC_STATE, 0, 0, 32);
   ASSERT_TRUE(send(lec));
-  EXPECT_EQ(lec.body<wire::lec_state>().state, 7u);
+  EXPECT_EQ(lec.body<LecStateReply>().state, 7u);
 
   Rec stats(GET_LEC_STATS, 0, 0, 16 + 2656);
   ASSERT_TRUE(send(stats));
-  auto& st = stats.body<wire::lec_stats>();
+  auto& st = stats.body<LecStatsReply>();
   EXPECT_STREQ(st.elan_name, "engineering");
   EXPECT_EQ(st.ctl_direct_vci, 33);
   EXPECT_EQ(st.mcast_fwd_count, 1u);
@@ -109,9 +109,9 @@ TEST_F(DriverTest, QueriesAnswerTheFieldsTheirReadersTake) {
 
   Rec lecs(GET_LECS_STATE, 0, 0, 24), ip(GET_IP_STATE, 2, 0, 32), les(GET_LES_STATE, 0, 0, 28);
   ASSERT_TRUE(send(lecs) && send(ip) && send(les));
-  EXPECT_EQ(lecs.body<wire::lecs_state>().state, 4u);
-  EXPECT_EQ(ip.body<wire::ip_state>().state, 5u);
-  EXPECT_EQ(les.body<wire::les_state>().state, 1u);
+  EXPECT_EQ(lecs.body<lecs_state_reply>().state, 4u);
+  EXPECT_EQ(ip.body<ip_state_reply>().state, 5u);
+  EXPECT_EQ(les.body<les_state_reply>().state, 1u);
 
   Rec mib(lec_mib::lecState, 0, 0, 20), id(lec_mib::lecID, 0, 1, 18);
   ASSERT_TRUE(send(mib) && send(id));
@@ -164,7 +164,7 @@ TEST_F(DriverTest, LecInitEnablesAndTheStateMovesToOperational) {
   for (int i = 0; i < 6; ++i, clock.advance(1)) {
     Rec s(GET_LEC_STATE, 0, 2, 32);
     ASSERT_TRUE(send(s));
-    seen.push_back(static_cast<int>(s.body<wire::lec_state>().state));
+    seen.push_back(static_cast<int>(s.body<LecStateReply>().state));
   }
   EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 6, 7, 7}));
   Rec name(lec_mib::lecConfigLanName, 0, 2, 49);
@@ -246,7 +246,7 @@ TEST_F(DriverTest, FailurePolicyByKind) {
     std::uint16_t want;
   } cases[] = {
       {"unknown primitive", Rec({0x77, 1}, 0, 0, 32), INVALID_DAI_PRIMITIVE},
-      {"unknown type", Rec({0x81, 99}, 0, 0, 32), INVALID_DAI_TYPE},
+      {"unknown type", Rec({DAI_PRIM_AAL_INFO, 99}, 0, 0, 32), INVALID_DAI_TYPE},
       {"absent board", Rec(GET_RLS_STATUS, 5, 0, 20), INVALID_LINK},
       {"link past the boards", Rec(GET_RLS_STATUS, 9, 0, 20), INVALID_LINK},
       {"unit past the clients", Rec(GET_LEC_STATE, 0, 16, 32), INVALID_UNIT},
@@ -259,11 +259,11 @@ TEST_F(DriverTest, FailurePolicyByKind) {
   // The agents see a failure only when the call fails: the LE-ARP walk's
   // end and an exact look-up that finds nothing.
   Rec miss(lec_mib::leArpAtmAddress, 0, 0, 56, 26);
-  miss.body<wire::learpentry>().getnext = 0;
+  miss.body<learpentry>().getnext = 0;
   EXPECT_FALSE(send(miss));
   Rec last(lec_mib::leArpAtmAddress, 0, 15, 56, 26);
-  last.body<wire::learpentry>().getnext = 1;
-  std::memset(last.body<wire::learpentry>().mac_addr, 0xff, 6);
+  last.body<learpentry>().getnext = 1;
+  std::memset(last.body<learpentry>().mac_addr, 0xff, 6);
   EXPECT_FALSE(send(last));
 }
 
@@ -271,19 +271,19 @@ TEST_F(DriverTest, TheLeArpWalkRunsInClientThenMacOrderAndFollowsSets) {
   auto walk = [&] {
     std::vector<std::pair<int, int>> seen;  // client index, last MAC byte
     Rec r(lec_mib::leArpAtmAddress, 0, 0, 56, 26);
-    std::memset(r.body<wire::learpentry>().mac_addr, 0, 6);
+    std::memset(r.body<learpentry>().mac_addr, 0, 6);
     for (;;) {
-      r.body<wire::learpentry>().getnext = 1;
+      r.body<learpentry>().getnext = 1;
       r.h().resp_status = 0xDEAD;
       if (!send(r)) break;
-      seen.emplace_back(r.h().link * 16 + r.h().unit, r.body<wire::learpentry>().mac_addr[5]);
+      seen.emplace_back(r.h().link * 16 + r.h().unit, r.body<learpentry>().mac_addr[5]);
     }
     return seen;
   };
   EXPECT_EQ(walk(), (std::vector<std::pair<int, int>>{{0, 5}, {0, 7}, {0, 9}, {1, 2}}));
 
   Rec set(le_arp_set::leArpAtmAddress, 0, 1, 56, 56);
-  auto& e = set.body<wire::learpentry>();
+  auto& e = set.body<learpentry>();
   e = {};
   std::uint8_t mac[6] = {0, 0xa0, 0x3e, 0, 0, 1};
   std::memcpy(e.mac_addr, mac, 6);
@@ -291,14 +291,14 @@ TEST_F(DriverTest, TheLeArpWalkRunsInClientThenMacOrderAndFollowsSets) {
   e.row_status = 1;
   ASSERT_EQ(status(set), 0);
   EXPECT_EQ(walk(), (std::vector<std::pair<int, int>>{{0, 5}, {0, 7}, {0, 9}, {1, 1}, {1, 2}}));
-  set.body<wire::learpentry>().row_status = 2;
+  set.body<learpentry>().row_status = 2;
   EXPECT_EQ(status(set), 0);
   EXPECT_EQ(status(set), DAI_LEC_MAC_NOT_FOUND);
 }
 
 TEST_F(DriverTest, FaultsFailTheNextRequestsOfAKind) {
-  d.addFault({0x81, 16, 2, true, 0});
-  d.addFault({0x14, -1, 1, false, 128});
+  d.addFault({GET_RLS_STATUS.prim, GET_RLS_STATUS.type, 2, true, 0});
+  d.addFault({DAI_PRIM_LEC_INFO, -1, 1, false, 128});
   Rec r(GET_RLS_STATUS, 0, 0, 20);
   EXPECT_FALSE(send(r));
   EXPECT_FALSE(send(r));
@@ -308,7 +308,7 @@ TEST_F(DriverTest, FaultsFailTheNextRequestsOfAKind) {
 }
 
 TEST_F(DriverTest, TheJournalHoldsEveryRecordInAndOut) {
-  d.addFault({0x81, 16, 1, true, 0});
+  d.addFault({GET_RLS_STATUS.prim, GET_RLS_STATUS.type, 1, true, 0});
   Rec r(GET_RLS_STATUS, 0, 0, 20);
   send(r);
   send(r);
@@ -425,11 +425,11 @@ TEST_F(DriverTest, FirstRowReadsWithoutARowCountStartAtTheRowAsked) {
     Rec r(GET_VC_TBL, 0, 0, 16 + 16 * 44, 16, 1, 16);
     ASSERT_TRUE(send(r));
     ASSERT_GE(r.h().nrows, 2);
-    EXPECT_EQ(r.body<wire::vc_row>().vci, 5);
+    EXPECT_EQ(r.body<LecVcRow>().vci, 5);
   }
   Rec from2(GET_VC_TBL, 0, 0, 16 + 44, 16, 2, 1);
   ASSERT_TRUE(send(from2));
-  EXPECT_EQ(from2.body<wire::vc_row>().vci, 16);
+  EXPECT_EQ(from2.body<LecVcRow>().vci, 16);
 }
 
 // -------------------------------------------------- interface table
@@ -447,9 +447,7 @@ TEST_F(DriverTest, InterfaceTableHasDenseIndexesWithIndexOneLast) {
 
   // Through the Tcp device: the query for an instance, then past the end.
   auto query = [&](std::uint32_t instance, tcpip::IFEntry& e) {
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
-    q.ID = {{tcpip::IF_ENTITY, instance}, tcpip::INFO_CLASS_PROTOCOL, tcpip::INFO_TYPE_PROVIDER,
-            tcpip::IF_MIB_STATS_ID};
+    const tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q = tcpip::ifEntryQuery(instance);
     std::vector<std::uint8_t> in(sizeof q), out;
     std::memcpy(in.data(), &q, sizeof q);
     if (!d.tcpRequest(tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, in, sizeof e, out)) return false;

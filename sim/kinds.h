@@ -1,5 +1,5 @@
 // The request kinds the simulated driver answers: one table row per kind
-// (primitive, type, smallest record, what the header must name, handler),
+// (request kind, smallest record, what the header must name, handler),
 // the context a handler works in, and the state rules that time drives.
 #pragma once
 #include <cstdint>
@@ -46,8 +46,7 @@ enum class Scope : std::uint8_t { None, Board, Client };
 
 using Handler = void (*)(Ctx&);
 struct Kind {
-  std::uint16_t prim;
-  std::uint16_t type;
+  dai_kind kind;
   std::uint16_t minSize;  // smallest whole record the kind accepts
   Scope scope;
   Handler handle;
@@ -59,7 +58,8 @@ std::span<const Kind> sigIpKinds();   // 0x21, 0x22, 0x41, 0x42
 
 // A table read: rows built afresh for each request from the model.
 using RowBuilder = std::vector<std::vector<std::uint8_t>> (*)(Ctx&);
-void answerRowCount(Ctx& c, RowBuilder rows);
+// A row count starts the chunked read of the table it counts.
+void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table);
 void answerRows(Ctx& c, RowBuilder rows, std::size_t rowSize);
 
 template <class T>

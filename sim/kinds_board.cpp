@@ -3,12 +3,11 @@
 // (0x82), and the MPOA client's tables and counters (0x101).
 #include <algorithm>
 #include "dai/dai_records.h"
+#include "dai/dai_replies.h"
 #include "sim/kinds.h"
-#include "sim/replies.h"
 
 namespace sim {
 namespace {
-using namespace wire;
 
 constexpr std::uint16_t H = sizeof(req_param_t);
 
@@ -27,7 +26,7 @@ std::vector<std::vector<std::uint8_t>> vcRows(Ctx& c) {
   std::vector<std::vector<std::uint8_t>> rows;
   double t = up(c);
   for (const Vc& v : vcTable(c.adapter(), c.now)) {
-    vc_row r{};
+    LecVcRow r{};
     r.vci = v.vci;
     r.kind = v.kind;
     r.svc_category = v.svc;
@@ -40,7 +39,7 @@ std::vector<std::vector<std::uint8_t>> vcRows(Ctx& c) {
   return rows;
 }
 
-void vcCount(Ctx& c) { answerRowCount(c, vcRows); }
+void vcCount(Ctx& c) { answerRowCount(c, vcRows, GET_VC_TBL); }
 void vcTableRead(Ctx& c) { answerRows(c, vcRows, VC_TBL_ROW); }
 
 void brdInfo(Ctx& c) {
@@ -172,7 +171,7 @@ void setMac(Ctx& c) {
 std::vector<std::vector<std::uint8_t>> mpsRows(Ctx& c) {
   std::vector<std::vector<std::uint8_t>> rows;
   for (const MpsEntry& e : c.lec().mpoa.mps) {
-    mps_row r{};
+    mpc_mps_row r{};
     std::copy(e.mac.begin(), e.mac.end(), r.mac);
     std::copy(e.atm.begin(), e.atm.end(), r.atm);
     r.keep_alive = e.keepAlive;
@@ -185,7 +184,7 @@ std::vector<std::vector<std::uint8_t>> ingressRows(Ctx& c) {
   std::vector<std::vector<std::uint8_t>> rows;
   double t = up(c);
   for (const IngressEntry& e : c.lec().mpoa.ingress) {
-    ingress_row r{};
+    mpc_ingress_row r{};
     std::copy(e.ip.begin(), e.ip.end(), r.ip);
     r.state = e.state;
     r.frames_sc = e.framesSc.at(t);
@@ -203,7 +202,7 @@ std::vector<std::vector<std::uint8_t>> egressRows(Ctx& c) {
   std::vector<std::vector<std::uint8_t>> rows;
   double t = up(c);
   for (const EgressEntry& e : c.lec().mpoa.egress) {
-    egress_row r{};
+    mpc_egress_row r{};
     std::copy(e.ingress.begin(), e.ingress.end(), r.ingress_atm);
     r.state = e.state;
     r.hold_time = e.holdTime;
@@ -224,11 +223,11 @@ std::vector<std::vector<std::uint8_t>> whileMpoa(Ctx& c) {
   return Rows(c);
 }
 
-void mpsCount(Ctx& c) { answerRowCount(c, whileMpoa<mpsRows>); }
+void mpsCount(Ctx& c) { answerRowCount(c, whileMpoa<mpsRows>, GET_MPC_MPS_TBL); }
 void mpsRead(Ctx& c) { answerRows(c, whileMpoa<mpsRows>, MPC_MPS_TBL_ROW); }
-void ingressCount(Ctx& c) { answerRowCount(c, whileMpoa<ingressRows>); }
+void ingressCount(Ctx& c) { answerRowCount(c, whileMpoa<ingressRows>, GET_MPC_INGRESS_TBL); }
 void ingressRead(Ctx& c) { answerRows(c, whileMpoa<ingressRows>, MPC_INGRESS_TBL_ROW); }
-void egressCount(Ctx& c) { answerRowCount(c, whileMpoa<egressRows>); }
+void egressCount(Ctx& c) { answerRowCount(c, whileMpoa<egressRows>, GET_MPC_EGRESS_TBL); }
 void egressRead(Ctx& c) { answerRows(c, whileMpoa<egressRows>, MPC_EGRESS_TBL_ROW); }
 
 void tenCounters(Ctx& c, const std::array<Counter, 10>& counters) {
@@ -244,33 +243,33 @@ void mpcGlobalCounters(Ctx& c) { tenCounters(c, c.adapter().mpcGlobal); }
 constexpr std::uint16_t VCI_ARRAYS = H + 4096 * 4;
 
 constexpr Kind KINDS[] = {
-    {0x01, 3, H, Scope::Board, vcCount},
-    {0x01, 4, H, Scope::Board, vcTableRead},
-    {0x01, 5, H + BRD_INFO_SIZE, Scope::Board, brdInfo},
-    {0x81, 1, H + BRDS_STATE_SIZE, Scope::None, brdsState},
-    {0x81, 2, H + BRDS_MACADDR_SIZE, Scope::None, brdsMacAddr},
-    {0x81, 3, H + AAL_DRV_STATS_SIZE, Scope::Board, aalStats},
-    {0x81, 4, H + SUNI_STATS_SIZE, Scope::Board, suniStats},
-    {0x81, 5, H + PACKAGE_REV_SIZE, Scope::None, packageRev},
-    {0x81, 6, H + 4, Scope::Board, suniFraming},
-    {0x81, 7, VCI_ARRAYS, Scope::Board, perVci<&Vc::crc>},
-    {0x81, 8, VCI_ARRAYS, Scope::Board, perVci<&Vc::pte>},
-    {0x81, 9, VCI_ARRAYS, Scope::Board, perVci<&Vc::ofl>},
-    {0x81, 10, H + sizeof(cardproperties), Scope::Board, cardProperties},
-    {0x81, 16, H + RLS_STATUS_SIZE, Scope::Board, rlsStatus},
-    {0x82, 1, H + 4, Scope::Board, setFraming},
-    {0x82, 2, H + 4, Scope::Board, setVpi},
-    {0x82, 3, H + sizeof(rls_req), Scope::Board, setRls},
-    {0x82, 4, H, Scope::Board, rlsSwitchKind},
-    {0x82, 5, H + 7, Scope::Board, setMac},
-    {0x101, 1, H, Scope::Client, mpsCount},
-    {0x101, 2, H, Scope::Client, mpsRead},
-    {0x101, 3, H, Scope::Client, ingressCount},
-    {0x101, 4, H, Scope::Client, ingressRead},
-    {0x101, 5, H, Scope::Client, egressCount},
-    {0x101, 6, H, Scope::Client, egressRead},
-    {0x101, 7, H + MPC_LEC_CNTRS_SIZE, Scope::Client, mpcLecCounters},
-    {0x101, 8, H + MPC_GLB_CNTRS_SIZE, Scope::Board, mpcGlobalCounters},
+    {GET_VC_TBL_NROWS, H, Scope::Board, vcCount},
+    {GET_VC_TBL, H, Scope::Board, vcTableRead},
+    {GET_BRD_INFO, H + BRD_INFO_SIZE, Scope::Board, brdInfo},
+    {GET_BRDS_STATE, H + BRDS_STATE_SIZE, Scope::None, brdsState},
+    {GET_BRDS_MACADDR, H + BRDS_MACADDR_SIZE, Scope::None, brdsMacAddr},
+    {GET_AAL_DRV_STATS, H + AAL_DRV_STATS_SIZE, Scope::Board, aalStats},
+    {GET_SUNI_STATS, H + SUNI_STATS_SIZE, Scope::Board, suniStats},
+    {GET_PACKAGE_REV, H + PACKAGE_REV_SIZE, Scope::None, packageRev},
+    {GET_SUNI_FRAMING, H + 4, Scope::Board, suniFraming},
+    {GET_RZEPH_CER_STATS, VCI_ARRAYS, Scope::Board, perVci<&Vc::crc>},
+    {GET_RZEPH_PTE_STATS, VCI_ARRAYS, Scope::Board, perVci<&Vc::pte>},
+    {GET_RZEPH_OFL_STATS, VCI_ARRAYS, Scope::Board, perVci<&Vc::ofl>},
+    {GET_CARD_PROPERTIES, H + sizeof(cardproperties), Scope::Board, cardProperties},
+    {GET_RLS_STATUS, H + RLS_STATUS_SIZE, Scope::Board, rlsStatus},
+    {SET_SUNI_FRAMING, H + 4, Scope::Board, setFraming},
+    {SET_VPI, H + 4, Scope::Board, setVpi},
+    {SET_RLS, H + sizeof(rls_req), Scope::Board, setRls},
+    {RLS_SWITCH, H, Scope::Board, rlsSwitchKind},
+    {SET_BRDS_MACADDR, H + 7, Scope::Board, setMac},
+    {GET_MPC_MPS_TBL_NROWS, H, Scope::Client, mpsCount},
+    {GET_MPC_MPS_TBL, H, Scope::Client, mpsRead},
+    {GET_MPC_INGRESS_TBL_NROWS, H, Scope::Client, ingressCount},
+    {GET_MPC_INGRESS_TBL, H, Scope::Client, ingressRead},
+    {GET_MPC_EGRESS_TBL_NROWS, H, Scope::Client, egressCount},
+    {GET_MPC_EGRESS_TBL, H, Scope::Client, egressRead},
+    {GET_MPC_LEC_CNTRS, H + MPC_LEC_CNTRS_SIZE, Scope::Client, mpcLecCounters},
+    {GET_MPC_GLB_CNTRS, H + MPC_GLB_CNTRS_SIZE, Scope::Board, mpcGlobalCounters},
 };
 }  // namespace
 

@@ -4,12 +4,11 @@
 // LEC MIB objects with the LE-ARP walk (0x17), LE-ARP changes (0x18), traps.
 #include <algorithm>
 #include "dai/dai_records.h"
+#include "dai/dai_replies.h"
 #include "sim/kinds.h"
-#include "sim/replies.h"
 
 namespace sim {
 namespace {
-using namespace wire;
 using Rows = std::vector<std::vector<std::uint8_t>>;
 
 constexpr std::uint16_t H = sizeof(req_param_t);
@@ -215,12 +214,12 @@ void lecsGo(Ctx& c) {
 
 void lecStateKind(Ctx& c) {
   int st = lecState(c.adapter(), c.lec(), c.now);
-  c.as<lec_state>() = {static_cast<std::uint32_t>(st), {0, 0}, st == 7 ? 1u : 0u};
+  c.as<LecStateReply>() = {static_cast<std::uint32_t>(st), {0, 0}, st == 7 ? 1u : 0u};
 }
 
 void lecStats(Ctx& c) {
   const Lec& l = c.lec();
-  auto& s = c.as<lec_stats>();
+  auto& s = c.as<LecStatsReply>();
   copyAddr(l.atm, s.atm);
   s.elan_type = static_cast<std::uint8_t>(l.lanType);
   s.mtu = static_cast<std::uint8_t>(l.mtu);
@@ -249,7 +248,7 @@ Rows leArpRows(Ctx& c) {
   if (!l.enabled) return rows;
   double t = up(c);
   for (const LeArpEntry& e : l.leArp) {
-    le_arp_row r{};
+    LeArpRow r{};
     std::copy(e.mac.begin(), e.mac.end(), r.mac);
     r.kind = e.switched ? 1 : 0;
     copyAddr(e.atm, r.atm);
@@ -260,7 +259,7 @@ Rows leArpRows(Ctx& c) {
     rows.push_back(rowBytes(r));
   }
   for (const BridgedPvc& p : l.pvcs) {
-    le_arp_row r{};
+    LeArpRow r{};
     std::copy(p.mac.begin(), p.mac.end(), r.mac);
     r.vci = p.vci;
     r.svc_category = 1;
@@ -288,9 +287,9 @@ Rows bridgedPvcRows(Ctx& c) {
   return rows;
 }
 
-void leArpCount(Ctx& c) { answerRowCount(c, leArpRows); }
+void leArpCount(Ctx& c) { answerRowCount(c, leArpRows, GET_LEC_TBL); }
 void leArpRead(Ctx& c) { answerRows(c, leArpRows, LEC_TBL_ROW); }
-void bpvcCount(Ctx& c) { answerRowCount(c, bridgedPvcRows); }
+void bpvcCount(Ctx& c) { answerRowCount(c, bridgedPvcRows, GET_BRDG_PVC_TBL); }
 void bpvcRead(Ctx& c) { answerRows(c, bridgedPvcRows, sizeof(brdg_pvc_tbl)); }
 
 // ------------------------------------------------------------------ 0x15
@@ -299,13 +298,13 @@ Les& les(Ctx& c) { return c.adapter().les[c.hdr.unit]; }
 
 void lesStateKind(Ctx& c) {
   int st = lesState(c.adapter(), les(c), c.now);
-  c.as<les_state>() = {static_cast<std::uint32_t>(st), 0,
+  c.as<les_state_reply>() = {static_cast<std::uint32_t>(st), 0,
                        st == 1 ? static_cast<std::uint32_t>(les(c).clients.size()) : 0u};
 }
 
 void lesStats(Ctx& c) {
   const Les& s = les(c);
-  auto& r = c.as<les_stats>();
+  auto& r = c.as<les_stats_reply>();
   copyAddr(s.atm, r.les_atm);
   copyAddr(s.bus, r.bus_atm);
   r.elan_type = static_cast<std::uint8_t>(s.lanType);
@@ -333,19 +332,19 @@ Rows lesClientRows(Ctx& c) {
   }
   return rows;
 }
-void lesCount(Ctx& c) { answerRowCount(c, lesClientRows); }
+void lesCount(Ctx& c) { answerRowCount(c, lesClientRows, GET_LES_TBL); }
 void lesRead(Ctx& c) { answerRows(c, lesClientRows, LES_TBL_ROW); }
 
 // ------------------------------------------------------------------ 0x16
 
 void lecsStateKind(Ctx& c) {
-  c.as<lecs_state>() = {static_cast<std::uint32_t>(lecsState(c.adapter(), c.adapter().lecs, c.now)), 0};
+  c.as<lecs_state_reply>() = {static_cast<std::uint32_t>(lecsState(c.adapter(), c.adapter().lecs, c.now)), 0};
 }
 
 void lecsStats(Ctx& c) {
   const LecsServer& s = c.adapter().lecs;
   double t = up(c);
-  auto& r = c.as<lecs_stats>();
+  auto& r = c.as<lecs_stats_reply>();
   copyAddr(s.atm, r.atm);
   r.elan_type = static_cast<std::uint8_t>(s.elanType);
   r.eth_mtu = static_cast<std::uint8_t>(s.ethMtu);
@@ -369,7 +368,7 @@ Rows lecsRows(Ctx& c) {
   }
   return rows;
 }
-void lecsCount(Ctx& c) { answerRowCount(c, lecsRows); }
+void lecsCount(Ctx& c) { answerRowCount(c, lecsRows, GET_LECS_TBL); }
 void lecsRead(Ctx& c) { answerRows(c, lecsRows, LECS_TBL_ROW); }
 
 // ------------------------------------------------------------------ 0x17
@@ -519,46 +518,57 @@ void leArpSet(Ctx& c) {
 void trap(Ctx&) {}  // traps are accepted; the simulator raises none
 
 constexpr Kind KINDS[] = {
-    {0x11, 1, H + sizeof(lec_req), Scope::Client, lecInit},
-    {0x11, 2, H, Scope::Client, lecDisable},
-    {0x11, 3, H + sizeof(brdg_pvc_req), Scope::Client, pvcAdd},
-    {0x11, 4, H + sizeof(brdg_pvc_req), Scope::Client, pvcAdd},
-    {0x11, 5, H + sizeof(brdg_pvc_req), Scope::Client, pvcDel},
-    {0x11, 7, H + 4, Scope::Client, setEnhanced},
-    {0x12, 1, H + sizeof(les_req), Scope::Client, lesEnable},
-    {0x12, 2, H, Scope::Client, lesDisable},
-    {0x13, 1, H + sizeof(lecs_req), Scope::Board, lecsEnable},
-    {0x13, 2, H, Scope::Board, lecsDisable},
-    {0x13, 3, H + sizeof(lecs_req), Scope::Board, lecsSetAddr},
-    {0x13, 4, H + sizeof(lecs_req), Scope::Board, lecsDelAddr},
-    {0x13, 5, H, Scope::Board, lecsGo},
-    {0x14, 1, H + LEC_STATE_SIZE, Scope::Client, lecStateKind},
-    {0x14, 2, H + LEC_STATS_SIZE, Scope::Client, lecStats},
-    {0x14, 3, H, Scope::Client, leArpCount},
-    {0x14, 4, H, Scope::Client, leArpRead},
-    {0x14, 5, H, Scope::Client, bpvcCount},
-    {0x14, 6, H, Scope::Client, bpvcRead},
-    {0x15, 1, H + LES_STATE_SIZE, Scope::Client, lesStateKind},
-    {0x15, 2, H + LES_STATS_SIZE, Scope::Client, lesStats},
-    {0x15, 3, H, Scope::Client, lesCount},
-    {0x15, 4, H, Scope::Client, lesRead},
-    {0x16, 1, H + LECS_STATE_SIZE, Scope::Board, lecsStateKind},
-    {0x16, 2, H + LECS_STATS_SIZE, Scope::Board, lecsStats},
-    {0x16, 3, H, Scope::Board, lecsCount},
-    {0x16, 4, H, Scope::Board, lecsRead},
-#define OBJ(n) {0x17, n, H + 1, Scope::Client, mibObject}
-    OBJ(1), OBJ(2), OBJ(3), OBJ(4), OBJ(5), OBJ(6), OBJ(7), OBJ(8), OBJ(9), OBJ(10),
-    OBJ(11), OBJ(12), OBJ(13), OBJ(14), OBJ(15), OBJ(16), OBJ(17), OBJ(18), OBJ(19), OBJ(20),
-    OBJ(21), OBJ(22), OBJ(23), OBJ(24), OBJ(25), OBJ(26), OBJ(27), OBJ(28), OBJ(29), OBJ(30),
-    OBJ(31), OBJ(32), OBJ(33), OBJ(34), OBJ(35), OBJ(36), OBJ(37), OBJ(38), OBJ(39), OBJ(40),
-    OBJ(41), OBJ(42), OBJ(43), OBJ(44), OBJ(45), OBJ(46), OBJ(49),
+    {LEC_INIT, H + sizeof(lec_req), Scope::Client, lecInit},
+    {LEC_DISABLE, H, Scope::Client, lecDisable},
+    {BRDG_PVCADD, H + sizeof(brdg_pvc_req), Scope::Client, pvcAdd},
+    {BRDG_DFLT_PVCADD, H + sizeof(brdg_pvc_req), Scope::Client, pvcAdd},
+    {BRDG_PVCDEL, H + sizeof(brdg_pvc_req), Scope::Client, pvcDel},
+    {set_ENHANCED, H + 4, Scope::Client, setEnhanced},
+    {LES_ENABLE, H + sizeof(les_req), Scope::Client, lesEnable},
+    {LES_DISABLE, H, Scope::Client, lesDisable},
+    {LECS_ENABLE, H + sizeof(lecs_req), Scope::Board, lecsEnable},
+    {LECS_DISABLE, H, Scope::Board, lecsDisable},
+    {LECS_SET_ADDR, H + sizeof(lecs_req), Scope::Board, lecsSetAddr},
+    {LECS_DEL_ADDR, H + sizeof(lecs_req), Scope::Board, lecsDelAddr},
+    {LECS_GO, H, Scope::Board, lecsGo},
+    {GET_LEC_STATE, H + LEC_STATE_SIZE, Scope::Client, lecStateKind},
+    {GET_LEC_STATS, H + LEC_STATS_SIZE, Scope::Client, lecStats},
+    {GET_LEC_TBL_NROWS, H, Scope::Client, leArpCount},
+    {GET_LEC_TBL, H, Scope::Client, leArpRead},
+    {GET_BRDG_PVC_TBL_NROWS, H, Scope::Client, bpvcCount},
+    {GET_BRDG_PVC_TBL, H, Scope::Client, bpvcRead},
+    {GET_LES_STATE, H + LES_STATE_SIZE, Scope::Client, lesStateKind},
+    {GET_LES_STATS, H + LES_STATS_SIZE, Scope::Client, lesStats},
+    {GET_LES_TBL_NROWS, H, Scope::Client, lesCount},
+    {GET_LES_TBL, H, Scope::Client, lesRead},
+    {GET_LECS_STATE, H + LECS_STATE_SIZE, Scope::Board, lecsStateKind},
+    {GET_LECS_STATS, H + LECS_STATS_SIZE, Scope::Board, lecsStats},
+    {GET_LECS_TBL_NROWS, H, Scope::Board, lecsCount},
+    {GET_LECS_TBL, H, Scope::Board, lecsRead},
+#define OBJ(name) {lec_mib::name, H + 1, Scope::Client, mibObject}
+    OBJ(lecConfigMode), OBJ(lecActualLanType), OBJ(lecConfigLanType),
+    OBJ(lecConfigMaxDataFrameSize), OBJ(lecConfigLanName), OBJ(lecConfigLesAtmAddress),
+    OBJ(lecActualMaxDataFrameSize), OBJ(lecActualLanName), OBJ(lecActualLesAtmAddress),
+    OBJ(lecControlTimeout), OBJ(lecMaxUnknownFrameCount), OBJ(lecMaxUnknownFrameTime),
+    OBJ(lecVccTimeoutPeriod), OBJ(lecMaxRetryCount), OBJ(lecAgingTime),
+    OBJ(lecForwardDelayTime), OBJ(lecExpectedArpResponseTime), OBJ(lecFlushTimeOut),
+    OBJ(lecPathSwitchingDelay), OBJ(lecLocalSegmentID), OBJ(lecMulticastSendType),
+    OBJ(lecMulticastSendAvgRate), OBJ(lecMulticastSendPeakRate), OBJ(lecConnectionCompleteTimer),
+    OBJ(lecPrimaryAtmAddress), OBJ(lecID), OBJ(lecLastFailureRespCode),
+    OBJ(lecLastFailureState), OBJ(lecTopologyChange), OBJ(lecConfigSource),
+    OBJ(lecProxyClient), OBJ(lecArpRequestsOut), OBJ(lecArpRequestsIn),
+    OBJ(lecArpRepliesOut), OBJ(lecArpRepliesIn), OBJ(lecControlFramesOut),
+    OBJ(lecControlFramesIn), OBJ(lecSvcFailures), OBJ(lecState),
+    OBJ(lecConfigDirectVci), OBJ(lecControlDirectVci), OBJ(lecControlDistributeVci),
+    OBJ(lecMulticastSendVci), OBJ(lecMulticastForwardVci), OBJ(lecMACAddress),
+    OBJ(lecATMAddress), OBJ(lecConfigServerAtmAddress),
 #undef OBJ
-    {0x17, 47, H + sizeof(learpentry), Scope::Client, leArpWalk},
-    {0x17, 48, H, Scope::Client, rifWalk},
-    {0x18, 1, H + sizeof(learpentry), Scope::Client, leArpSet},
-    {0x19, 1, H, Scope::None, trap},
-    {0x19, 2, H, Scope::None, trap},
-    {0x19, 3, H, Scope::None, trap},
+    {lec_mib::leArpAtmAddress, H + sizeof(learpentry), Scope::Client, leArpWalk},
+    {lec_mib::leRifTableEntry, H, Scope::Client, rifWalk},
+    {le_arp_set::leArpAtmAddress, H + sizeof(learpentry), Scope::Client, leArpSet},
+    {leTrapEnable, H, Scope::None, trap},
+    {leTrapDisable, H, Scope::None, trap},
+    {leTrapInfo, H, Scope::None, trap},
 };
 }  // namespace
 

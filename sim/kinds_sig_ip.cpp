@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include "dai/dai_records.h"
+#include "dai/dai_replies.h"
 #include "sim/kinds.h"
-#include "sim/replies.h"
 
 namespace sim {
 namespace {
-using namespace wire;
 using Rows = std::vector<std::vector<std::uint8_t>>;
 
 constexpr std::uint16_t H = sizeof(req_param_t);
@@ -141,7 +140,7 @@ void ipPvcDel(Ctx& c) {
 void ipStateKind(Ctx& c) {
   IpClient& ip = c.adapter().ip;
   int st = ipState(c.adapter(), ip, c.now);
-  c.as<ip_state>() = {static_cast<std::uint32_t>(st), {0, 0}, st == 5 && !ip.pvcOnly ? 1u : 0u};
+  c.as<ip_state_reply>() = {static_cast<std::uint32_t>(st), {0, 0}, st == 5 && !ip.pvcOnly ? 1u : 0u};
 }
 
 void ipStats(Ctx& c) {
@@ -197,27 +196,27 @@ Rows routedPvcRows(Ctx& c) {
   return rows;
 }
 
-void arpCount(Ctx& c) { answerRowCount(c, arpRows); }
+void arpCount(Ctx& c) { answerRowCount(c, arpRows, GET_IP_TBL); }
 void arpRead(Ctx& c) { answerRows(c, arpRows, IP_TBL_ROW); }
-void rpvcCount(Ctx& c) { answerRowCount(c, routedPvcRows); }
+void rpvcCount(Ctx& c) { answerRowCount(c, routedPvcRows, GET_IP_PVC_TBL); }
 void rpvcRead(Ctx& c) { answerRows(c, routedPvcRows, IP_PVC_TBL_ROW); }
 
 constexpr Kind KINDS[] = {
-    {0x21, 1, SIG_H + sizeof(sigLinkStatus_s), Scope::Board, linkStatus},
-    {0x21, 11, SIG_H + sizeof(sigAtmMib_s), Scope::Board, atmMib},
-    {0x22, 2, SIG, Scope::Board, portCfg},
-    {0x22, 3, SIG_H + sizeof(sigDbgTrace_s), Scope::Board, dbgTrace},
-    {0x22, 5, SIG_H + sizeof(sigPortDisEna_s), Scope::Board, portDisableEnable},
-    {0x41, 1, H + sizeof(ip1577_req), Scope::Board, ipInit},
-    {0x41, 2, H, Scope::Board, ipDisable},
-    {0x41, 4, H + sizeof(ip_pvc_req), Scope::Board, ipPvcAdd},
-    {0x41, 5, H + sizeof(ip_pvc_req), Scope::Board, ipPvcDel},
-    {0x42, 1, H + IP_STATE_SIZE, Scope::Board, ipStateKind},
-    {0x42, 2, H + IP_STATS_SIZE, Scope::Board, ipStats},
-    {0x42, 3, H, Scope::Board, arpCount},
-    {0x42, 4, H, Scope::Board, arpRead},
-    {0x42, 5, H, Scope::Board, rpvcCount},
-    {0x42, 6, H, Scope::Board, rpvcRead},
+    {DaiSigLnkStatus, SIG_H + sizeof(sigLinkStatus_s), Scope::Board, linkStatus},
+    {DaiSigAtmMibInfo, SIG_H + sizeof(sigAtmMib_s), Scope::Board, atmMib},
+    {DaiSigPortCfg, SIG, Scope::Board, portCfg},
+    {DaiSigDbgTrace, SIG_H + sizeof(sigDbgTrace_s), Scope::Board, dbgTrace},
+    {DaiSigPortDisableEnable, SIG_H + sizeof(sigPortDisEna_s), Scope::Board, portDisableEnable},
+    {IPATM_INIT, H + sizeof(ip1577_req), Scope::Board, ipInit},
+    {IPATM_DISABLE, H, Scope::Board, ipDisable},
+    {IP1577_PVCADD, H + sizeof(ip_pvc_req), Scope::Board, ipPvcAdd},
+    {IP1577_PVCDEL, H + sizeof(ip_pvc_req), Scope::Board, ipPvcDel},
+    {GET_IP_STATE, H + IP_STATE_SIZE, Scope::Board, ipStateKind},
+    {GET_IP_STATS, H + IP_STATS_SIZE, Scope::Board, ipStats},
+    {GET_IP_TBL_NROWS, H, Scope::Board, arpCount},
+    {GET_IP_TBL, H, Scope::Board, arpRead},
+    {GET_IP_PVC_TBL_NROWS, H, Scope::Board, rpvcCount},
+    {GET_IP_PVC_TBL, H, Scope::Board, rpvcRead},
 };
 }  // namespace
 

@@ -9,15 +9,13 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "dai/dai_api.h"
 
 namespace sim {
 
 using Mac = std::array<std::uint8_t, 6>;
 using AtmAddr = std::array<std::uint8_t, 20>;
 using EsiSel = std::array<std::uint8_t, 7>;
-
-constexpr int MAX_ADAPTERS = 8;
-constexpr int MAX_CLIENTS = 16;  // LECs and LESes per adapter
 
 // base + rate * seconds of link up time, kept to 32 bits as the driver's are.
 struct Counter {

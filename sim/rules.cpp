@@ -205,11 +205,10 @@ void setLinkUp(Model& m, int board, bool up, double now) {
 
 // ------------------------------------------------------------ tables
 
-void answerRowCount(Ctx& c, RowBuilder rows) {
+void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table) {
   std::size_t n = rows(c).size();
   c.hdr.nrows = static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF));
-  SessionKey key{c.hdr.primitive, static_cast<std::uint16_t>(c.hdr.type + 1), c.hdr.link,
-                 c.hdr.unit};
+  SessionKey key{table.prim, table.type, c.hdr.link, c.hdr.unit};
   // Only the applet's all-rows read (row_marker 1) goes on in chunks.
   if (c.hdr.row_marker != 0 && n)
     c.sessions[key] = TableSession{0, n};

@@ -186,11 +186,7 @@ TEST(DunmoreTable, SortedWithoutDuplicates) {
     EXPECT_EQ(v.name[v.namelen - 1], INDEX_PLACEHOLDER) << v.magic;
     EXPECT_EQ(v.name[v.namelen], 0u) << v.magic;
   }
-  for (std::size_t i = 1; i < std::size(Atm_variables); ++i) {
-    const variable& a = Atm_variables[i - 1];
-    const variable& b = Atm_variables[i];
-    EXPECT_LT(compare(a.name, a.namelen, b.name, b.namelen), 0) << i;
-  }
+  agent_test::expectSortedTable(Atm_variables);
 }
 
 TEST_F(Dunmore, StartupNeedsAnAtmInterface) {

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include "agents/common/iflookup.h"
+#include "agents/common/instance.h"
 #include "platform/win32/device.h"
 
 // ------------------------------------------------------------------ state
 
-std::int32_t atmindex[MAX_LINKS];
+std::int32_t atmindex[MAX_ADAPTERS];
 int active_atm_interfaces = 0;
 int ifinterfaces = 0;
 
@@ -35,42 +36,6 @@ std::vector<LinkIf> linksByIfIndex() {
 }
 
 // --------------------------------------------------------------- instances
-
-// The row's name with index values in its placeholder positions.
-struct Candidate {
-  UINT oid[MAX_NAME];
-  std::size_t length;
-  Candidate(const variable* vp, std::initializer_list<UINT> index) : length(vp->namelen) {
-    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
-    std::size_t at = vp->namelen - index.size();
-    for (UINT v : index) oid[at++] = v;
-  }
-  int against(const UINT* name, std::size_t len) const {
-    return compare(oid, length, name, len);
-  }
-  // Equal for a GET, greater for a GETNEXT.
-  bool hits(const UINT* name, std::size_t len, int exact) const {
-    int c = against(name, len);
-    return exact ? c == 0 : c > 0;
-  }
-  void writeTo(UINT* name, std::size_t* len) const {
-    std::memcpy(name, oid, length * sizeof(UINT));
-    *len = length;
-  }
-};
-
-const unsigned char* answerNumber(std::int32_t value, std::size_t* var_len) {
-  long_return = value;
-  *var_len = sizeof(std::int32_t);
-  return reinterpret_cast<const unsigned char*>(&long_return);
-}
-
-const unsigned char* answerBytes(const void* bytes, std::size_t n, std::size_t* var_len) {
-  n = std::min(n, sizeof return_buf);
-  std::memcpy(return_buf, bytes, n);
-  *var_len = n;
-  return return_buf;
-}
 
 // Whether some instance (ifIndex, 0, 0..4095) of a VC table can answer the
 // request, so a link's VC list is built only where it may be needed.
@@ -141,7 +106,7 @@ atm_vcl_tbl_t makeVc(int ifIndex, int vci, std::int32_t encaps) {
 
 int get_link_ifindex_map(HANDLE tcp, const char* name) {
   const IfDescription names[] = {
-      {name, 3, MAX_LINKS - 1,
+      {name, 3, MAX_ADAPTERS - 1,
        [](int link, const tcpip::IFEntry& e) {
          atmindex[link] = static_cast<std::int32_t>(e.if_index);
          active_atm_interfaces = std::max(active_atm_interfaces, link + 1);
@@ -213,15 +178,15 @@ int get_aal5_vcc_stats(int vci, int link, atm_aal5vcc_tbl_t* out) {
 
 std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
   std::vector<atm_vcl_tbl_t> vcs;
-  const int ifIndex = link >= 0 && link < MAX_LINKS ? atmindex[link] : -1;
+  const int ifIndex = link >= 0 && link < MAX_ADAPTERS ? atmindex[link] : -1;
   auto add = [&](int vci, std::int32_t encaps) {
     if (vcs.size() < MAX_LINK_VCS) vcs.push_back(makeVc(ifIndex, vci, encaps));
   };
-  for (int unit = 0; unit < LECS_PER_LINK; ++unit) {
+  for (int unit = 0; unit < MAX_CLIENTS; ++unit) {
     int rows = 0;
     std::vector<std::uint8_t> table = Bpvc_table(link, unit, &rows);
     if (rows <= 0) continue;
-    int lanType = get_lec_lantype(link * LECS_PER_LINK + unit, lec_mib::lecActualLanType.type);
+    int lanType = get_lec_lantype(link * MAX_CLIENTS + unit, lec_mib::lecActualLanType.type);
     if (lanType < 0) continue;
     std::int32_t encaps = lanType == 2 ? ENCAPS_BRIDGED_8023 : ENCAPS_BRIDGED_8025;
     for (int i = 0; i < rows; ++i) {

@@ -84,7 +84,7 @@ struct atm_aal5vcc_tbl_t {
 };
 
 extern const variable Atm_variables[ATM_VARIABLES];
-extern std::int32_t atmindex[MAX_LINKS];  // ifIndex of link n's atm interface, -1 for none
+extern std::int32_t atmindex[MAX_ADAPTERS];  // ifIndex of link n's atm interface, -1 for none
 extern int active_atm_interfaces;         // links 0 to this minus 1 may have one
 extern int ifinterfaces;                  // entries seen by the start-up walk
 

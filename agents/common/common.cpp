@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 #include "platform/win32/machine.h"
+#include "platform/win32/reg_key.h"
 
 // ------------------------------------------------------------------ values
 
@@ -22,13 +23,6 @@ unsigned char return_buf[256];
 namespace {
 const AgentDescriptor* currentAgent = nullptr;
 constexpr const char* kLogFile = "\\winnt\\system32\\snmpdbg.log";
-
-struct RegKey {
-  HKEY key = nullptr;
-  ~RegKey() {
-    if (key != nullptr) RegCloseKey(key);
-  }
-};
 }  // namespace
 
 void agent_use(const AgentDescriptor& agent) { currentAgent = &agent; }
@@ -102,10 +96,10 @@ BOOL agent_init(const AgentDescriptor& agent, DWORD, HANDLE*, AsnObjectIdentifie
   agent_use(agent);
   const AgentTexts& t = agent.texts;
   std::string keyPath = std::string("SOFTWARE\\Microsoft\\") + agent.mibKey + "\\currentversion";
-  RegKey key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key.key) !=
+  win32::RegKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.out()) !=
       ERROR_SUCCESS) {
-    key.key = nullptr;
+    key.release();
     logIf(4, t.openFailed);
     return FALSE;
   }
@@ -114,7 +108,7 @@ BOOL agent_init(const AgentDescriptor& agent, DWORD, HANDLE*, AsnObjectIdentifie
   char startup[9] = {};
   DWORD size = 8;
   DWORD type = 0;
-  if (RegQueryValueExA(key.key, "startup", nullptr, &type, reinterpret_cast<BYTE*>(startup),
+  if (RegQueryValueExA(key.get(), "startup", nullptr, &type, reinterpret_cast<BYTE*>(startup),
                        &size) != ERROR_SUCCESS) {
     logIf(4, t.readFailed);
     return FALSE;
@@ -142,7 +136,7 @@ BOOL agent_init(const AgentDescriptor& agent, DWORD, HANDLE*, AsnObjectIdentifie
     return FALSE;
   }
   logIf(1, t.initOk);
-  get_loglevel(key.key);
+  get_loglevel(key.get());
   return TRUE;
 }
 

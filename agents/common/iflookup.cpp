@@ -5,6 +5,7 @@
 #include <string>
 #include "agents/common/common.h"
 #include "platform/tcpip/dosdevice.h"
+#include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 
@@ -60,24 +61,9 @@ int parse_ifnumber(std::string_view description, std::size_t nameLength, int max
 int walk_ifinterfaces(HANDLE tcp, std::span<const IfDescription> names, int* ifinterfaces) {
   for (std::uint32_t instance = 0;; ++instance) {
     tcpip::IFEntry entry;
-    std::memset(&entry, 0, sizeof entry);
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX query;
-    std::memset(&query, 0, sizeof query);
-    query.ID.toi_entity.tei_entity = tcpip::IF_ENTITY;
-    query.ID.toi_entity.tei_instance = instance;
-    query.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
-    query.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
-    query.ID.toi_id = tcpip::IF_MIB_STATS_ID;
-    DWORD returned = 0;
-    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &query, sizeof query, &entry,
-                         sizeof entry, &returned, nullptr))
-      return -1;
+    if (!tcpip::queryIfEntry(tcp, instance, entry)) return -1;
     ++*ifinterfaces;
-    // The description is read no further than its length (nor the buffer).
-    std::size_t length = std::min<std::size_t>(entry.if_descrlen, tcpip::MAX_IFDESCR_LEN);
-    std::string_view description(reinterpret_cast<const char*>(entry.if_descr), length);
-    if (auto nul = description.find('\0'); nul != std::string_view::npos)
-      description = description.substr(0, nul);
+    const std::string_view description = tcpip::ifDescription(entry);
     for (const IfDescription& name : names) {
       if (description.compare(0, name.compared, name.name, name.compared) != 0 ||
           description.size() < name.compared)

@@ -9,13 +9,13 @@
 #include <new>
 #include "agents/common/sect/agents_sect.h"
 
-cardproperties cardProperties[MAX_LINKS];
+cardproperties cardProperties[MAX_ADAPTERS];
 
 namespace {
 constexpr int HDR = sizeof(req_param_t);
 
-int lecLink(int lec) { return lec / LECS_PER_LINK; }
-int lecUnit(int lec) { return lec % LECS_PER_LINK; }
+int lecLink(int lec) { return lec / MAX_CLIENTS; }
+int lecUnit(int lec) { return lec % MAX_CLIENTS; }
 
 const req_param_t& header(const std::vector<std::uint8_t>& record) {
   return *reinterpret_cast<const req_param_t*>(record.data());
@@ -152,7 +152,7 @@ int get_numInterfaces() {
 
 int get_cardProperties(int links) {
   constexpr int size = HDR + sizeof(cardproperties);
-  for (int link = 0; link < std::min(links, MAX_LINKS); ++link) {
+  for (int link = 0; link < std::min(links, MAX_ADAPTERS); ++link) {
     std::vector<std::uint8_t> record(size, 0);
     if (make_dai_req(record.data(), GET_CARD_PROPERTIES.prim, GET_CARD_PROPERTIES.type, link, 0,
                      size, HDR, 0) != 0)
@@ -260,7 +260,7 @@ int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext
   }
   if (column != 2) std::memcpy(out, &value, sizeof value);
   const req_param_t& reply = header(record);
-  *lec = reply.link * LECS_PER_LINK + reply.unit;
+  *lec = reply.link * MAX_CLIENTS + reply.unit;
   std::memcpy(mac, body.mac_addr, 6);
   return 1;
 }

@@ -9,12 +9,10 @@
 #include "dai/dai_records.h"
 #include "dai/dai_replies.h"
 
-constexpr int LECS_PER_LINK = 16;
-constexpr int MAX_LINKS = 8;
 constexpr int VCI_COUNT = 4096;  // per-VCI counter tables
 
 
-extern cardproperties cardProperties[MAX_LINKS];
+extern cardproperties cardProperties[MAX_ADAPTERS];
 
 // Opens the driver, fills the header of record (size bytes, zeroed by the
 // caller), sends it and closes the driver: 0, or -1 when the device cannot

@@ -1,7 +1,10 @@
 // Test helpers for the agents (test targets only): a temporary machine
-// folder with an in-memory registry, an agent's registry key, and an
-// in-process "Tcp" device answering a given interface table.
+// folder with an in-memory registry, an agent's registry key, an
+// in-process "Tcp" device answering a given interface table, and the check
+// that a MIB table is in strictly ascending OID order.
 #pragma once
+#include <gtest/gtest.h>
+#include <span>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -108,5 +111,14 @@ struct Request {
   ~Request() { SnmpUtilVarBindFree(&vb); }
   std::vector<UINT> name() const { return {vb.name.ids, vb.name.ids + vb.name.idLength}; }
 };
+
+// The rows strictly ascend in OID order, so none is a duplicate.
+inline void expectSortedTable(std::span<const variable> table) {
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const variable& a = table[i - 1];
+    const variable& b = table[i];
+    EXPECT_LT(compare(a.name, a.namelen, b.name, b.namelen), 0) << i;
+  }
+}
 
 }  // namespace agent_test

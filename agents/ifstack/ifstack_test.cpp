@@ -64,11 +64,7 @@ class Halvern : public ::testing::Test {
 };
 
 TEST(HalvernTable, SortedWithoutDuplicates) {
-  for (std::size_t i = 1; i < std::size(ifstack_variables); ++i) {
-    const variable& a = ifstack_variables[i - 1];
-    const variable& b = ifstack_variables[i];
-    EXPECT_LT(compare(a.name, a.namelen, b.name, b.namelen), 0) << i;
-  }
+  agent_test::expectSortedTable(ifstack_variables);
 }
 
 TEST_F(Halvern, OneAdapterStack) {

@@ -9,9 +9,9 @@
 
 namespace {
 // Interface indexes found by the walk, by link or LEC index.
-std::int32_t sonetline[IFSTACK_ADAPTERS];
-std::int32_t sonetpath[IFSTACK_ADAPTERS];
-std::int32_t atmindex[IFSTACK_ADAPTERS];
+std::int32_t sonetline[MAX_ADAPTERS];
+std::int32_t sonetpath[MAX_ADAPTERS];
+std::int32_t atmindex[MAX_ADAPTERS];
 std::int32_t lecindex[IFSTACK_LECS];
 std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
 
@@ -23,9 +23,9 @@ int get_ifinterfaces(HANDLE tcp) {
   };
   // This agent compares only the first 7 characters of the SONET names.
   const IfDescription names[] = {
-      {IFDESCR_SONETLINE, 7, IFSTACK_ADAPTERS - 1, into(sonetline)},
-      {IFDESCR_SONETPATH, 7, IFSTACK_ADAPTERS - 1, into(sonetpath)},
-      {IFDESCR_ATM, 3, IFSTACK_ADAPTERS - 1, into(atmindex)},
+      {IFDESCR_SONETLINE, 7, MAX_ADAPTERS - 1, into(sonetline)},
+      {IFDESCR_SONETPATH, 7, MAX_ADAPTERS - 1, into(sonetpath)},
+      {IFDESCR_ATM, 3, MAX_ADAPTERS - 1, into(atmindex)},
       {IFDESCR_LEC, 21, IFSTACK_LECS - 1, into(lecindex)},
   };
   return walk_ifinterfaces(tcp, names, &ifinterfaces);
@@ -65,7 +65,7 @@ void buildPairs() {
 }
 }  // namespace
 
-_IFSTACK_ ifstack[IFSTACK_ADAPTERS];
+_IFSTACK_ ifstack[MAX_ADAPTERS];
 int ifinterfaces = 0;
 
 constexpr UINT P = INDEX_PLACEHOLDER;
@@ -95,9 +95,9 @@ int init_ifstack() {
   CloseHandle(tcp);
   if (walked < 0) return -1;
 
-  for (int k = 0; k < IFSTACK_ADAPTERS; ++k) {
-    for (int j = 0; j < IFSTACK_LECS_PER_ADAPTER; ++j)
-      ifstack[k].lecindex[j] = lecindex[k * IFSTACK_LECS_PER_ADAPTER + j];
+  for (int k = 0; k < MAX_ADAPTERS; ++k) {
+    for (int j = 0; j < MAX_CLIENTS; ++j)
+      ifstack[k].lecindex[j] = lecindex[k * MAX_CLIENTS + j];
     ifstack[k].atmindex = atmindex[k];
     ifstack[k].sonetline = sonetline[k];
     ifstack[k].sonetpath = sonetpath[k];

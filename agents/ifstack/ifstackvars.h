@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 #include "agents/common/common.h"
+#include "dai/dai_api.h"
 
-constexpr int IFSTACK_ADAPTERS = 8;
-constexpr int IFSTACK_LECS_PER_ADAPTER = 16;  // LEC index n: adapter n / 16, client n % 16
-constexpr int IFSTACK_LECS = IFSTACK_ADAPTERS * IFSTACK_LECS_PER_ADAPTER;
+constexpr int IFSTACK_LECS = MAX_ADAPTERS * MAX_CLIENTS;  // LEC index n: adapter n / 16, client n % 16
 
 // Magic numbers: the table's columns.
 constexpr std::int32_t IFSTACKHIGHERLAYER = 1;
@@ -20,14 +19,14 @@ constexpr std::int32_t IFSTACKSTATUS = 3;
 
 // The layering of one adapter (ifIndex values, 0 where none was found).
 struct _IFSTACK_ {
-  std::int32_t lecindex[IFSTACK_LECS_PER_ADAPTER];
+  std::int32_t lecindex[MAX_CLIENTS];
   std::int32_t atmindex;
   std::int32_t sonetline;
   std::int32_t sonetpath;
 };
 
 extern const variable ifstack_variables[3];
-extern _IFSTACK_ ifstack[IFSTACK_ADAPTERS];
+extern _IFSTACK_ ifstack[MAX_ADAPTERS];
 extern int ifinterfaces;
 
 int init_ifstack();

@@ -229,11 +229,7 @@ TEST(CalderTable, SortedWithoutDuplicates) {
     EXPECT_EQ(v.name[v.namelen - 1], INDEX_PLACEHOLDER) << v.magic;
     EXPECT_EQ(v.name[kColumnLength - 1], static_cast<UINT>(v.magic));
   }
-  for (std::size_t i = 1; i < std::size(lec_variables); ++i) {
-    const variable& a = lec_variables[i - 1];
-    const variable& b = lec_variables[i];
-    EXPECT_LT(compare(a.name, a.namelen, b.name, b.namelen), 0) << i;
-  }
+  agent_test::expectSortedTable(lec_variables);
 }
 
 TEST_F(Calder, StartupMapsTheClientInterfaces) {

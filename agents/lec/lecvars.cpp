@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 #include "agents/common/iflookup.h"
+#include "agents/common/instance.h"
+#include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 
 // ------------------------------------------------------------------ state
@@ -30,8 +32,8 @@ namespace {
 constexpr int HDR = sizeof(req_param_t);
 constexpr std::size_t LEC_NAME_MAX = 32;
 
-int lecLink(int lec) { return lec / LECS_PER_LINK; }
-int lecUnit(int lec) { return lec % LECS_PER_LINK; }
+int lecLink(int lec) { return lec / MAX_CLIENTS; }
+int lecUnit(int lec) { return lec % MAX_CLIENTS; }
 bool mapped(int n) { return n >= 0 && n < MAX_LECS && lecMapping[n] >= 0; }
 }  // namespace
 
@@ -80,24 +82,9 @@ int walkLecInterfaces(const std::function<void(int n, const tcpip::IFEntry&)>& o
   int rc = -1;
   for (std::uint32_t instance = 0;; ++instance) {
     tcpip::IFEntry entry;
-    std::memset(&entry, 0, sizeof entry);
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX query;
-    std::memset(&query, 0, sizeof query);
-    query.ID.toi_entity.tei_entity = tcpip::IF_ENTITY;
-    query.ID.toi_entity.tei_instance = instance;
-    query.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
-    query.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
-    query.ID.toi_id = tcpip::IF_MIB_STATS_ID;
-    DWORD returned = 0;
-    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &query, sizeof query, &entry,
-                         sizeof entry, &returned, nullptr))
-      break;
+    if (!tcpip::queryIfEntry(tcp, instance, entry)) break;
     ++count;
-    // Read no further than the description's length, nor the buffer.
-    std::size_t length = std::min<std::size_t>(entry.if_descrlen, tcpip::MAX_IFDESCR_LEN);
-    std::string_view description(reinterpret_cast<const char*>(entry.if_descr), length);
-    if (auto nul = description.find('\0'); nul != std::string_view::npos)
-      description = description.substr(0, nul);
+    const std::string_view description = tcpip::ifDescription(entry);
     if (onEntry) onEntry(description);
     if (description.size() >= compared && description.compare(0, compared, IFDESCR_LEC) == 0) {
       // A missing or out-of-range number is beyond the module's tables.
@@ -185,46 +172,6 @@ bool start_lec_timer() {
 // -------------------------------------------------------------- instances
 
 namespace {
-// The row's name with index values in its placeholder positions.
-struct Candidate {
-  UINT oid[MAX_NAME];
-  std::size_t length;
-  Candidate(const variable* vp, std::initializer_list<UINT> index) : length(vp->namelen) {
-    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
-    std::size_t at = vp->namelen - index.size();
-    for (UINT v : index) oid[at++] = v;
-  }
-  Candidate(const variable* vp, UINT n, const std::uint8_t* bytes, std::size_t count,
-            bool withLength)
-      : length(vp->namelen) {
-    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
-    std::size_t at = vp->namelen - count - (withLength ? 2 : 1);
-    oid[at++] = n;
-    if (withLength) oid[at++] = static_cast<UINT>(count);
-    for (std::size_t i = 0; i < count; ++i) oid[at++] = bytes[i];
-  }
-  int against(const UINT* name, std::size_t len) const {
-    return compare(oid, length, name, len);
-  }
-  // Equal for a GET, greater for a GETNEXT.
-  bool hits(const UINT* name, std::size_t len, int exact) const {
-    int c = against(name, len);
-    return exact ? c == 0 : c > 0;
-  }
-  bool before(const Candidate& other) const {
-    return compare(oid, length, other.oid, other.length) < 0;
-  }
-  void writeTo(UINT* name, std::size_t* len) const {
-    std::memcpy(name, oid, length * sizeof(UINT));
-    *len = length;
-  }
-};
-
-const unsigned char* answerNumber(std::int32_t value, std::size_t* var_len) {
-  long_return = value;
-  *var_len = sizeof(std::int32_t);
-  return reinterpret_cast<const unsigned char*>(&long_return);
-}
 
 const unsigned char* driverFailed() {
   gen_err = 1;

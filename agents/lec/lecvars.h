@@ -9,7 +9,7 @@
 #include "agents/common/snmp_dai.h"
 #include "platform/mmtimer/mmtimer.h"
 
-constexpr int MAX_LECS = 256;  // LEC index n: link n / 16, unit n % 16 throughout
+constexpr int MAX_LECS = MAX_ADAPTERS * MAX_CLIENTS;  // LEC index n: link n / 16, unit n % 16 throughout
 constexpr int LEC_VARIABLES = 79;
 constexpr UINT LEC_TIMER_MS = 60000;
 

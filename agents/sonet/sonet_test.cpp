@@ -173,11 +173,7 @@ TEST(BrevikTable, SortedWithoutDuplicates) {
     EXPECT_EQ(v.name[v.namelen - 1], INDEX_PLACEHOLDER) << v.magic;
     EXPECT_EQ(v.name[v.namelen], 0u) << v.magic;
   }
-  for (std::size_t i = 1; i < std::size(Sonet_variables); ++i) {
-    const variable& a = Sonet_variables[i - 1];
-    const variable& b = Sonet_variables[i];
-    EXPECT_LT(compare(a.name, a.namelen, b.name, b.namelen), 0) << i;
-  }
+  agent_test::expectSortedTable(Sonet_variables);
 }
 
 TEST_F(Brevik, StartupFailures) {

@@ -11,12 +11,13 @@
 #include <new>
 #include <vector>
 #include "agents/common/iflookup.h"
+#include "agents/common/instance.h"
 #include "platform/win32/device.h"
 
 // ------------------------------------------------------------------ state
 
-std::int32_t sonetlineindex[MAX_LINKS];
-std::int32_t sonetpathindex[MAX_LINKS];
+std::int32_t sonetlineindex[MAX_ADAPTERS];
+std::int32_t sonetpathindex[MAX_ADAPTERS];
 int active_sonetline_interfaces = 0;
 int active_sonetpath_interfaces = 0;
 int ifinterfaces = 0;
@@ -35,7 +36,7 @@ DWORD lastrectime = 0;
 // The links whose statistics are snapshotted and closed at each tick: every
 // link that has a line or a path interface.
 int monitoredLinks() {
-  return std::min(MAX_LINKS, std::max(active_sonetline_interfaces, active_sonetpath_interfaces));
+  return std::min(MAX_ADAPTERS, std::max(active_sonetline_interfaces, active_sonetpath_interfaces));
 }
 
 // ----------------------------------------------------------- column tables
@@ -168,38 +169,13 @@ std::vector<LinkIf> linksBy(Side side) {
   const std::int32_t* index = side == Side::Line ? sonetlineindex : sonetpathindex;
   int count = side == Side::Line ? active_sonetline_interfaces : active_sonetpath_interfaces;
   std::vector<LinkIf> links;
-  for (int link = 0; link < std::min(count, MAX_LINKS); ++link)
+  for (int link = 0; link < std::min(count, MAX_ADAPTERS); ++link)
     if (index[link] > 0) links.push_back({static_cast<UINT>(index[link]), link});
   std::stable_sort(links.begin(), links.end(),
                    [](const LinkIf& a, const LinkIf& b) { return a.ifIndex < b.ifIndex; });
   return links;
 }
 
-// The row's name with index values in its placeholder positions.
-struct Candidate {
-  UINT oid[MAX_NAME];
-  std::size_t length;
-  Candidate(const variable* vp, std::initializer_list<UINT> index) : length(vp->namelen) {
-    std::memcpy(oid, vp->name, vp->namelen * sizeof(UINT));
-    std::size_t at = vp->namelen - index.size();
-    for (UINT v : index) oid[at++] = v;
-  }
-  // Equal for a GET, greater for a GETNEXT.
-  bool hits(const UINT* name, std::size_t len, int exact) const {
-    int c = compare(oid, length, name, len);
-    return exact ? c == 0 : c > 0;
-  }
-  void writeTo(UINT* name, std::size_t* len) const {
-    std::memcpy(name, oid, length * sizeof(UINT));
-    *len = length;
-  }
-};
-
-const unsigned char* answerNumber(std::int32_t value, std::size_t* var_len) {
-  long_return = value;
-  *var_len = sizeof(std::int32_t);
-  return reinterpret_cast<const unsigned char*>(&long_return);
-}
 
 // The ring slot of interval k (1 the most recently completed).
 int intervalSlot(int k) {
@@ -212,7 +188,7 @@ int intervalSlot(int k) {
 
 int get_link_ifindex_map(HANDLE tcp, const char* name, std::int32_t* index, int* count) {
   const IfDescription names[] = {
-      {name, 9, MAX_LINKS - 1,
+      {name, 9, MAX_ADAPTERS - 1,
        [index, count](int link, const tcpip::IFEntry& e) {
          index[link] = static_cast<std::int32_t>(e.if_index);
          *count = std::max(*count, link + 1);
@@ -293,12 +269,12 @@ int init_sonet() {
 int init_sonet_interval_stats() {
   std::lock_guard guard(sonetLock);
   try {
-    old_buf.assign(MAX_LINKS, suni_stats{});
+    old_buf.assign(MAX_ADAPTERS, suni_stats{});
   } catch (const std::bad_alloc&) {
     LogEvent(1, "Sonet Dll:init_sonet_interval_stats: malloc failed");
     return -1;
   }
-  interval_stats_buf.assign(MAX_LINKS, {});
+  interval_stats_buf.assign(MAX_ADAPTERS, {});
   for (int link = 0; link < monitoredLinks(); ++link) {
     try {
       // Cleared, so an interval whose close failed for this link reads 0.

@@ -61,8 +61,8 @@ static_assert(sizeof(interval_stats) == 80);
 
 extern const variable Sonet_variables[SONET_VARIABLES];
 // ifIndex of link n's SONET line and path interface; -1 for none or excluded.
-extern std::int32_t sonetlineindex[MAX_LINKS];
-extern std::int32_t sonetpathindex[MAX_LINKS];
+extern std::int32_t sonetlineindex[MAX_ADAPTERS];
+extern std::int32_t sonetpathindex[MAX_ADAPTERS];
 extern int active_sonetline_interfaces;  // links 0 to this minus 1 are served
 extern int active_sonetpath_interfaces;
 extern int ifinterfaces;

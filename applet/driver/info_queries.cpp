@@ -38,16 +38,16 @@ constexpr DriverQuery kMpcLecCounters{GET_MPC_LEC_CNTRS.type, MPC_LEC_CNTRS_SIZE
 constexpr DriverQuery kMpcGlobalCounters{GET_MPC_GLB_CNTRS.type, MPC_GLB_CNTRS_SIZE,
                                        "GET_MPC_GLB_CNTRS"};
 
-constexpr DriverTable kVcTable{GET_VC_TBL.type, VC_TBL_ROW, "GET_VC_TBL", true};
-constexpr DriverTable kLecTable{GET_LEC_TBL.type, LEC_TBL_ROW, "GET_LEC_TBL", true};
-constexpr DriverTable kLesTable{GET_LES_TBL.type, LES_TBL_ROW, "GET_LES_TBL", true};
-constexpr DriverTable kLecsTable{GET_LECS_TBL.type, LECS_TBL_ROW, "GET_LECS_TBL", false};
-constexpr DriverTable kIpTable{GET_IP_TBL.type, IP_TBL_ROW, "GET_IP_TBL", false};
-constexpr DriverTable kIpPvcTable{GET_IP_PVC_TBL.type, IP_PVC_TBL_ROW, "GET_IP_PVC_TBL", false};
-constexpr DriverTable kMpsTable{GET_MPC_MPS_TBL.type, MPC_MPS_TBL_ROW, "GET_MPC_MPS_TBL", true};
-constexpr DriverTable kIngressTable{GET_MPC_INGRESS_TBL.type, MPC_INGRESS_TBL_ROW,
+constexpr DriverTable kVcTable{GET_VC_TBL.type, GET_VC_TBL_NROWS.type, VC_TBL_ROW, "GET_VC_TBL", true};
+constexpr DriverTable kLecTable{GET_LEC_TBL.type, GET_LEC_TBL_NROWS.type, LEC_TBL_ROW, "GET_LEC_TBL", true};
+constexpr DriverTable kLesTable{GET_LES_TBL.type, GET_LES_TBL_NROWS.type, LES_TBL_ROW, "GET_LES_TBL", true};
+constexpr DriverTable kLecsTable{GET_LECS_TBL.type, GET_LECS_TBL_NROWS.type, LECS_TBL_ROW, "GET_LECS_TBL", false};
+constexpr DriverTable kIpTable{GET_IP_TBL.type, GET_IP_TBL_NROWS.type, IP_TBL_ROW, "GET_IP_TBL", false};
+constexpr DriverTable kIpPvcTable{GET_IP_PVC_TBL.type, GET_IP_PVC_TBL_NROWS.type, IP_PVC_TBL_ROW, "GET_IP_PVC_TBL", false};
+constexpr DriverTable kMpsTable{GET_MPC_MPS_TBL.type, GET_MPC_MPS_TBL_NROWS.type, MPC_MPS_TBL_ROW, "GET_MPC_MPS_TBL", true};
+constexpr DriverTable kIngressTable{GET_MPC_INGRESS_TBL.type, GET_MPC_INGRESS_TBL_NROWS.type, MPC_INGRESS_TBL_ROW,
                                   "GET_MPC_INGRESS_TBL", true};
-constexpr DriverTable kEgressTable{GET_MPC_EGRESS_TBL.type, MPC_EGRESS_TBL_ROW,
+constexpr DriverTable kEgressTable{GET_MPC_EGRESS_TBL.type, GET_MPC_EGRESS_TBL_NROWS.type, MPC_EGRESS_TBL_ROW,
                                  "GET_MPC_EGRESS_TBL", true};
 
 }  // namespace

@@ -112,7 +112,7 @@ std::uint8_t* InfoMsgHandler::query(std::uint16_t type, std::uint16_t size, cons
 
 std::uint8_t* InfoMsgHandler::readTable(const DriverTable& table) {
   header()->row_marker = 1;
-  const std::uint16_t n = getNRows(static_cast<std::uint16_t>(table.type - 1));
+  const std::uint16_t n = getNRows(table.countType);
   if (n == 0) return nullptr;
   return readRows(table, n);
 }

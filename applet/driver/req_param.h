@@ -52,7 +52,8 @@ class reqParam {
 
 // A driver table as the table read sees it.
 struct DriverTable {
-  std::uint16_t type;     // the table; its row count is type - 1
+  std::uint16_t type;       // the table
+  std::uint16_t countType;  // the request that counts its rows
   std::uint16_t rowSize;
   const char* name;       // the name line
   bool chunked;           // else always one request of all rows

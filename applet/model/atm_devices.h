@@ -11,8 +11,6 @@
 #include "applet/base/cell_rate.h"
 #include "platform/rw/cstring.h"
 
-constexpr int MAX_ADAPTERS = 8;
-constexpr int MAX_CLIENTS = 16;  // LAN Emulation Clients (and Servers) per adapter
 constexpr int MAX_ARP_SERVERS = 16;
 constexpr int MAX_CLIENT_ADDRS = 5;
 constexpr std::size_t ATM_TEXT_SIZE = ATM_ADDR_DIGITS + 1;

@@ -127,12 +127,26 @@ TEST(BoardInfo, PrintsSixLabelledLines) {
             "lineRate:     352768 Cell/s\n");
 }
 
+// The status poll stores the driver's reply as it stands, out-of-range
+// values too; what they mean is the main window's business, shown through
+// the real poll in AppletMachine.ThePollShowsTheStatusTheDriverReports.
 TEST(AtmPhy, SetRlsStatusStoresWhatItIsGiven) {
-  AtmPhy phy;
-  phy.setRlsStatus(2, 7);
-  EXPECT_EQ(phy.boardStatus, 2);
-  EXPECT_EQ(phy.partner, 7);
-  phy.setRlsStatus(-5, -1);
-  EXPECT_EQ(phy.boardStatus, -5);
+  const struct {
+    std::int16_t status, partner;
+  } cases[] = {{2, 7}, {1, 0}, {0, -1}, {-5, -1}, {7, 9}, {32767, -32768}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.partner));
+    AtmPhy phy;
+    phy.boardType = 0;
+    phy.backupAdapter = 3;
+    phy.description = "00:a0:3e:00:00:01";
+    phy.setRlsStatus(c.status, c.partner);
+    EXPECT_EQ(phy.boardStatus, c.status);
+    EXPECT_EQ(phy.partner, c.partner);
+    // The configured role and backup are not the run-time status.
+    EXPECT_EQ(phy.boardType, 0);
+    EXPECT_EQ(phy.backupAdapter, 3);
+    EXPECT_EQ(phy.description.str(), "00:a0:3e:00:00:01");
+  }
 }
 }  // namespace

@@ -46,8 +46,14 @@ TEST(ModelElements, TrafficDefaults) {
   EXPECT_EQ(t.TBE, 16777215u);
   EXPECT_EQ(t.FRTT, 16777215u);
   EXPECT_EQ(t.ADTF_n, 50);
-  EXPECT_EQ(t.spare1 + t.spare2 + t.MCR, 0u);
-  EXPECT_EQ(t.NRM_n + t.TRM_n + t.CDF_n + t.RIF_n + t.RDF_n, 4 + 7 + 3 + 15 + 11);
+  EXPECT_EQ(t.spare1, 0u);
+  EXPECT_EQ(t.spare2, 0u);
+  EXPECT_EQ(t.MCR, 0u);
+  EXPECT_EQ(t.NRM_n, 4);
+  EXPECT_EQ(t.TRM_n, 7);
+  EXPECT_EQ(t.CDF_n, 3);
+  EXPECT_EQ(t.RIF_n, 15);
+  EXPECT_EQ(t.RDF_n, 11);
 }
 
 TEST(ModelLists, EsiSelectorRemoveTakesTheFirstEqualEntry) {

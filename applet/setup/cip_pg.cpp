@@ -219,28 +219,23 @@ void DConfigDlgI1577PG::store() {
   for (int i = 0; i < 3; ++i) x.Rate_Units.u[i] = static_cast<std::uint8_t>(rate_.unit);
 }
 
-void DConfigDlgI1577PG::enableItems(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (zWindow* c = control(id)) c->enable(on);
-}
-
 void DConfigDlgI1577PG::enableArpServerItems(bool on) {
-  for (int id : kArpServerItems) enableItems({id}, on);
+  enableItems(kArpServerItems, on);
 }
 
 void DConfigDlgI1577PG::updateEnables() {
   if (!enableBox_->check()) {
-    for (int id : kClientItems) enableItems({id}, false);
-    for (int id : kSvcItems) enableItems({id}, false);
+    enableItems(kClientItems, false);
+    enableItems(kSvcItems, false);
     enableArpServerItems(false);
     return;
   }
-  for (int id : kClientItems) enableItems({id}, true);
+  enableItems(kClientItems, true);
   if (pvcOnlyBox_->check()) {
-    for (int id : kSvcItems) enableItems({id}, false);
+    enableItems(kSvcItems, false);
     enableArpServerItems(false);
   } else {
-    for (int id : kSvcItems) enableItems({id}, true);
+    enableItems(kSvcItems, true);
     enableArpServerItems(!arpEnableBox_->check());
   }
 }

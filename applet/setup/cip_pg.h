@@ -60,7 +60,6 @@ class DConfigDlgI1577PG : public DConfigPage {
  private:
   void load();
   void buildControls();
-  void enableItems(std::initializer_list<int> ids, bool on);
   // The ATMARP server's labels, edits and "More...".
   void enableArpServerItems(bool on);
   // Asks whether to change only the stored list; true for OK.

@@ -22,6 +22,7 @@
 #include "applet/setup/cip_pg.h"
 #include "applet/setup/cip_pvc_tbl.h"
 #include "applet/setup/config_dlg.h"
+#include "applet/setup/setup_testing.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/setup/physical_pg.h"
@@ -57,18 +58,12 @@ AtmRoutedPvc pvc(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d,
   return p;
 }
 
-class CipPageTest : public ::testing::Test {
+class CipPageTest : public SetupPageTest {
  protected:
+  CipPageTest() : SetupPageTest("pelora_cip_") {}
+
   void SetUp() override {
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
-    root_ = fs::temp_directory_path() / ("pelora_cip_" + std::to_string(::getpid()));
-    fs::create_directories(root_);
-    win32::setMachineRoot(root_);
-    static const auto freshModel = std::make_unique<AtmDevices>();
-    static const auto freshXfer = std::make_unique<XferBuffers>();
-    atmDevices = *freshModel;
-    xferBuffers = *freshXfer;
+    SetupPageTest::SetUp();
     currentAdapter = kIpAdapter;
     atmDevices.phy[kIpAdapter].boardType = 1;
     xferBuffers.phy.boardType = 1;
@@ -87,28 +82,12 @@ class CipPageTest : public ::testing::Test {
     x.serverIp[0] = "10.3.0.1";
     x.serverPrefix[0] = "47007900000000000000000000";
     x.serverEsiSel[0] = "00a03e50000100";
-    appletLog.attach(log_.rdbuf());
-    unscripted_ = h.unscriptedModals();
   }
   void TearDown() override {
     nb_.reset();
-    EXPECT_EQ(h.pendingScripts(), 0);
-    EXPECT_EQ(h.unscriptedModals(), unscripted_) << "a modal run nobody expected";
-    win32::registerDevice("kr7140", {});
-    appletLog.detach();
-    zApp::setInstance(nullptr);
-    app_.reset();
-    win32::setMachineRoot({});
-    fs::remove_all(root_);
+    SetupPageTest::TearDown();
   }
 
-  void plugDriver() {
-    driver_ = std::make_unique<sim::Driver>(clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-  }
   // The driver's routed PVCs as VCIs.
   std::vector<int> driverVcis() {
     return driver_->withModel([](sim::Model& m) {
@@ -180,14 +159,7 @@ class CipPageTest : public ::testing::Test {
   }
   void click(zWindow* page, int id) { h.click(Harness::find(page, id)); }
 
-  Harness& h = Harness::instance();
-  std::unique_ptr<zApp> app_;
-  fs::path root_;
-  std::ostringstream log_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
   std::unique_ptr<DConfigDlg> nb_;
-  int unscripted_ = 0;
 };
 
 TEST_F(CipPageTest, LoadsTheClientRecordAndOkStoresIt) {
@@ -478,7 +450,9 @@ TEST_F(CipPageTest, DeleteCountsTheNotFoundAnswersAsDone) {
     if (c.answer) question("Delete", c.answer);
     click(page, IDC_I1577_DELETE);
     EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), c.left);
-    if (c.left == 1) EXPECT_EQ(xferBuffers.ip1577.pvcs.at(0).VC, 91);
+    if (c.left == 1) {
+      EXPECT_EQ(xferBuffers.ip1577.pvcs.at(0).VC, 91);
+    }
     EXPECT_EQ(page->selectedRow(), 1);
     nb_.reset();
   }

@@ -2,6 +2,8 @@
 // order), the store order of OK, and the notebook's own device handle.
 #include "applet/setup/config_dlg.h"
 
+#include <QWidget>
+
 #include "dai/dai_api.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/cip_pg.h"
@@ -14,6 +16,7 @@
 #include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
+#include "platform/kit/form.h"
 
 HANDLE setupDevice = INVALID_HANDLE_VALUE;
 std::uint8_t setupDeviceOpen = 0;
@@ -65,6 +68,15 @@ bool rowWanted(DConfigDlg::Slot s, bool primary) {
 }
 
 }  // namespace
+
+void DConfigPage::enableItems(std::span<const int> ids, bool on) {
+  for (int id : ids) {
+    if (zControl* c = control(id))
+      c->enable(on);
+    else if (QWidget* w = item(id))
+      w->setEnabled(on);
+  }
+}
 
 DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_SETUP_PHYSICAL) {
   kit::setCursor(kit::Cursor::Wait);

@@ -8,6 +8,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "platform/kit/notebook.h"
 #include "platform/win32/types.h"
@@ -28,6 +30,15 @@ class DConfigPage : public zDialogPage {
   virtual void store() = 0;
   // The Physical page's VPI (setupVpi) may have changed: show it again.
   virtual void followSetupVpi() {}
+
+ protected:
+  // How every page's enable logic switches its items: the control attached
+  // to an id (a grid or group frame stands in for its template item), else
+  // the template item itself (a label or radio button with no control).
+  void enableItems(std::span<const int> ids, bool on);
+  void enableItems(std::initializer_list<int> ids, bool on) {
+    enableItems(std::span<const int>(ids.begin(), ids.size()), on);
+  }
 };
 
 class DConfigDlg : public zNotebookDialog {

@@ -18,6 +18,7 @@
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
+#include "applet/setup/setup_testing.h"
 #include "applet/base/applet_log.h"
 #include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
@@ -35,22 +36,12 @@ Page* addPage(DConfigDlg& nb, int resourceId) {
   return new Page(&nb, resourceId);
 }
 
-class LanServersTest : public ::testing::Test {
+class LanServersTest : public SetupPageTest {
  protected:
-  using Harness = kit::test::Harness;
+  LanServersTest() : SetupPageTest("pelora_lan_servers_") {}
 
   void SetUp() override {
-    Harness::instance();
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
-    root_ = std::filesystem::temp_directory_path() / ("pelora_lan_servers_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_);
-    win32::setMachineRoot(root_);
-    win32::registerDevice("kr7140", {});
-    static const auto freshModel = std::make_unique<AtmDevices>();
-    static const auto freshXfer = std::make_unique<XferBuffers>();
-    atmDevices = *freshModel;
-    xferBuffers = *freshXfer;
+    SetupPageTest::SetUp();
     // A Backup adapter's notebook has the Physical page alone, so these
     // tests meet no sister page; each test adds the page it looks at.
     currentAdapter = 0;
@@ -58,29 +49,11 @@ class LanServersTest : public ::testing::Test {
     xferBuffers.phy.boardType = 0;
     advancedSettingsFlag = 1;
     adapterTitle = "Adapter 1";
-    appletLog.attach(log_.rdbuf());
-    unscripted_ = h.unscriptedModals();
   }
   void TearDown() override {
-    EXPECT_EQ(h.pendingScripts(), 0);
-    EXPECT_EQ(h.unscriptedModals(), unscripted_) << "a modal run nobody expected";
-    win32::registerDevice("kr7140", {});
-    appletLog.detach();
     advancedSettingsFlag = 0;
-    zApp::setInstance(nullptr);
-    app_.reset();
-    win32::setMachineRoot({});
-    std::filesystem::remove_all(root_);
+    SetupPageTest::TearDown();
   }
-
-  void plugDriver() {
-    driver_ = std::make_unique<sim::Driver>(clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-  }
-
 
   template <class W>
   static W* item(zWindow* page, int id) {
@@ -96,11 +69,4 @@ class LanServersTest : public ::testing::Test {
   }
   static std::string text(zWindow* page, int id) { return item<QLineEdit>(page, id)->text().toStdString(); }
 
-  Harness& h = Harness::instance();
-  std::unique_ptr<zApp> app_;
-  std::filesystem::path root_;
-  std::ostringstream log_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
-  int unscripted_ = 0;
 };

@@ -253,20 +253,10 @@ void DConfigDlgLECPG::onTabChange() {
   updateEnables();
 }
 
-// By item: the LES radio button has no control object of its own.
-void DConfigDlgLECPG::enableItems(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (QWidget* w = item(id)) w->setEnabled(on);
-}
-
 void DConfigDlgLECPG::updateEnables() {
-  auto set = [this](const auto& ids, bool on) {
-    for (int id : ids)
-      if (QWidget* w = item(id)) w->setEnabled(on);
-  };
   zControl* legend = control(IDC_LECPG_DEFAULT_LEGEND);
   if (enableBox_->check()) {
-    set(kEnabledItems, true);
+    enableItems(kEnabledItems, true);
     if (pvcOnlyBox_->check()) {
       if (mpoaBox_->check()) {
         mpoaBox_->setCheck(false);
@@ -275,7 +265,7 @@ void DConfigDlgLECPG::updateEnables() {
       mpoaBox_->disable();
       v2Box_->disable();
       v2Box_->hide();
-      set(kElanItems, false);
+      enableItems(kElanItems, false);
       legend->enable();
       legend->show();
       enableItems({IDC_LECPG_SVC_DEFAULTS}, false);
@@ -284,12 +274,12 @@ void DConfigDlgLECPG::updateEnables() {
       v2Box_->enable(!mpoaBox_->check());
       enableItems({IDC_LECPG_ELAN_NAME, IDC_LECPG_ELAN_NAME_LABEL, IDC_LECPG_ELAN_TYPE}, true);
       onElanTypeChange();
-      set(kElanItems, true);
+      enableItems(kElanItems, true);
       legend->hide();
       enableItems({IDC_LECPG_SVC_DEFAULTS}, true);
     }
   } else {
-    set(kAllClientItems, false);
+    enableItems(kAllClientItems, false);
   }
   for (int id : {IDC_LECPG_LECS, IDC_LECPG_LES})
     if (QWidget* w = item(id)) w->update();

@@ -58,7 +58,6 @@ class DConfigDlgLECPG : public DConfigPage {
   LECPGPvcTBL* pvcTable() const { return pvcTable_; }
 
  private:
-  void enableItems(std::initializer_list<int> ids, bool on);
   void showAddress(zStringEdit* edit, const std::string& digits);
   // The client's default PVC becomes a plain one in the list and, with a
   // request object, in the driver; failures are only logged.

@@ -18,6 +18,7 @@
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
+#include "applet/setup/setup_testing.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/setup/lec_pg.h"
 #include "applet/setup/lec_pg_ids.h"
@@ -33,22 +34,12 @@
 #include "sim/driver.h"
 #include "sim/scenario.h"
 
-class LecPageTest : public ::testing::Test {
+class LecPageTest : public SetupPageTest {
  protected:
-  using Harness = kit::test::Harness;
+  LecPageTest() : SetupPageTest("pelora_lec_pg_") {}
 
   void SetUp() override {
-    Harness::instance();
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
-    root_ = std::filesystem::temp_directory_path() / ("pelora_lec_pg_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_);
-    win32::setMachineRoot(root_);
-    win32::registerDevice("kr7140", {});
-    static const auto freshModel = std::make_unique<AtmDevices>();
-    static const auto freshXfer = std::make_unique<XferBuffers>();
-    atmDevices = *freshModel;
-    xferBuffers = *freshXfer;
+    SetupPageTest::SetUp();
     currentAdapter = 0;
     atmDevices.phy[0].boardType = 1;
     xferBuffers.phy.boardType = 1;
@@ -60,27 +51,10 @@ class LecPageTest : public ::testing::Test {
     initLecPvcEditRecord();
     advancedSettingsFlag = 0;
     adapterTitle = "Adapter 1";
-    appletLog.attach(log_.rdbuf());
-    unscripted_ = h.unscriptedModals();
   }
   void TearDown() override {
-    EXPECT_EQ(h.pendingScripts(), 0);
-    EXPECT_EQ(h.unscriptedModals(), unscripted_) << "a modal run nobody expected";
     nb_.reset();
-    win32::registerDevice("kr7140", {});
-    appletLog.detach();
-    zApp::setInstance(nullptr);
-    app_.reset();
-    win32::setMachineRoot({});
-    std::filesystem::remove_all(root_);
-  }
-
-  void plugDriver() {
-    driver_ = std::make_unique<sim::Driver>(clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
+    SetupPageTest::TearDown();
   }
 
   // A fresh notebook (the old one goes first) and its LEC page.
@@ -134,12 +108,5 @@ class LecPageTest : public ::testing::Test {
     return false;
   }
 
-  Harness& h = Harness::instance();
-  std::unique_ptr<zApp> app_;
-  std::filesystem::path root_;
-  std::ostringstream log_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
   std::unique_ptr<DConfigDlg> nb_;
-  int unscripted_ = 0;
 };

@@ -106,9 +106,7 @@ void DConfigDlgLECSPG::store() {
 }
 
 void DConfigDlgLECSPG::updateEnables() {
-  const bool on = enableBox_->check();
-  for (int id : kServerItems)
-    if (QWidget* w = item(id)) w->setEnabled(on);
+  enableItems(kServerItems, enableBox_->check());
 }
 
 void DConfigDlgLECSPG::onWellKnownClick() {

@@ -137,9 +137,7 @@ void DConfigDlgLESPG::store(int les) {
 }
 
 void DConfigDlgLESPG::updateEnables() {
-  const bool on = enableBox_->check();
-  for (int id : kServerItems)
-    if (QWidget* w = item(id)) w->setEnabled(on);
+  enableItems(kServerItems, enableBox_->check());
   for (int id : {IDC_SRV_ETHERNET, IDC_SRV_TOKEN_RING})
     if (zWindow* w = control(id)) w->repaint();
   repaint();

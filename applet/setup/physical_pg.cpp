@@ -135,15 +135,10 @@ void DConfigDlgPhysicalPG::selectInterrupt() {
   interruptList_->select(item);
 }
 
-void DConfigDlgPhysicalPG::enableItems(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (zControl* c = control(id)) c->enable(on);
-}
-
 void DConfigDlgPhysicalPG::initialEnables() {
   const bool chip0 = chipType_ == 0;
   if (boardTypeIndex_ == 0) {
-    for (int id : kRoleItems) enableItems({id}, false);
+    enableItems(kRoleItems, false);
     enableItems({IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC}, false);
     if (chip0) factoryBox_->setCheck(true);
     factoryBox_->disable();
@@ -173,7 +168,7 @@ int DConfigDlgPhysicalPG::onVpiChange() {
 int DConfigDlgPhysicalPG::onBoardTypeChange() {
   const int sel = boardTypeList_->selection();
   if (sel == 1) {  // Primary
-    for (int id : kRoleItems) enableItems({id}, true);
+    enableItems(kRoleItems, true);
     if (chipType_ != 0) {
       enableItems({IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC}, true);
       enableItems({IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC}, !factoryBox_->check());
@@ -190,7 +185,7 @@ int DConfigDlgPhysicalPG::onBoardTypeChange() {
       boardTypeList_->select(1);
       return 0;
     }
-    for (int id : kRoleItems) enableItems({id}, false);
+    enableItems(kRoleItems, false);
     enableItems({IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC,
                  IDC_PHY_FACTORY_MAC},
                 false);

@@ -37,7 +37,6 @@ class DConfigDlgPhysicalPG : public DConfigPage {
  private:
   void load();
   void initialEnables();
-  void enableItems(std::initializer_list<int> ids, bool on);
   DConfigDlg* book() const { return static_cast<DConfigDlg*>(notebook()); }
 
   // The page variables the controls load from and store into.

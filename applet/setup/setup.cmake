@@ -10,10 +10,6 @@
 # pelora_setup links those too.
 # The pages' fields are the formatted edit fields of pelora_fields
 # (applet/shell/fields/fields.cmake, read after this file).
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../shell/fields/fields.cmake)
-  return()
-endif()
-
 set(SETUP_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(pelora_setup_res OBJECT)
@@ -30,14 +26,10 @@ add_library(pelora_setup STATIC ${PELORA_SETUP_SOURCES})
 target_link_libraries(pelora_setup PUBLIC pelora_core kit pelora_fields)
 # The PVC and address dialogs the pages open (setup/dialogs/dialogs.cmake,
 # read after this file).
-if(EXISTS ${SETUP_DIR}/dialogs/dialogs.cmake)
-  target_link_libraries(pelora_setup PUBLIC pelora_setup_dialogs)
-endif()
+target_link_libraries(pelora_setup PUBLIC pelora_setup_dialogs)
 target_sources(pelora_setup INTERFACE $<TARGET_OBJECTS:pelora_setup_res>)
 
 file(GLOB PELORA_SETUP_TESTS CONFIGURE_DEPENDS ${SETUP_DIR}/*_test.cpp)
-if(PELORA_SETUP_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/sim/CMakeLists.txt)
-  # pelora_gui (applet/gui.cmake, read after this file) brings the shell's
-  # process-wide values.
-  pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup pelora_gui kit_harness simcore)
-endif()
+# pelora_gui (applet/gui.cmake, read after this file) brings the shell's
+# process-wide values.
+pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup pelora_gui kit_harness simcore)

@@ -17,6 +17,7 @@
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
+#include "applet/setup/setup_testing.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
@@ -35,45 +36,16 @@ namespace {
 namespace fs = std::filesystem;
 using kit::test::Harness;
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public SetupPageTest {
  protected:
+  SetupTest() : SetupPageTest("pelora_setup_", "a message box nobody expected") {}
+
   void SetUp() override {
-    Harness::instance();
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
-    // No device socket in this machine folder: only a registered device answers.
-    root_ = fs::temp_directory_path() / ("pelora_setup_" + std::to_string(::getpid()));
-    fs::create_directories(root_);
-    win32::setMachineRoot(root_);
-    static const auto freshModel = std::make_unique<AtmDevices>();
-    static const auto freshXfer = std::make_unique<XferBuffers>();
-    atmDevices = *freshModel;
-    xferBuffers = *freshXfer;
+    SetupPageTest::SetUp();
     adapter(0, 1);
     advancedSettingsFlag = 0;
     adapterTitle = "Adapter 1 - 00:a0:3e:00:00:01";
-    appletLog.attach(log_.rdbuf());
-    unscripted_ = h.unscriptedModals();
   }
-  void TearDown() override {
-    EXPECT_EQ(h.pendingScripts(), 0);
-    EXPECT_EQ(h.unscriptedModals(), unscripted_) << "a message box nobody expected";
-    win32::registerDevice("kr7140", {});
-    appletLog.detach();
-    zApp::setInstance(nullptr);
-    app_.reset();
-    win32::setMachineRoot({});
-    fs::remove_all(root_);
-  }
-
-  void plugDriver() {
-    driver_ = std::make_unique<sim::Driver>(clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-  }
-
   // The adapter as the main dialog hands it over: model and working copy agree.
   void adapter(int a, int boardType) {
     currentAdapter = a;
@@ -98,13 +70,6 @@ class SetupTest : public ::testing::Test {
     return out;
   }
 
-  Harness& h = Harness::instance();
-  std::unique_ptr<zApp> app_;
-  fs::path root_;
-  std::ostringstream log_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
-  int unscripted_ = 0;
 };
 
 TEST_F(SetupTest, NotebookHoldsItsOwnHandleWhileItLivesAndOpensSilentlyWithoutTheDriver) {
@@ -145,16 +110,12 @@ TEST_F(SetupTest, TheWorkingCopysRoleChoosesThePages) {
     adapter(3, 1);
     DConfigDlg primary(nullptr);
     // The LAN server pages come only with the advanced settings.
-    std::vector<std::string> want{"Physical", "Signalling", "LEC..."};
-    if (advanced) {
-      if (primary.page(DConfigDlg::LES)) want.push_back("LES...");
-      if (primary.page(DConfigDlg::LECS)) want.push_back("LECS");
-    } else {
-      EXPECT_EQ(primary.page(DConfigDlg::LES), nullptr);
-      EXPECT_EQ(primary.page(DConfigDlg::LECS), nullptr);
-    }
-    want.push_back("CIP");
+    const std::vector<std::string> want =
+        advanced ? std::vector<std::string>{"Physical", "Signalling", "LEC...", "LES...", "LECS", "CIP"}
+                 : std::vector<std::string>{"Physical", "Signalling", "LEC...", "CIP"};
     EXPECT_EQ(tabs(primary), want);
+    for (auto s : {DConfigDlg::Signalling, DConfigDlg::LEC, DConfigDlg::CIP}) EXPECT_NE(primary.page(s), nullptr);
+    for (auto s : {DConfigDlg::LES, DConfigDlg::LECS}) EXPECT_EQ(primary.page(s) != nullptr, advanced == 1);
     ASSERT_NE(primary.signalPage(), nullptr);
   }
 }

@@ -80,11 +80,6 @@ void DConfigDlgSignalPG::load() {
   prefixText_ = x.prefixText.str();
 }
 
-void DConfigDlgSignalPG::enableItems(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (zControl* c = control(id)) c->enable(on);
-}
-
 void DConfigDlgSignalPG::updateEnables() {
   enabledBox_->enable();  // disabled in the resource
   if (enabledBox_->check()) {
@@ -102,10 +97,10 @@ void DConfigDlgSignalPG::updateEnables() {
       uniList_->enable();
       enableItems({IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX}, false);
     }
-    for (int id : kSignallingItems) enableItems({id}, true);
+    enableItems(kSignallingItems, true);
   } else {
     enableItems({IDC_SIG_PREFIX, IDC_SIG_PREFIX_LABEL, IDC_SIG_PORT_DETECT, IDC_SIG_NONSTD_PREFIX, IDC_SIG_UNI}, false);
-    for (int id : kSignallingItems) enableItems({id}, false);
+    enableItems(kSignallingItems, false);
     enableItems({IDC_SIG_ADDRESS_REG, IDC_SIG_AUTO_CONFIG, IDC_SIG_ILMI_GROUP}, false);
   }
   repaint();

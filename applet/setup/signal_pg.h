@@ -25,7 +25,6 @@ class DConfigDlgSignalPG : public DConfigPage {
 
  private:
   void load();
-  void enableItems(std::initializer_list<int> ids, bool on);
 
   // The page variables, one per field of the signalling record.
   std::int16_t enabled_ = 0;

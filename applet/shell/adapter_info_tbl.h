@@ -9,7 +9,7 @@
 class MainDlgAdapterInfoTBL : public myTable {
  public:
   static constexpr int kCols = 7;
-  static constexpr int kRows = 8;
+  static constexpr int kRows = MAX_ADAPTERS;
   static constexpr int kCursorCol = 7;
 
   MainDlgAdapterInfoTBL(zWindow* parent, int id, zTableSmallModel* model);

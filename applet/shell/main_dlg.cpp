@@ -12,7 +12,6 @@
 #include "applet/setup/config_dlg.h"
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/global/global_dlg.h"
-#include "applet/shell/stats_pages.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/shell/adapter_status.h"
 #include "applet/base/applet_log.h"
@@ -277,7 +276,6 @@ int DMainDlg::onSetup() {
 
 int DMainDlg::onStats() {
   // Modeless: it shows itself and deletes itself when its window goes.
-  registerStatsPages();
   new DStatsDlg(this, currentAdapter);
   return 0;
 }

@@ -25,14 +25,35 @@ class SharedControls : public ::testing::Test {
 
 TEST_F(SharedControls, SetCellTextReplacesOnlyChangedCells) {
   myTable grid(&dlg, IDC_MAIN_GRID, &model);
+  // Every replaced cell tells the view to redraw; count those.
+  int redraws = 0;
+  model.on_changed = [&, view = model.on_changed] {
+    ++redraws;
+    if (view) view();
+  };
   grid.setCellText({2, 3}, "Active");
+  EXPECT_EQ(redraws, 1);
   const zTableCell* first = model.cell({2, 3});
   ASSERT_NE(first, nullptr);
   grid.setCellText({2, 3}, std::string("Active"));
-  EXPECT_EQ(model.cell({2, 3}), first);  // same object: nothing to repaint
-  grid.setCellText({2, 3}, "Down");
-  EXPECT_NE(model.cell({2, 3}), nullptr);
-  EXPECT_EQ(model.text({2, 3}), "Down");
+  EXPECT_EQ(redraws, 1);  // nothing to repaint
+  EXPECT_EQ(model.cell({2, 3}), first);
+  // A changed text, down to one byte, is a new cell and a redraw.
+  struct Case {
+    const char* text;
+  } cases[] = {{"Down"}, {"down"}, {"down "}, {""}};
+  int want = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const zTableCell* before = model.cell({2, 3});
+    grid.setCellText({2, 3}, c.text);
+    EXPECT_EQ(redraws, ++want);
+    EXPECT_NE(model.cell({2, 3}), before);
+    EXPECT_EQ(model.text({2, 3}), c.text);
+  }
+  grid.setCellText({3, 3}, "");  // a cell that does not exist yet is made
+  EXPECT_EQ(redraws, ++want);
+  EXPECT_NE(model.cell({3, 3}), nullptr);
 }
 
 TEST_F(SharedControls, GridsAreRightAlignedReadOnlyInTheirFontOfTheMoment) {

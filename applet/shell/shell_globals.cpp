@@ -7,7 +7,7 @@
 void* moduleInstance = nullptr;
 HANDLE hDevice = INVALID_HANDLE_VALUE;
 std::int32_t deviceOpen = 0;
-std::uint8_t boardPresent[kShellAdapters] = {};
+std::uint8_t boardPresent[MAX_ADAPTERS] = {};
 std::int32_t currentAdapter = 0;
 std::int32_t mainPollPeriod = 6000;
 RWCString adapterTitle;

@@ -4,10 +4,9 @@
 // revision text. The statistics pages and the global settings read them.
 #pragma once
 #include <cstdint>
+#include "dai/dai_api.h"
 #include "platform/rw/cstring.h"
 #include "platform/win32/types.h"
-
-constexpr int kShellAdapters = 8;
 
 // The loaded applet library, kept by the library's entry routine.
 extern void* moduleInstance;
@@ -17,7 +16,7 @@ extern void* moduleInstance;
 extern HANDLE hDevice;
 extern std::int32_t deviceOpen;
 // One byte per adapter: the driver answered its MAC address request.
-extern std::uint8_t boardPresent[kShellAdapters];
+extern std::uint8_t boardPresent[MAX_ADAPTERS];
 // The grid's selected adapter, 0..7.
 extern std::int32_t currentAdapter;
 // The status poll's period while the main dialog is active.

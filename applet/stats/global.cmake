@@ -5,10 +5,6 @@
 #                     values and table font, so whatever links it links
 #                     pelora_gui too.
 #  pelora_global_test the notebook over the simulated driver, offscreen
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats OR NOT TARGET pelora_fields)
-  return()
-endif()
-
 file(GLOB PELORA_GLOBAL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/global/global_*.cpp)
 list(FILTER PELORA_GLOBAL_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_global STATIC ${PELORA_GLOBAL_SOURCES})

@@ -6,10 +6,6 @@
 #                       it uses the shell's grid base and lamps, so its
 #                       callers link pelora_gui too.
 #  pelora_stats_ip_test the page over the simulated driver, offscreen
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats)
-  return()
-endif()
-
 set(STATS_IP_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_ip STATIC ${STATS_IP_DIR}/ip_page.cpp ${STATS_IP_DIR}/ip_cells.cpp)
 target_link_libraries(pelora_stats_ip PUBLIC pelora_stats pelora_core kit rw)
@@ -23,7 +19,5 @@ add_dependencies(pelora_stats_ip pelora_stats_ip_res)
 
 # pelora_gui and simcore are made after this file; their names resolve when
 # the build is generated.
-if(TARGET kit_harness)
-  pelora_test(pelora_stats_ip_test SOURCES ${STATS_IP_DIR}/ip_page_test.cpp
-              LIBS pelora_stats_ip pelora_gui kit_harness simcore)
-endif()
+pelora_test(pelora_stats_ip_test SOURCES ${STATS_IP_DIR}/ip_page_test.cpp
+            LIBS pelora_stats_ip pelora_gui kit_harness simcore)

@@ -31,16 +31,6 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
-#include "sim/replies.h"
-
-// The page's records are the driver's layouts.
-static_assert(sizeof(ip_arp_row) == sizeof(sim::wire::ip_arp_row));
-static_assert(offsetof(ip_arp_row, kind) == offsetof(sim::wire::ip_arp_row, kind) &&
-              offsetof(ip_arp_row, rx_pkts) == offsetof(sim::wire::ip_arp_row, rx_pkts) &&
-              offsetof(ip_arp_row, ip) == offsetof(sim::wire::ip_arp_row, ip) &&
-              offsetof(ip_arp_row, atm) == offsetof(sim::wire::ip_arp_row, atm));
-static_assert(sizeof(ip_state_reply) == sizeof(sim::wire::ip_state) &&
-              offsetof(ip_state_reply, server_up) == offsetof(sim::wire::ip_state, server_up));
 
 namespace {
 

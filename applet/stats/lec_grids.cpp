@@ -77,7 +77,7 @@ void LECPGLES_BUSTBL::empty() {
 }
 
 int LECPGLES_BUSTBL::refresh(int client, bool clear) {
-  if (!lec_ || client < 0 || client >= LEC_PAGE_MAX_CLIENTS) return 0;
+  if (!lec_ || client < 0 || client >= MAX_CLIENTS) return 0;
   lec_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(client));
   const std::uint8_t* reply = lec_->getLecStats();
   if (!reply) return 0;

@@ -37,8 +37,8 @@ class LECPGLES_BUSTBL : private LecGridModel, public myTable {
   int adapter_;
   std::unique_ptr<lecInfo> lec_;
   std::unique_ptr<vccInfo> vcc_;
-  std::uint32_t txBase_[LEC_PAGE_MAX_CLIENTS][kMaxRows] = {};
-  std::uint32_t rxBase_[LEC_PAGE_MAX_CLIENTS][kMaxRows] = {};
+  std::uint32_t txBase_[MAX_CLIENTS][kMaxRows] = {};
+  std::uint32_t rxBase_[MAX_CLIENTS][kMaxRows] = {};
 };
 
 class LECPGLECTBL : private LecGridModel, public myTable {

@@ -6,10 +6,6 @@
 #                        whose grid base, lamps and globals it uses.
 #  pelora_stats_lec_test the page over the simulated driver on the offscreen
 #                        platform
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats)
-  return()
-endif()
-
 set(LEC_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_lec STATIC ${LEC_PAGE_DIR}/lec_page.cpp ${LEC_PAGE_DIR}/lec_grids.cpp
                                     ${LEC_PAGE_DIR}/lec_text.cpp)
@@ -24,7 +20,5 @@ add_dependencies(pelora_stats_lec pelora_stats_lec_res)
 
 # pelora_gui (gui.cmake) and simcore (sim/) are made after this file; their
 # names resolve when the build is generated.
-if(TARGET kit_harness AND EXISTS ${LEC_PAGE_DIR}/lec_page_test.cpp)
-  pelora_test(pelora_stats_lec_test SOURCES ${LEC_PAGE_DIR}/lec_page_test.cpp
-              LIBS pelora_stats_lec pelora_gui kit_harness simcore)
-endif()
+pelora_test(pelora_stats_lec_test SOURCES ${LEC_PAGE_DIR}/lec_page_test.cpp
+            LIBS pelora_stats_lec pelora_gui kit_harness simcore)

@@ -120,7 +120,7 @@ class LecPage : public ::testing::Test {
     deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
     ASSERT_TRUE(deviceOpen);
     driver_->withModel([](sim::Model& m) {
-      for (int i = 0; i < kShellAdapters; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
+      for (int i = 0; i < MAX_ADAPTERS; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
       return 0;
     });
   }
@@ -448,7 +448,6 @@ TEST_F(LecPage, TabTitlesFollowTheRegistryClientCount) {
 
 TEST_F(LecPage, InTheNotebookItShowsThePartnersStackAndPollsOnlyOnTop) {
   startDriver();
-  setStatsPageMaker(StatsLEC, makeStatsPage<DStatsDlgLECPG>);
   // An active backup shows its primary partner's clients.
   atmDevices.phy[1].boardStatus = 0;
   atmDevices.phy[1].rlPrimaryRead = 0;
@@ -478,7 +477,6 @@ TEST_F(LecPage, InTheNotebookItShowsThePartnersStackAndPollsOnlyOnTop) {
   EXPECT_EQ(page->timer(), nullptr);
   h.step(30);
   EXPECT_EQ(units(GET_LEC_STATE).size(), asked + 2);
-  setStatsPageMaker(StatsLEC, nullptr);
 }
 
 // ------------------------------------------------------ a scripted driver

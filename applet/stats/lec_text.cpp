@@ -14,7 +14,7 @@ LecStateView lecStateView(std::uint32_t state, std::uint32_t up) {
 }
 
 int lecTabCount(std::int32_t registryClients) {
-  return std::clamp<std::int32_t>(registryClients, 0, LEC_PAGE_MAX_CLIENTS);
+  return std::clamp<std::int32_t>(registryClients, 0, MAX_CLIENTS);
 }
 
 std::string lecTabTitle(int client, int tabCount) {

@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// The most clients the page offers a tab for (its baselines hold no more).
-inline constexpr int LEC_PAGE_MAX_CLIENTS = 16;
+#include "dai/dai_api.h"
 
 // What the page shows for a client: nothing (mode 0), the LE-ARP grid
 // (mode 1), or both grids (mode 2, the operational states 7 and 8).

@@ -25,17 +25,6 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
-#include "sim/replies.h"
-
-// The page's records are the driver's layouts.
-static_assert(sizeof(lecs_state_reply) == sizeof(sim::wire::lecs_state));
-static_assert(sizeof(lecs_stats_reply) == sizeof(sim::wire::lecs_stats) &&
-              offsetof(lecs_stats_reply, elan_type) == offsetof(sim::wire::lecs_stats, elan_type) &&
-              offsetof(lecs_stats_reply, tr_mtu) == offsetof(sim::wire::lecs_stats, tr_mtu) &&
-              offsetof(lecs_stats_reply, registered) == offsetof(sim::wire::lecs_stats, registered) &&
-              offsetof(lecs_stats_reply, valid) == offsetof(sim::wire::lecs_stats, valid) &&
-              offsetof(lecs_stats_reply, made) == offsetof(sim::wire::lecs_stats, made) &&
-              offsetof(lecs_stats_reply, open) == offsetof(sim::wire::lecs_stats, open));
 
 namespace {
 

@@ -6,10 +6,6 @@
 #                        uses the shell's grid base and lamps, so its callers
 #                        link pelora_gui too.
 #  pelora_stats_les_test the page over the simulated driver, offscreen
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats)
-  return()
-endif()
-
 set(STATS_LES_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_les STATIC ${STATS_LES_DIR}/les_page.cpp ${STATS_LES_DIR}/les_cells.cpp)
 target_link_libraries(pelora_stats_les PUBLIC pelora_stats pelora_core kit rw)
@@ -23,7 +19,5 @@ add_dependencies(pelora_stats_les pelora_stats_les_res)
 
 # pelora_gui and simcore are made after this file; their names resolve when
 # the build is generated.
-if(TARGET kit_harness)
-  pelora_test(pelora_stats_les_test SOURCES ${STATS_LES_DIR}/les_page_test.cpp
-              LIBS pelora_stats_les pelora_gui kit_harness simcore)
-endif()
+pelora_test(pelora_stats_les_test SOURCES ${STATS_LES_DIR}/les_page_test.cpp
+            LIBS pelora_stats_les pelora_gui kit_harness simcore)

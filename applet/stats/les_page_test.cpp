@@ -32,23 +32,6 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
-#include "sim/replies.h"
-
-// The page's records are the driver's layouts.
-static_assert(sizeof(les_client_row) == sizeof(sim::wire::les_client_row));
-static_assert(offsetof(les_client_row, mac) == offsetof(sim::wire::les_client_row, mac) &&
-              offsetof(les_client_row, atm) == offsetof(sim::wire::les_client_row, atm) &&
-              offsetof(les_client_row, state) == offsetof(sim::wire::les_client_row, state) &&
-              offsetof(les_client_row, cd_tx) == offsetof(sim::wire::les_client_row, cd_tx) &&
-              offsetof(les_client_row, ms_vci) == offsetof(sim::wire::les_client_row, ms_vci) &&
-              offsetof(les_client_row, ms_rx) == offsetof(sim::wire::les_client_row, ms_rx));
-static_assert(sizeof(les_state_reply) == sizeof(sim::wire::les_state) &&
-              offsetof(les_state_reply, detail) == offsetof(sim::wire::les_state, detail));
-static_assert(sizeof(les_stats_reply) == sizeof(sim::wire::les_stats) &&
-              offsetof(les_stats_reply, elan_type) == offsetof(sim::wire::les_stats, elan_type) &&
-              offsetof(les_stats_reply, mtu) == offsetof(sim::wire::les_stats, mtu) &&
-              offsetof(les_stats_reply, bus_atm) == offsetof(sim::wire::les_stats, bus_atm) &&
-              offsetof(les_stats_reply, elan_name) == offsetof(sim::wire::les_stats, elan_name));
 
 namespace {
 

@@ -8,10 +8,6 @@
 #                         which its callers link.
 #  pelora_stats_mpoa_test the page and the dialog over the simulated driver,
 #                         offscreen
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_stats)
-  return()
-endif()
-
 set(MPOA_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB PELORA_STATS_MPOA_SOURCES CONFIGURE_DEPENDS ${MPOA_DIR}/mpoa_*.cpp)
 list(FILTER PELORA_STATS_MPOA_SOURCES EXCLUDE REGEX "_test\\.cpp$|_testing\\.cpp$")
@@ -27,7 +23,5 @@ kit_add_resources(pelora_stats_mpoa_res ${MPOA_DIR}/mpoa.rc)
 target_sources(pelora_stats_mpoa INTERFACE $<TARGET_OBJECTS:pelora_stats_mpoa_res>)
 add_dependencies(pelora_stats_mpoa pelora_stats_mpoa_res)
 
-if(PELORA_STATS_MPOA_TESTS AND TARGET kit_harness AND EXISTS ${MPOA_DIR}/stats_testing.cpp)
-  pelora_test(pelora_stats_mpoa_test SOURCES ${PELORA_STATS_MPOA_TESTS} ${MPOA_DIR}/stats_testing.cpp
-              LIBS pelora_stats_mpoa pelora_gui kit_harness simcore)
-endif()
+pelora_test(pelora_stats_mpoa_test SOURCES ${PELORA_STATS_MPOA_TESTS} ${MPOA_DIR}/stats_testing.cpp
+            LIBS pelora_stats_mpoa pelora_gui kit_harness simcore)

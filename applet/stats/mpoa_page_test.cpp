@@ -396,7 +396,9 @@ TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
       const int r = rows(g);
       const int want = h0 <= avail / (r + 3) ? h0 * (r + 3) + 4 : avail;
       EXPECT_EQ(page_->grid(g)->widget()->height(), want) << pageH << " " << g;
-      if (!wanted) EXPECT_EQ(want, avail) << g;
+      if (!wanted) {
+        EXPECT_EQ(want, avail) << g;
+      }
     }
     // One titled grid under another; the VCC grid takes the rest.
     for (int g = 1; g < 4; ++g)
@@ -409,7 +411,6 @@ TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
 }
 
 TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
-  setStatsPageMaker(StatsMPOA, makeStatsPage<DStatsDlgMPOAPG>);
   startDriver(kScenario);
   DStatsDlg* nb = openNotebook(0);
   auto* page = static_cast<DStatsDlgMPOAPG*>(nb->page(StatsMPOA));
@@ -422,7 +423,6 @@ TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {
   h.step(10);
   EXPECT_EQ(page->grid(Mps)->model()->rows(), 1);
   delete notebook_;
-  setStatsPageMaker(StatsMPOA, nullptr);
 }
 
 }  // namespace

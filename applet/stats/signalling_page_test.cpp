@@ -37,7 +37,8 @@ TEST_F(SignallingPage, TheDemoPrimaryShowsItsRegisteredLinkAndSignallingVcs) {
   startDriver();
   advance(5);
   DStatsDlg* nb = openNotebook(0);
-  EXPECT_EQ(tabs(nb), (std::vector<std::string>{"Signalling", "AAL5"}));
+  // Every page is in every build: the primary gets the whole stack.
+  EXPECT_EQ(tabs(nb), (std::vector<std::string>{"Signalling", "AAL5", "LEC", "MPOA", "CIP"}));
   DStatsDlgSignallingPG* page = sigPage(nb);
   ASSERT_EQ(nb->currentPage(), page);
   EXPECT_EQ(text(page, IDC_SIG_TEXT_ILMI), "ILMI Registered");
@@ -103,7 +104,7 @@ TEST_F(SignallingPage, TabChangesHandTheOneTimerOnAtThePeriodOfTheMoment) {
 TEST_F(SignallingPage, AnActiveBackupShowsItsPartnersStackBesideItsOwnAal5) {
   startDriver();
   advance(5);
-  advancedSettingsFlag = 1;  // pages not part of this build stay out of the tabs
+  advancedSettingsFlag = 1;  // every page of the stack, the LES and LECS pages too
   atmDevices.phy[1].rlPrimaryRead = 0;
   atmDevices.phy[1].boardStatus = 0;
   atmDevices.phy[1].partner = 0;

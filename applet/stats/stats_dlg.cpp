@@ -11,6 +11,11 @@
 #include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/aal5_page.h"
+#include "applet/stats/ip_page.h"
+#include "applet/stats/lec_page.h"
+#include "applet/stats/lecs_page.h"
+#include "applet/stats/les_page.h"
+#include "applet/stats/mpoa_page.h"
 #include "applet/stats/signalling_page.h"
 #include "applet/stats/stats_ids.h"
 #include "platform/kit/app.h"
@@ -22,30 +27,30 @@ struct PageRow {
   int dialog;         // its caption is the tab text
   bool onStack;       // given the stack adapter, built only when there is one
   bool advancedOnly;  // built only with the advanced settings
+  StatsPageMaker make;
 };
 
-// Tab order.
+// Tab order; every page is part of every build.
 constexpr PageRow kPages[] = {
-    {StatsSignalling, IDD_STATS_SIGNALLING, true, false},
-    {StatsAAL5, IDD_STATS_AAL5, false, false},
-    {StatsLEC, IDD_STATS_LEC, true, false},
-    {StatsMPOA, IDD_STATS_MPOA, true, false},
-    {StatsLES, IDD_STATS_LES, true, true},
-    {StatsLECS, IDD_STATS_LECS, true, true},
-    {StatsCIP, IDD_STATS_CIP, true, false},
+    {StatsSignalling, IDD_STATS_SIGNALLING, true, false, &makeStatsPage<DStatsDlgSignallingPG>},
+    {StatsAAL5, IDD_STATS_AAL5, false, false, &makeStatsPage<DStatsDlgAAL5PG>},
+    {StatsLEC, IDD_STATS_LEC, true, false, &makeStatsPage<DStatsDlgLECPG>},
+    {StatsMPOA, IDD_STATS_MPOA, true, false, &makeStatsPage<DStatsDlgMPOAPG>},
+    {StatsLES, IDD_STATS_LES, true, true, &makeStatsPage<DStatsDlgLESPG>},
+    {StatsLECS, IDD_STATS_LECS, true, true, &makeStatsPage<DStatsDlgLECSPG>},
+    {StatsCIP, IDD_STATS_CIP, true, false, &makeStatsPage<DStatsDlgIP1577PG>},
 };
 static_assert(std::size(kPages) == kStatsPages);
 
-// Null: the page is not part of this build. Constant-initialised, so a
-// library's start-up registration may come before or after this module's.
-constinit StatsPageMaker pageMakers[kStatsPages] = {makeStatsPage<DStatsDlgSignallingPG>, makeStatsPage<DStatsDlgAAL5PG>};
+// Tests' stand-ins for the table's pages; all null in the applet.
+constinit StatsPageMaker standIns[kStatsPages] = {};
 
 constexpr std::size_t kCaptionSize = 64;
 
 }  // namespace
 
 void setStatsPageMaker(StatsPage which, StatsPageMaker maker) {
-  if (which >= 0 && which < kStatsPages) pageMakers[which] = maker;
+  if (which >= 0 && which < kStatsPages) standIns[which] = maker;
 }
 
 int statsStackAdapter(const AtmDevices& model, int adapter) {
@@ -66,8 +71,8 @@ DStatsDlg::DStatsDlg(zWindow* owner, int adapter)
   for (const PageRow& row : kPages) {
     if (row.onStack && stackAdapter_ < 0) continue;
     if (row.advancedOnly && !advancedSettingsFlag) continue;
-    if (StatsPageMaker make = pageMakers[row.which])
-      pages_[row.which] = make(this, row.dialog, row.onStack ? stackAdapter_ : adapter_);
+    StatsPageMaker make = standIns[row.which] ? standIns[row.which] : row.make;
+    pages_[row.which] = make(this, row.dialog, row.onStack ? stackAdapter_ : adapter_);
   }
   current_ = previous_ = pages_[StatsSignalling] ? pages_[StatsSignalling] : pages_[StatsAAL5];
   setTabSelectHandler([this] { return onPageChange(); });

@@ -22,10 +22,9 @@ template <class Page>
 TimerPage* makeStatsPage(DStatsDlg* notebook, int dialog, int adapter) {
   return new Page(notebook, dialog, adapter);  // the notebook's window tree owns it
 }
-// Puts a page built in a library of its own into the page table (a null
-// maker takes it out); notebooks built afterwards have it. The Signalling
-// and AAL5 pages are in from the start.
-// Usage: setStatsPageMaker(StatsLEC, makeStatsPage<DStatsDlgLECPG>);
+// Tests only: notebooks built afterwards get this maker's page in place of
+// the table's (a null maker gives the table's page back).
+// Usage: setStatsPageMaker(StatsLEC, makeStatsPage<FakePage>);
 void setStatsPageMaker(StatsPage which, StatsPageMaker maker);
 
 // The adapter whose signalling, LAN emulation, MPOA and classical-IP stack

@@ -51,7 +51,7 @@ void StatsMachine::startDriver(const std::string& scenario) {
   });
   openDevice();
   driver_->withModel([](sim::Model& m) {
-    for (int i = 0; i < kShellAdapters; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
+    for (int i = 0; i < MAX_ADAPTERS; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
     return 0;
   });
 }

@@ -18,7 +18,7 @@ void TimerPage::startTimerWith(std::function<int()> onTick) {
 }
 
 bool statsDeviceReady(int adapter) {
-  return deviceOpen && adapter >= 0 && adapter < kShellAdapters && boardPresent[adapter];
+  return deviceOpen && adapter >= 0 && adapter < MAX_ADAPTERS && boardPresent[adapter];
 }
 
 void setTextIfChanged(zWindow* control, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 #include "platform/win32/machine.h"
+#include "platform/win32/reg_key.h"
 #include "platform/win32/registry.h"
 
 namespace snmp {
@@ -163,13 +164,6 @@ namespace {
 constexpr const char* kAgentsKey = "SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents";
 constexpr const char* kSystemDirectory = "C:\\WINNT\\system32";
 
-struct Key {
-  HKEY key = nullptr;
-  ~Key() {
-    if (key != nullptr) RegCloseKey(key);
-  }
-};
-
 std::optional<std::string> readString(HKEY key, const char* name, DWORD* type) {
   DWORD size = 0;
   if (RegQueryValueExA(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) return {};
@@ -215,9 +209,9 @@ std::optional<std::string> agentFile(const std::string& pathName, std::string* w
 
 std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log) {
   std::vector<std::unique_ptr<ExtensionAgent>> agents;
-  Key list;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, &list.key) != ERROR_SUCCESS) {
-    list.key = nullptr;
+  win32::RegKey list;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, list.out()) != ERROR_SUCCESS) {
+    list.release();
     log(std::string("no extension agents: cannot open ") + kAgentsKey);
     return agents;
   }
@@ -227,7 +221,7 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log)
     DWORD type = 0;
     char data[1024] = {};
     DWORD dataSize = sizeof data - 1;
-    LONG rc = RegEnumValueA(list.key, index, name, &nameSize, nullptr, &type,
+    LONG rc = RegEnumValueA(list.get(), index, name, &nameSize, nullptr, &type,
                             reinterpret_cast<BYTE*>(data), &dataSize);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
@@ -235,15 +229,15 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log)
       continue;
     }
     std::string keyPath(data);
-    Key agentKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &agentKey.key) !=
+    win32::RegKey agentKey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, agentKey.out()) !=
         ERROR_SUCCESS) {
-      agentKey.key = nullptr;
+      agentKey.release();
       log(std::string(name) + ": cannot open " + keyPath + "; skipped");
       continue;
     }
     DWORD pathType = 0;
-    auto pathName = readString(agentKey.key, "PathName", &pathType);
+    auto pathName = readString(agentKey.get(), "PathName", &pathType);
     if (!pathName || (pathType != REG_SZ && pathType != REG_EXPAND_SZ)) {
       log(std::string(name) + ": " + keyPath + " has no PathName; skipped");
       continue;

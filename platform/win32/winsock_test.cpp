@@ -2,9 +2,10 @@
 // malformed texts that must answer INADDR_NONE.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
+// Before the C library's header, which an optimised build gives an htonl macro.
 #include "platform/win32/winsock.h"
+
+#include <arpa/inet.h>
 
 namespace {
 TEST(InetAddr, FormsTable) {
@@ -37,7 +38,8 @@ TEST(InetAddr, FormsTable) {
 }
 
 TEST(InetAddr, HtonlMatchesTheHost) {
-  EXPECT_EQ(win32::htonl(0x01020304u), ::htonl(0x01020304u));
-  EXPECT_EQ(win32::htonl(win32::inet_addr("1.2.3.4")), 0x01020304u);
+  // Parenthesised, past the C library's htonl macro.
+  EXPECT_EQ((win32::htonl)(0x01020304u), ::htonl(0x01020304u));
+  EXPECT_EQ((win32::htonl)(win32::inet_addr("1.2.3.4")), 0x01020304u);
 }
 }  // namespace

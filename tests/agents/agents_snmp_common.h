@@ -2,10 +2,14 @@
 // as descriptions to ifIndex values, and its control commands.
 #pragma once
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
-#include "platform/tcpip/tcpinfo.h"
+#include <nlohmann/json.hpp>
+#include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 #include "tests/snmp/snmp_fixture.h"
 
@@ -17,16 +21,8 @@ inline std::map<std::string, std::uint32_t> interfaceTable() {
   HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
   for (std::uint32_t i = 0; tcp != INVALID_HANDLE_VALUE; ++i) {
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
-    q.ID.toi_entity = {tcpip::IF_ENTITY, i};
-    q.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
-    q.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
-    q.ID.toi_id = tcpip::IF_MIB_STATS_ID;
-    tcpip::IFEntry e{};
-    DWORD got = 0;
-    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &q, sizeof q, &e, sizeof e,
-                         &got, nullptr))
-      break;
+    tcpip::IFEntry e;
+    if (!tcpip::queryIfEntry(tcp, i, e)) break;
     table[std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen)] = e.if_index;
   }
   CloseHandle(tcp);
@@ -39,6 +35,25 @@ inline bool simControl(const snmp_test::SnmpMachine& machine, const std::string&
                         snmp_test::buildProgram("adapter-sim").string() + "' ctl " + words +
                         " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+// The demo scenario with the changes a test makes to it, written into the
+// machine folder; answers the file's path, for adapter-sim's --scenario.
+inline std::string demoScenarioWith(const snmp_test::SnmpMachine& machine,
+                                    const std::function<void(nlohmann::json&)>& change) {
+  std::ifstream in(std::string(PELORA_SOURCE_DIR_PATH) + "/sim/scenarios/demo.json");
+  nlohmann::json scenario = nlohmann::json::parse(in);
+  change(scenario);
+  const std::string path = (machine.root() / "scenario.json").string();
+  std::ofstream(path) << scenario.dump(2);
+  return path;
+}
+
+// The scenario's adapter of that board.
+inline nlohmann::json& board(nlohmann::json& scenario, int n) {
+  for (nlohmann::json& a : scenario["adapters"])
+    if (a["board"] == n) return a;
+  throw std::runtime_error("no board " + std::to_string(n) + " in the scenario");
 }
 
 // The lines of a result whose OIDs start with prefix.

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include "tests/agents/agents_snmp_common.h"
 
 namespace {
@@ -18,10 +19,19 @@ const std::string kPath = kView + ".2.1.1.1.";
 class BrevikSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("sonetmib", "Brevik.dll", 4);
-    machine->startSimulator();
+    // Link 0's framer counts from 1000 at whole rates, on a clock that moves
+    // only when told, so the current interval's counts are exact.
+    const std::string scenario = agents_e2e::demoScenarioWith(*machine, [](nlohmann::json& s) {
+      nlohmann::json& sonet = agents_e2e::board(s, 0)["sonet"];
+      sonet = nlohmann::json::object();
+      for (const auto& [name, rate] : {std::pair{"sectionESs", 1}, {"sectionCVs", 3}, {"lineCVs", 2},
+                                       {"flCVs", 4}, {"pathCVs", 5}, {"fpCVs", 6}})
+        sonet[name] = {{"base", 1000}, {"rate", rate}};
+    });
+    machine->startSimulator({"--scenario", scenario, "--stepped-clock"});
     auto table = agents_e2e::interfaceTable();
     for (int link = 0; link < 8; ++link) {
       std::string n = std::to_string(link);
@@ -64,7 +74,21 @@ TEST_F(BrevikSnmp, WalkServesMediumAndCurrentTables) {
   EXPECT_EQ(value(kMedium + "3." + line0), "INTEGER: 0");
   EXPECT_EQ(value(kMedium + "6." + line0), "STRING: \" \"");
   EXPECT_EQ(value(kSection + "1." + line0), "INTEGER: 1");
-  EXPECT_EQ(value(kSection + "2." + line0).rfind("Gauge32: ", 0), 0u);
+  EXPECT_EQ(value(kSection + "2." + line0), "Gauge32: 0");  // nothing counted since start-up
+
+  // 100 seconds on: each current count is its growth since the agent started.
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 100"));
+  const std::string farLine = kView + ".1.4.1.1.", farPath = kView + ".2.2.1.1.";
+  const struct {
+    std::string oid;
+    const char* value;
+  } counts[] = {
+      {kSection + "2." + line0, "Gauge32: 100"}, {kSection + "3." + line0, "Gauge32: 0"},
+      {kSection + "5." + line0, "Gauge32: 300"}, {kLine + "4." + line0, "Gauge32: 200"},
+      {farLine + "3." + line0, "Gauge32: 400"},  {kPath + "5." + path0, "Gauge32: 500"},
+      {farPath + "3." + path0, "Gauge32: 600"},
+  };
+  for (const auto& c : counts) EXPECT_EQ(value(c.oid), c.value) << c.oid;
 }
 
 TEST_F(BrevikSnmp, LinkDownShowsDefects) {
@@ -81,6 +105,7 @@ TEST_F(BrevikSnmp, FailedFramerReadIsGenErr) {
   auto get = machine->run("snmpget", {kSection + "2." + line0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
   EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
-  EXPECT_EQ(value(kSection + "2." + line0).rfind("Gauge32: ", 0), 0u);
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
+  EXPECT_EQ(value(kSection + "2." + line0), "Gauge32: 10");
 }
 }  // namespace

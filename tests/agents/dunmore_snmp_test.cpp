@@ -17,10 +17,17 @@ const std::string kAal5 = kView + ".12.1.";
 class DunmoreSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("atmmib", "Dunmore.dll", 4);
-    machine->startSimulator();
+    // Counters that are not zero and do not move: the OCD events of link 0
+    // and the AAL5 error counts of link 2's routed PVC.
+    const std::string scenario = agents_e2e::demoScenarioWith(*machine, [](nlohmann::json& s) {
+      agents_e2e::board(s, 0)["sonet"]["sync_to_hunt"] = {{"base", 42}};
+      agents_e2e::board(s, 2)["vcs"].push_back(
+          {{"vci", 90}, {"kind", "I"}, {"crc", {{"base", 7}}}, {"pte", {{"base", 3}}}, {"ofl", {{"base", 2}}}});
+    });
+    machine->startSimulator({"--scenario", scenario});
     auto table = agents_e2e::interfaceTable();
     ASSERT_TRUE(table.count("atm0") && table.count("atm2"));
     atm0 = std::to_string(table["atm0"]);
@@ -66,13 +73,25 @@ TEST_F(DunmoreSnmp, WalkServesEveryTable) {
 TEST_F(DunmoreSnmp, ConfigurationAndVcValues) {
   EXPECT_EQ(value(kConf + "11." + atm0), "IpAddress: 10.1.0.254");
   EXPECT_EQ(value(kConf + "12." + atm0), "STRING: \"switch port 1/1\"");
-  EXPECT_EQ(value(kConf + "8." + atm0).rfind("INTEGER: ", 0), 0u);
-  EXPECT_EQ(value(kTc + "2." + atm0), "INTEGER: 1");  // the link is up: no alarm
+  // The signalling block's sizes: one VPC, 4096 VCCs (12 VCI bits), ILMI on 0/16.
+  const struct {
+    const char* column;
+    const char* value;
+  } conf[] = {{"1", "INTEGER: 1"}, {"2", "INTEGER: 4096"}, {"5", "INTEGER: 8"},
+              {"6", "INTEGER: 12"}, {"7", "INTEGER: 0"}, {"8", "INTEGER: 16"}, {"9", "INTEGER: 2"}};
+  for (const auto& c : conf) EXPECT_EQ(value(kConf + c.column + "." + atm0), c.value) << c.column;
+  EXPECT_EQ(value(kConf + "2." + atm2), "INTEGER: 1024");
+  EXPECT_EQ(value(kTc + "1." + atm0), "INTEGER: 42");  // OCD events
+  EXPECT_EQ(value(kTc + "2." + atm0), "INTEGER: 1");   // the link is up: no alarm
   // Encapsulations: an Ethernet client's bridged PVC, a classical-IP PVC.
   EXPECT_EQ(value(kVcl + "11." + atm0 + ".0.120"), "INTEGER: 2");
   EXPECT_EQ(value(kVcl + "11." + atm2 + ".0.90"), "INTEGER: 1");
   EXPECT_EQ(value(kVcl + "8." + atm2 + ".0.90"), "INTEGER: 3");
-  EXPECT_EQ(value(kAal5 + "3." + atm2 + ".0.90"), "INTEGER: 0");
+  // CRC errors, reassembly time-outs and oversized SDUs of VCI 90.
+  EXPECT_EQ(value(kAal5 + "3." + atm2 + ".0.90"), "INTEGER: 7");
+  EXPECT_EQ(value(kAal5 + "4." + atm2 + ".0.90"), "INTEGER: 3");
+  EXPECT_EQ(value(kAal5 + "5." + atm2 + ".0.90"), "INTEGER: 2");
+  EXPECT_EQ(value(kAal5 + "3." + atm0 + ".0.120"), "INTEGER: 0");  // its own counters only
   EXPECT_NE(value(kVcl + "11." + atm0 + ".0.121").find("No Such Instance"), std::string::npos);
 }
 
@@ -84,7 +103,7 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
             std::string::npos)
       << machine->agentLog();
   // The fault was for one request: the next read answers.
-  EXPECT_EQ(value(kConf + "1." + atm0).rfind("INTEGER: ", 0), 0u);
+  EXPECT_EQ(value(kConf + "1." + atm0), "INTEGER: 1");
 
   auto set = machine->run("snmpset", {kVcl + "3." + atm2 + ".0.90", "i", "2"}, "private");
   EXPECT_NE(set.exitCode, 0);

@@ -20,7 +20,7 @@ const std::string kNewAtm = "47007900000000000000000000020000000009AA";
 class CalderSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("lecmib", "Calder.dll", 4);
     machine->startSimulator();
@@ -61,7 +61,7 @@ TEST_F(CalderSnmp, WalkServesBothDemoClients) {
   EXPECT_EQ(value(kLeArp + "3." + kLec0Mac05), "INTEGER: 2");
   EXPECT_EQ(value(kLeArp + "2." + kLec0Mac05).rfind("Hex-STRING: 47 00 79", 0), 0u);
   // The mapping table names each client by its interface.
-  for (const std::string& lec : {"0", "1"}) {
+  for (const std::string lec : {"0", "1"}) {
     std::string ifIndex = value(kView + ".1.2.1.1." + lec).substr(9);
     EXPECT_EQ(value(kView + ".1.3.1.1." + ifIndex), "INTEGER: " + lec);
   }
@@ -92,26 +92,44 @@ TEST_F(CalderSnmp, LeArpEntriesMadeAndRemovedWithSet) {
 }
 
 TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
+  // What a v2c manager sees of each refusal: the agent's noSuchName arrives
+  // as notWritable, its badValue as wrongValue, on the binding refused.
   const struct {
+    const char* name;
     std::string oid;
     std::string type;
     std::string value;
+    const char* reason;
   } cases[] = {
-      {kLeArp + "5." + kNewEntry, "i", "7"},              // no such row status
-      {kLeArp + "2." + kNewEntry, "x", "4700"},           // not 20 bytes
-      {kLeArp + "3." + kLec0Mac05, "i", "1"},             // read-only column
-      {kView + ".1.1.1.2.0", "i", "1"},                   // no write method outside LE-ARP
+      {"1 no such row status", kLeArp + "5." + kNewEntry, "i", "7", "wrongValue"},
+      {"2 no such entry type", kLeArp + "4." + kNewEntry, "i", "0", "wrongValue"},
+      {"3 address not 20 bytes", kLeArp + "2." + kNewEntry, "x", "4700", "notWritable"},
+      {"4 row status not an integer", kLeArp + "5." + kNewEntry, "s", "4", "notWritable"},
+      {"5 read-only column", kLeArp + "3." + kLec0Mac05, "i", "1", "notWritable"},
+      {"6 LEC index 256", kLeArp + "5.256.2.0.0.0.0.9", "i", "4", "notWritable"},
+      {"7 no write method outside LE-ARP", kView + ".1.1.1.2.0", "i", "1", "notWritable"},
+      {"8 the read community", kLeArp + "5." + kNewEntry, "i", "4", nullptr},
   };
+  const auto table = [&] { return machine->run("snmpwalk", {kView + ".1.9"}).output; };
+  const std::string before = table();
+  ASSERT_NE(before.find(kLec0Mac05), std::string::npos) << before;
+  const std::string configBefore = value(kView + ".1.1.1.2.0");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.oid);
-    auto r = machine->run("snmpset", {c.oid, c.type, c.value}, "private");
+    SCOPED_TRACE(c.name);
+    auto r = machine->run("snmpset", {c.oid, c.type, c.value}, c.reason ? "private" : "public");
     EXPECT_NE(r.exitCode, 0) << r.output;
+    if (c.reason) {
+      EXPECT_NE(r.output.find(std::string("Reason: ") + c.reason + " "), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find("Failed object: " + c.oid + "\n"), std::string::npos) << r.output;
+    } else {
+      // snmpd refuses it for the community; the agent never sees it.
+      EXPECT_NE(r.output.find("Reason: noAccess"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(r.output.find("Timeout"), std::string::npos) << r.output;
   }
+  EXPECT_EQ(table(), before);
   EXPECT_NE(value(kLeArp + "2." + kNewEntry).find("No Such Instance"), std::string::npos);
   EXPECT_EQ(value(kLeArp + "3." + kLec0Mac05), "INTEGER: 2");
-  // The read community cannot set at all.
-  auto r = machine->run("snmpset", {kLeArp + "5." + kNewEntry, "i", "4"}, "public");
-  EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(value(kLeArp + "2." + kNewEntry).find("No Such Instance"), std::string::npos);
+  EXPECT_EQ(value(kView + ".1.1.1.2.0"), configBefore);
 }
 }  // namespace

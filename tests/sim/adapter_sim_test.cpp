@@ -19,7 +19,7 @@
 #include <vector>
 #include "dai/dai_api.h"
 #include "dai/dai_records.h"
-#include "platform/tcpip/tcpinfo.h"
+#include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
@@ -225,22 +225,13 @@ TEST_F(AdapterSim, ControlFaultsRefusalAndJournal) {
 }
 
 TEST_F(AdapterSim, TheTcpDeviceListsBoundPseudoAdaptersAndTheClients) {
-  auto query = [](HANDLE tcp, std::uint32_t instance, tcpip::IFEntry& e) {
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
-    q.ID = {{tcpip::IF_ENTITY, instance}, tcpip::INFO_CLASS_PROTOCOL, tcpip::INFO_TYPE_PROVIDER,
-            tcpip::IF_MIB_STATS_ID};
-    std::memset(&e, 0, sizeof e);
-    DWORD got = 0;
-    return DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &q, sizeof q, &e, sizeof e,
-                           &got, nullptr) != 0;
-  };
   auto walk = [&] {
     std::vector<std::string> seen;
     HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                              nullptr);
     EXPECT_NE(tcp, INVALID_HANDLE_VALUE);
     tcpip::IFEntry e;
-    for (std::uint32_t i = 0; query(tcp, i, e); ++i) {
+    for (std::uint32_t i = 0; tcpip::queryIfEntry(tcp, i, e); ++i) {
       seen.emplace_back(reinterpret_cast<char*>(e.if_descr), e.if_descrlen);
       if (e.if_index == 1) break;
     }
@@ -270,7 +261,7 @@ TEST_F(AdapterSim, TheTcpDeviceListsBoundPseudoAdaptersAndTheClients) {
   HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
   tcpip::IFEntry e;
-  ASSERT_TRUE(query(tcp, 4, e));
+  ASSERT_TRUE(tcpip::queryIfEntry(tcp, 4, e));
   CloseHandle(tcp);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen), "Corventine ATM client1");
   EXPECT_EQ(e.if_adminstatus, 2u);

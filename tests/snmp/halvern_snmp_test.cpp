@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 #include "tests/snmp/snmp_fixture.h"
-#include "platform/tcpip/tcpinfo.h"
+#include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 
 namespace {
@@ -22,16 +22,8 @@ std::map<std::string, std::uint32_t> interfaceTable() {
   HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
   for (std::uint32_t i = 0; tcp != INVALID_HANDLE_VALUE; ++i) {
-    tcpip::TCP_REQUEST_QUERY_INFORMATION_EX q{};
-    q.ID.toi_entity = {tcpip::IF_ENTITY, i};
-    q.ID.toi_class = tcpip::INFO_CLASS_PROTOCOL;
-    q.ID.toi_type = tcpip::INFO_TYPE_PROVIDER;
-    q.ID.toi_id = tcpip::IF_MIB_STATS_ID;
-    tcpip::IFEntry e{};
-    DWORD got = 0;
-    if (!DeviceIoControl(tcp, tcpip::IOCTL_TCP_QUERY_INFORMATION_EX, &q, sizeof q, &e, sizeof e,
-                         &got, nullptr))
-      break;
+    tcpip::IFEntry e;
+    if (!tcpip::queryIfEntry(tcp, i, e)) break;
     table[std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen)] = e.if_index;
   }
   CloseHandle(tcp);
@@ -77,7 +69,7 @@ std::vector<std::string> instances(const std::vector<Line>& lines) {
 class HalvernSnmp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("ifstackmib", "Halvern.dll");
     machine->startSimulator();

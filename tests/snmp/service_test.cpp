@@ -8,7 +8,7 @@
 namespace {
 
 TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
-  if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
   snmp_test::SnmpMachine machine;
   machine.installAgent("probemib", "ProbeTimer.dll");
   machine.startSnmpd();

@@ -210,11 +210,12 @@ void SnmpMachine::installAgent(const std::string& mib, const std::string& file, 
   RegCloseKey(agents);
 }
 
-void SnmpMachine::startSimulator() {
+void SnmpMachine::startSimulator(const std::vector<std::string>& args) {
   fs::path sim = buildProgram("adapter-sim");
   if (sim.empty()) throw std::runtime_error("adapter-sim is not built");
-  sim_ = std::make_unique<Process>(std::vector<std::string>{sim.string()}, environment(),
-                                   root_ / "adapter-sim.log");
+  std::vector<std::string> argv{sim.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  sim_ = std::make_unique<Process>(argv, environment(), root_ / "adapter-sim.log");
   if (!sim_test::waitForDriver(root_, [&] { return sim_->running(); }))
     throw std::runtime_error("adapter-sim did not start: " + readFile(root_ / "adapter-sim.log"));
 }

@@ -60,7 +60,9 @@ class SnmpMachine {
   // ExtensionAgents value.
   void installAgent(const std::string& mib, const std::string& file, int loglevel = 1);
 
-  void startSimulator();
+  // adapter-sim with the demo scenario, or with its arguments (a scenario
+  // file, the stepped clock).
+  void startSimulator(const std::vector<std::string>& args = {});
   void startSnmpd();
   void startService(const std::vector<std::string>& extraArgs = {});
   // Stops snmp-service (SIGTERM) and answers its exit status.

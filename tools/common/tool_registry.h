@@ -8,30 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/registry.h"
+#include "platform/win32/reg_key.h"
 
 namespace tools {
 
 // One open key; closed when it goes out of scope.
-class Key {
- public:
-  Key() = default;
-  ~Key() { close(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* out() {
-    close();
-    return &key_;
-  }
-  HKEY get() const { return key_; }
-  void close() {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
+using Key = win32::RegKey;
 
 LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
 LONG createKey(HKEY parent, const std::string& path, REGSAM access, Key& key);

@@ -42,7 +42,7 @@ void removeAgentFile(const char* agentKey) {
   if (RegQueryValueExA(current.get(), "PathName", nullptr, &type, reinterpret_cast<BYTE*>(pathName), &size) !=
       ERROR_SUCCESS)
     return;
-  current.close();
+  current.reset();
   DeleteFileA(agentFilePath(pathName).c_str());
   RegDeleteKeyA(software.get(), currentPath.c_str());
 }

@@ -6,10 +6,6 @@
 # The grids of the address dialogs stand on the shell's myTable, whose
 # object reaches a program through pelora_gui; the test compiles that one
 # module itself, so it does not wait on the rest of the shell.
-if(NOT TARGET kit OR NOT TARGET pelora_core OR NOT TARGET pelora_fields)
-  return()
-endif()
-
 set(SETUP_DIALOGS_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB SETUP_DIALOGS_SOURCES CONFIGURE_DEPENDS ${SETUP_DIALOGS_DIR}/*.cpp)
 list(FILTER SETUP_DIALOGS_SOURCES EXCLUDE REGEX "_test\\.cpp$")
@@ -22,7 +18,5 @@ target_link_libraries(pelora_setup_dialogs PUBLIC pelora_core kit pelora_fields)
 target_sources(pelora_setup_dialogs INTERFACE $<TARGET_OBJECTS:pelora_setup_dialogs_res>)
 
 file(GLOB SETUP_DIALOGS_TESTS CONFIGURE_DEPENDS ${SETUP_DIALOGS_DIR}/*_test.cpp)
-if(SETUP_DIALOGS_TESTS)
-  pelora_test(pelora_setup_dialogs_test SOURCES ${SETUP_DIALOGS_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/shell/my_table.cpp
-    LIBS pelora_setup_dialogs kit_harness)
-endif()
+pelora_test(pelora_setup_dialogs_test SOURCES ${SETUP_DIALOGS_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/shell/my_table.cpp
+  LIBS pelora_setup_dialogs kit_harness)

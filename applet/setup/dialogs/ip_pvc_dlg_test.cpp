@@ -121,7 +121,7 @@ TEST_F(IpPvc, OkAfterAUnitChangeStoresTheSameRateWithTheNewUnitInAllThreeBytes) 
   dlg.command(IDC_RATE_UNIT);
   dlg.command(IDC_RATE_UNIT);
   EXPECT_EQ(textOf(dlg, IDC_RATE_UNIT), "Mb/s");
-  EXPECT_EQ(textOf(dlg, IDC_IP_RATE), std::to_string(cellRate().toUnit(100000, RATE_MBITS, 2)));
+  EXPECT_EQ(textOf(dlg, IDC_IP_RATE), "44");  // 100000 cells/s on OC3c
   EXPECT_TRUE(boxes->shown().empty());
   dlg.command(IDC_DLG_OK);
   EXPECT_EQ(ipPvcEditRecord.traffic.PCR, 100000u);

@@ -63,7 +63,7 @@ TEST_F(LecPvc, LoadsTheRecordIntoItsFieldsAndCaption) {
   EXPECT_EQ(textOf(dlg, IDC_LEC_ADTF), "0.07");
   EXPECT_EQ(ctl<zComboBoxStatic>(dlg, IDC_LEC_NRM)->text(), "8");
   EXPECT_EQ(textOf(dlg, IDC_RATE_UNIT), "Mb/s");
-  EXPECT_EQ(textOf(dlg, IDC_LEC_PCR), std::to_string(cellRate().toUnit(352768, RATE_MBITS, 2)));
+  EXPECT_EQ(textOf(dlg, IDC_LEC_PCR), "155");  // 352768 cells/s on OC3c
   EXPECT_EQ(ctl<zComboBoxStatic>(dlg, IDC_SERVICE)->count(), 2);
   EXPECT_EQ(ctl<zComboBoxStatic>(dlg, IDC_SERVICE)->text(), "UBR");
   EXPECT_TRUE(dlg.control(IDC_LEC_DEFAULT)->isEnabled());
@@ -228,7 +228,7 @@ TEST_F(LecPvc, UnitButtonsChangeTheShownValueNotTheRate) {
     EXPECT_EQ(dlg.pcr().cells, 100000u);
   }
   dlg.command(IDC_RATE_UNIT);  // Kb/s
-  EXPECT_EQ(textOf(dlg, IDC_LEC_PCR), std::to_string(cellRate().toUnit(100000, RATE_KBITS, 2)));
+  EXPECT_EQ(textOf(dlg, IDC_LEC_PCR), "44030");  // 100000 cells/s on OC3c
   dlg.command(IDC_LEC_MCR_UNIT);
   dlg.command(IDC_LINE_RATE);
   EXPECT_TRUE(ctl<zBitmapButton>(dlg, IDC_LINE_RATE)->check());

@@ -3,17 +3,11 @@
 #                      settings, the bound edit fields and the limit checks
 #  pelora_fields_test  formatter tables without widgets, and the fields
 #                      driven through the kit's harness offscreen
-if(NOT TARGET kit OR NOT TARGET pelora_core)
-  return()
-endif()
-
 file(GLOB PELORA_FIELDS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 list(FILTER PELORA_FIELDS_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_fields STATIC ${PELORA_FIELDS_SOURCES})
 target_link_libraries(pelora_fields PUBLIC pelora_core kit)
 
 file(GLOB PELORA_FIELDS_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-if(PELORA_FIELDS_TESTS)
-  pelora_test(pelora_fields_test SOURCES ${PELORA_FIELDS_TESTS} LIBS pelora_fields kit_harness)
-  kit_add_resources(pelora_fields_test ${CMAKE_CURRENT_LIST_DIR}/fields_test.rc)
-endif()
+pelora_test(pelora_fields_test SOURCES ${PELORA_FIELDS_TESTS} LIBS pelora_fields kit_harness)
+kit_add_resources(pelora_fields_test ${CMAKE_CURRENT_LIST_DIR}/fields_test.rc)

@@ -16,7 +16,7 @@
 namespace {
 using kit::test::Harness;
 
-constexpr int kDialog = 700, kFirst = 701, kSecond = 702, kThird = 703, kLineRate = 704;
+constexpr int kDialog = 700, kFirst = 701, kSecond = 702, kThird = 703, kLineRate = 704, kFourth = 705;
 const char* const kIp = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
 
 struct Fields : ::testing::Test {
@@ -181,12 +181,10 @@ TEST_F(Fields, RateNoticeAndLineRateButton) {
   f->on_change = [&] {
     clampRateEdit(rate, *f, shown, button, lineRate, "Maximum Line Rate is ", &minimum, "Minimum Rate allowed is ");
   };
-  std::ostringstream max;
-  max << lineRateOf(2);
-  f->setText(max.str());
+  f->setText("352768");  // the OC3c line rate
   EXPECT_TRUE(button->check());
   f->setText("999999999");
-  EXPECT_EQ(f->text(), max.str());
+  EXPECT_EQ(f->text(), "352768");
   EXPECT_TRUE(button->check());
   f->setText("1000");
   EXPECT_FALSE(button->check());
@@ -197,10 +195,84 @@ TEST_F(Fields, RateNoticeAndLineRateButton) {
   EXPECT_EQ(rate.cells, 1000u);
   f->setText("50");
   EXPECT_EQ(f->text(), "1000");
-  std::string cellsLabel = cellRateUnitLabel(RATE_CELLS);
-  EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"Maximum Line Rate is " + max.str() + " " + cellsLabel + ".",
-                                                     "Maximum Line Rate is " + max.str() + " " + cellsLabel + ".",
-                                                     "Maximum Line Rate is " + max.str() + " " + cellsLabel + ".",
-                                                     "Minimum Rate allowed is 100 " + cellsLabel + "."}));
+  EXPECT_EQ(noticeTexts(), (std::vector<std::string>{"Maximum Line Rate is 352768 Cell/s.",
+                                                     "Maximum Line Rate is 352768 Cell/s.",
+                                                     "Maximum Line Rate is 352768 Cell/s.",
+                                                     "Minimum Rate allowed is 100 Cell/s."}));
+}
+
+// While a check's "Notice" is open, a check of another field that finds its
+// value within the limits must not start the count again: the count on
+// return is the one before the box plus one.
+TEST_F(Fields, ACheckRunFromInsideAnOpenNoticeResetsNothing) {
+  std::uint32_t shownA = 1000, shownB = 1000, numA = 50, numB = 50;
+  auto* rateA = new zUnsignedIntEdit(&dlg, kFirst, &shownA, "#########", FMT_NO_LITERALS);
+  auto* rateB = new zUnsignedIntEdit(&dlg, kSecond, &shownB, "#########", FMT_NO_LITERALS);
+  auto* numberA = new zUnsignedIntEdit(&dlg, kThird, &numA, "####", 0);
+  auto* numberB = new zUnsignedIntEdit(&dlg, kFourth, &numB, "####", 0);
+  cellRate a, b, maximum, minimum;
+  for (cellRate* r : {&a, &b}) {
+    r->fromUnit(1000, RATE_CELLS, 2);
+    r->shown = 1000;
+  }
+  maximum.cells = 352768;
+  maximum.kind = 2;
+  minimum.cells = minimum.shown = 100;
+  auto rateCheck = [&](cellRate& r, zUnsignedIntEdit* f, std::uint32_t& shown) {
+    f->on_change = [&r, f, &shown, &maximum, &minimum] {
+      clampRateEdit(r, *f, shown, nullptr, maximum, "Maximum Line Rate is ", &minimum, "Minimum Rate allowed is ");
+    };
+  };
+  rateCheck(a, rateA, shownA);
+  rateCheck(b, rateB, shownB);
+  auto numberCheck = [](zUnsignedIntEdit* f, std::uint32_t& bound) {
+    f->on_change = [f, &bound] {
+      clampNumberEdit({0, 1}, 0, *f, {&bound, nullptr}, 1023, 10, 1, "Maximum value allowed is ",
+                      "Minimum value allowed is ");
+    };
+  };
+  numberCheck(numberA, numA);
+  numberCheck(numberB, numB);
+
+  // Each box that opens runs good values through the other field of each kind.
+  // (A new text each time, so that each change notifies.)
+  std::vector<std::string> shownBoxes;
+  int inner = 0;
+  win32::MessageBoxForm previous =
+      win32::setMessageBoxForm([&](HWND, const std::string& text, const std::string&, UINT) {
+        shownBoxes.push_back(text);
+        ++inner;
+        rateB->setText(std::to_string(2000 + inner));
+        numberB->setText(std::to_string(60 + inner));
+        return IDOK;
+      });
+  struct Case {
+    const char* name;
+    zUnsignedIntEdit* field;
+    const char* typed;
+    std::int32_t *high, *low;
+    std::int32_t wantHigh, wantLow;
+  };
+  const Case cases[] = {
+      {"1 rate above", rateA, "999999999", &rateHighCount, &rateLowCount, 3, 0},
+      {"2 rate below", rateA, "50", &rateLowCount, &rateHighCount, 3, 0},
+      {"3 number above", numberA, "2000", &numberHighCount, &numberLowCount, 3, 0},
+      {"4 number below", numberA, "5", &numberLowCount, &numberHighCount, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shownBoxes.clear();
+    for (int i = 0; i < 3; ++i) c.field->setText(c.typed);  // the first and the third show the box
+    EXPECT_EQ(shownBoxes.size(), 2u);
+    EXPECT_EQ(*c.high, c.wantHigh);
+    EXPECT_EQ(*c.low, c.wantLow);
+  }
+  EXPECT_EQ(inner, 8);
+  EXPECT_EQ(b.cells, 2008u);  // the inner rate check did run
+  // Outside a box good values do start the counts again.
+  rateB->setText("3000");
+  numberB->setText("70");
+  EXPECT_EQ(rateHighCount + rateLowCount + numberHighCount + numberLowCount, 0);
+  win32::setMessageBoxForm(previous);
 }
 }  // namespace

@@ -18,6 +18,9 @@
 
 #include "dai/dai_records.h"
 #include "applet/base/applet_log.h"
+#include "applet/shell/main_dlg.h"
+#include "platform/kit/app.h"
+#include "platform/kit/harness.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
@@ -133,18 +136,23 @@ class ApplyStepTest : public ::testing::Test {
   }
   void unplugDriver() { win32::registerDevice("kr7140", {}); }
 
-  // What the main dialog does before the notebook opens.
+  // What the main dialog does before the notebook opens: its own snapshot,
+  // taken of this test's model.
   void snapshot(int a) {
-    for (XferBuffers* x : {working_.get(), snapshot_.get()}) {
-      model_->phy[a].toXfer(x->phy);
-      model_->sig[a].toXfer(x->sig);
-      for (int i = 0; i < MAX_CLIENTS; ++i) {
-        model_->lec[a][i].toXfer(x->lec[i]);
-        model_->les[a][i].toXfer(x->les[i]);
-      }
-      model_->lecs[a].toXfer(x->lecs);
-      model_->ip1577[a].toXfer(x->ip1577);
+    kit::test::Harness::instance();
+    zApp app(nullptr, nullptr, "control", 5);
+    zApp::setInstance(&app);
+    appletLog.detach();  // the dialog's start-up lines are not the step's
+    {
+      DMainDlg main(nullptr);  // loads the machine into atmDevices
+      atmDevices = *model_;
+      main.snapshotAdapter(a);
     }
+    appletLog.attach(&log_);
+    zApp::setInstance(nullptr);
+    driver_.clearJournal();  // nor are its requests
+    *working_ = xferBuffers;
+    *snapshot_ = xferSnapshot;
   }
 
   int apply(int a, bool deviceOpen = true) {
@@ -353,12 +361,24 @@ TEST_F(ApplyStepTest, LeavingPvcOnlyModeNeedsARebootForTheRestOfTheRun) {
   EXPECT_EQ(model_->lec[0][1].pvcOnly, 0);  // stored all the same
   EXPECT_NE(log().find("Lec1 data changed\nNT: NOT issuing LEC_INIT\n"), std::string::npos) << log();
 
+  // A later Setup that changes the same client, now out of PVC-only mode in
+  // the snapshot too, still sends it nothing: its once-PVC-only flag stays.
   reboot_ = 0;
+  log_.str("");
   snapshot(0);
+  ASSERT_EQ(snapshot_->lec[1].pvcOnly, 0);
   working_->lec[1].elanName = "sales-2";
   apply(0);
   EXPECT_EQ(requests(), V{});
   EXPECT_EQ(reboot_, 1);
+  EXPECT_EQ(model_->oncePvcOnly[0][1], 1);
+  EXPECT_STREQ(model_->lec[0][1].elanName, "sales-2");
+  EXPECT_NE(log().find("Lec1 data changed\nNT: NOT issuing LEC_INIT\n"), std::string::npos) << log();
+  // The client never in PVC-only mode is restarted as usual.
+  snapshot(0);
+  working_->lec[0].elanName = "engineering-2";
+  apply(0);
+  EXPECT_EQ(requests(), (V{"LEC_INIT 0/0", "BRDG_PVCADD 0/0"}));
   EXPECT_EQ(model_->oncePvcOnly[0][0], 0);
 }
 

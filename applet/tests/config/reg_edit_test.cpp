@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "applet/base/applet_log.h"
@@ -157,7 +158,9 @@ TEST_F(DemoRegistry, ClassicalIpAddressLists) {
   }
 }
 
-TEST_F(DemoRegistry, LanClientValuesFollowTheLargestFrame) {
+// "Largest" is by the MTU code as the file stores it (1 1516, 2 4544,
+// 3 9234, 4 18190, 5 1580), not by frame size.
+TEST_F(DemoRegistry, LanClientValuesFollowTheLargestMtuCode) {
   DriverRegEdit reg(nullptr, true, *model_);
   model_->lec[0][1].enabled = 1;
   model_->lec[0][1].mtuCode = 2;
@@ -191,6 +194,19 @@ TEST_F(DemoRegistry, LanClientValuesFollowTheLargestFrame) {
   EXPECT_EQ(dword(kServices + "Qsig\\Parameters", "debugQ93B"), 7u);
   EXPECT_EQ(dword(kServices + "Kr7140si1\\Parameters", "InterruptNumber"), 10u);
   EXPECT_EQ(dword(kServices + "Kr7140si2\\Parameters", "SUNIMode"), 1u);
+
+  // Code 5 (1580 bytes) against code 4 (18190 bytes), in either client: 5.
+  model_->ip1577[0].enabled = 0;
+  model_->lec[0][0].enabled = 1;
+  for (const auto& [first, second] : {std::pair{5, 4}, std::pair{4, 5}}) {
+    SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+    model_->lec[0][0].mtuCode = first;
+    model_->lec[0][1].mtuCode = second;
+    reg.WriteLanClients(0);
+    for (const char* client : {"Kr7140si1", "Kr7140si2"})
+      EXPECT_EQ(dword(kServices + client + "\\Parameters", "MaxMTU"), 5u) << client;
+    EXPECT_EQ(dword(afd, "DefaultSendWindows"), 40960u);
+  }
   EXPECT_TRUE(boxes_.shown().empty());
   debugQ93b = 0;
 }

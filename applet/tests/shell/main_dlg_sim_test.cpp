@@ -98,6 +98,36 @@ TEST_F(AppletMachine, DeActivateSwitchesThePairAndTheNextPollShowsIt) {
   EXPECT_EQ(cell(*d, 5, 2), "Available");
 }
 
+// The poll stores each board's redundant-link status as the driver reports
+// it, and the row and sentence show what it means.
+TEST_F(AppletMachine, ThePollShowsTheStatusTheDriverReports) {
+  startDriver();
+  auto d = openMainDialog();
+  const struct {
+    const char* name;
+    int state, partner;
+    Row row;
+    zColor colour;
+    const char* sentence;
+  } cases[] = {
+      {"1 down, partner above 7", 2, 9, {"Primary", " ", "-", "Down", ""}, {255, 0, 0}, "Adapter 3: Down"},
+      {"2 a state word outside 0..2", 7, -1, {"Primary", "3", "-", "?", ""}, {192, 192, 192}, "Adapter 3: "},
+      {"3 active again", 0, -1, {"Primary", "3", "00:a0:3e:10:00:03", "Active", ""}, {0, 255, 0},
+       "Adapter 3: Active, no backup."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(driver_->setRls(2, c.state, c.partner), "");
+    h.step(kPollTicks);
+    EXPECT_EQ(atmDevices.phy[2].boardStatus, c.state);
+    EXPECT_EQ(atmDevices.phy[2].partner, c.partner);
+    expectRow(*d, 3, c.row);
+    EXPECT_EQ(rowColour(*d, 3), c.colour);
+    EXPECT_EQ(atmDevices.phy[2].statusSentence.str(), c.sentence);
+  }
+  expectRow(*d, 1, {"Primary", "1", "00:a0:3e:10:00:01", "Active", "Auto"});  // the others as they were
+}
+
 TEST_F(AppletMachine, ThePollRunsHalfAsOftenWhileInactive) {
   startDriver();
   auto d = openMainDialog();

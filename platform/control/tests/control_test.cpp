@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
+#include <stdlib.h>
 
 namespace {
 
@@ -27,8 +28,10 @@ Outcome run(const std::string& args) {
 }
 
 TEST(Control, OpensTheAppletAndShowsItsDialog) {
-  auto png = std::filesystem::temp_directory_path() / "control_sample.png";
-  std::filesystem::remove(png);
+  // A folder of this run's own: test runs of other builds share /tmp.
+  char dir[] = "/tmp/control_test.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  auto png = std::filesystem::path(dir) / "sample.png";
   Outcome r = run("--screenshot " + png.string() + " " + SAMPLE_CPL);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("applet 0: icon 100, name \"Sample\", info \"Sample Control Panel Applet\""), std::string::npos)
@@ -41,6 +44,7 @@ TEST(Control, OpensTheAppletAndShowsItsDialog) {
   for (int y = 0; y < img.height() && !green; ++y)
     for (int x = 0; x < img.width() && !green; ++x) green = img.pixelColor(x, y) == QColor(0, 255, 0);
   EXPECT_TRUE(green);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Control, ConsoleModeCallsRunPelora) {

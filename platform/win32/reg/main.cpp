@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/reg/regfile.h"
+#include "platform/win32/reg_key.h"
 #include "platform/win32/registry.h"
 
 namespace {
@@ -41,14 +42,6 @@ int fail(const std::string& why, int code = 1) {
 }
 
 std::string rootName(const std::string& key) { return "HKEY_LOCAL_MACHINE" + (key.empty() ? "" : "\\" + key); }
-
-// Closes an open key when it goes out of scope.
-struct OpenKey {
-  HKEY h = nullptr;
-  ~OpenKey() {
-    if (h) RegCloseKey(h);
-  }
-};
 
 bool keyArg(const char* arg, std::string& key) {
   auto k = keyBelowRoot(arg);
@@ -107,16 +100,16 @@ bool printValue(HKEY k, DWORD index) {
 }
 
 int queryCommand(const std::string& key, const char* valueName) {
-  OpenKey k;
-  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k.h);
+  win32::RegKey k;
+  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, k.out());
   if (rc == ERROR_FILE_NOT_FOUND) return fail("no key " + rootName(key));
   if (rc != ERROR_SUCCESS) return fail("cannot open " + rootName(key) + " (error " + std::to_string(rc) + ")");
   if (valueName) {
     DWORD type = 0, size = 0;
-    rc = RegQueryValueExA(k.h, valueName, nullptr, &type, nullptr, &size);
+    rc = RegQueryValueExA(k.get(), valueName, nullptr, &type, nullptr, &size);
     if (rc == ERROR_FILE_NOT_FOUND) return fail("no value \"" + std::string(valueName) + "\" in " + rootName(key));
     std::vector<BYTE> data(size);
-    if (rc == ERROR_SUCCESS) rc = RegQueryValueExA(k.h, valueName, nullptr, &type, data.data(), &size);
+    if (rc == ERROR_SUCCESS) rc = RegQueryValueExA(k.get(), valueName, nullptr, &type, data.data(), &size);
     if (rc != ERROR_SUCCESS) return fail("cannot read the value (error " + std::to_string(rc) + ")");
     std::cout << "    " << (*valueName ? valueName : "(Default)") << "    " << typeName(type) << "    "
               << displayData(type, data) << '\n';
@@ -124,13 +117,13 @@ int queryCommand(const std::string& key, const char* valueName) {
   }
   std::string shown = storedPath(key).value_or(key);
   std::cout << rootName(shown) << '\n';
-  for (DWORD i = 0; printValue(k.h, i); ++i) {
+  for (DWORD i = 0; printValue(k.get(), i); ++i) {
   }
   std::cout << '\n';
   for (DWORD i = 0;; ++i) {
     char name[256];
     DWORD size = sizeof name;
-    if (RegEnumKeyExA(k.h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (RegEnumKeyExA(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     std::cout << rootName(shown.empty() ? name : shown + "\\" + name) << '\n';
   }
   return 0;
@@ -190,27 +183,27 @@ int setCommand(const std::string& key, const char* name, const char* typeText, c
   std::vector<BYTE> data;
   std::string why;
   if (!encode(*type, text, data, why)) return fail(why, 2);
-  OpenKey k;
+  win32::RegKey k;
   LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &k.h, nullptr);
-  if (rc == ERROR_SUCCESS) rc = RegSetValueExA(k.h, name, 0, *type, data.data(), static_cast<DWORD>(data.size()));
+                            nullptr, k.out(), nullptr);
+  if (rc == ERROR_SUCCESS) rc = RegSetValueExA(k.get(), name, 0, *type, data.data(), static_cast<DWORD>(data.size()));
   if (rc != ERROR_SUCCESS) return fail("cannot set the value (error " + std::to_string(rc) + ")");
   return 0;
 }
 
 int deleteCommand(const std::string& key, const char* name) {
   if (name) {
-    OpenKey k;
-    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k.h);
-    if (rc == ERROR_SUCCESS) rc = RegDeleteValueA(k.h, name);
+    win32::RegKey k;
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, k.out());
+    if (rc == ERROR_SUCCESS) rc = RegDeleteValueA(k.get(), name);
     if (rc == ERROR_FILE_NOT_FOUND) return fail("no value \"" + std::string(name) + "\" in " + rootName(key));
     if (rc != ERROR_SUCCESS) return fail("cannot delete the value (error " + std::to_string(rc) + ")");
     return 0;
   }
   if (key.find_first_not_of('\\') == std::string::npos) return fail("HKEY_LOCAL_MACHINE itself cannot be deleted", 2);
   // The same removal as a [-KEY] line, so a missing key is reported first.
-  OpenKey probe;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &probe.h) == ERROR_FILE_NOT_FOUND)
+  win32::RegKey probe;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, probe.out()) == ERROR_FILE_NOT_FOUND)
     return fail("no key " + rootName(key));
   Change c;
   c.kind = Change::DeleteKey;

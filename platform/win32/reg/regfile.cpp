@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/win32/reg_key.h"
 #include "platform/win32/registry.h"
 
 namespace win32::regfile {
@@ -48,27 +49,7 @@ std::string escape(std::string_view s) {
   return out;
 }
 
-// Closes an open key when it goes out of scope.
-class Key {
- public:
-  Key() = default;
-  ~Key() { reset(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  void reset() {
-    if (h_) RegCloseKey(h_);
-    h_ = nullptr;
-  }
-  HKEY* out() {
-    reset();
-    return &h_;
-  }
-  HKEY get() const { return h_; }
-  void swap(Key& other) { std::swap(h_, other.h_); }
-
- private:
-  HKEY h_ = nullptr;
-};
+using Key = win32::RegKey;
 
 // ---- parser ----------------------------------------------------------------
 
