@@ -1,10 +1,11 @@
-// A machine folder for the applet's tests: the demo registry, a plconf that
-// gives the demo's redundant pair its roles, a fresh adapter model, the log
-// in a buffer, and (when asked) the simulated driver served in-process on
-// the device socket with a stepped clock.
+// A machine folder for the applet's tests: the demo registry and the demo
+// configuration that matches the simulator's demo scenario, a fresh adapter
+// model, the log in a buffer, and (when asked) the simulated driver served
+// in-process on the device socket with a stepped clock.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,5 +39,6 @@ class AppletMachine : public ::testing::Test {
   std::ostringstream log_;
 };
 
-// The plconf the demo runs with.
-extern const char kDemoPlconf[];
+// The demo's configuration files (machine/demo-atm, as make-machine installs
+// them for the demo seed) into a drivers\etc\atm folder.
+void installDemoConfig(const std::filesystem::path& atmFolder);
