@@ -15,10 +15,19 @@ TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
   machine.startService();
   ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0"))
       << machine.serviceLog();
-  auto get = machine.run("snmpget", {".1.3.6.1.4.1.42.7.1.0"});
-  ASSERT_EQ(get.lines.size(), 1u) << get.output;
-  EXPECT_EQ(get.lines[0].value.rfind("INTEGER: ", 0), 0u);
-  EXPECT_NE(get.lines[0].value, "INTEGER: 0");  // the timer runs
+  // The timer runs: its count leaves 0. A loaded machine may not have
+  // fired it yet when the view first answers, so ask until it has.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::string value;
+  do {
+    auto get = machine.run("snmpget", {".1.3.6.1.4.1.42.7.1.0"});
+    ASSERT_EQ(get.lines.size(), 1u) << get.output;
+    value = get.lines[0].value;
+    ASSERT_EQ(value.rfind("INTEGER: ", 0), 0u) << value;
+    if (value != "INTEGER: 0") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  EXPECT_NE(value, "INTEGER: 0") << machine.serviceLog();
   EXPECT_EQ(machine.stopService(), 0) << machine.serviceLog();
 }
 }  // namespace
