@@ -12,6 +12,19 @@
 
 namespace sim {
 namespace {
+// Callers at once hold the request locks for about a microsecond: a short
+// spin before sleeping spares each of them the wake-up a sleeper costs.
+std::unique_lock<std::mutex> lockBriefly(std::mutex& m) {
+  for (int i = 0; i < 200; ++i) {
+    if (m.try_lock()) return std::unique_lock<std::mutex>(m, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return std::unique_lock<std::mutex>(m);
+}
+}  // namespace
+namespace {
 
 const Kind* findKind(std::uint16_t prim, std::uint16_t type, bool& primKnown) {
   primKnown = false;
@@ -52,7 +65,7 @@ bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outS
   std::vector<std::uint8_t> rec = in;
   bool ok;
   {
-    std::lock_guard lock(mu_);
+    auto lock = lockBriefly(mu_);
     ok = code == DAI_IOCTL && answer(rec, outSize);
   }
   // Journalled outside the model's lock, so that callers at once wait only
@@ -316,10 +329,15 @@ void Driver::record(const char* device, DWORD code, const std::vector<std::uint8
                                                                 std::min(v.size(), kJournalBytes)));
   };
   JournalEntry e{0, clock_.now(), device, code, head(in), head(out), in.size(), out.size(), ok};
-  std::lock_guard lock(journalMu_);
+  JournalEntry oldest;  // freed after the lock
+  auto lock = lockBriefly(journalMu_);
   e.seq = ++seq_;
   journal_.push_back(std::move(e));
-  if (journal_.size() > kJournalMax) journal_.pop_front();
+  if (journal_.size() > kJournalMax) {
+    oldest = std::move(journal_.front());
+    journal_.pop_front();
+  }
+  lock.unlock();
 }
 
 std::vector<JournalEntry> Driver::journal() const {

@@ -492,6 +492,7 @@ struct DeviceServer::Impl {
   static constexpr int kLoops = 4;
   static constexpr int kEvents = 64;
   static constexpr std::size_t kReadChunk = 16 * 1024;
+  static constexpr std::size_t kOutLimit = 256 * 1024;
 
   struct Connection {
     int fd;
@@ -564,7 +565,7 @@ struct DeviceServer::Impl {
   // the protocol and is hung up on.
   bool answerFrames(Connection& c) {
     std::size_t at = 0;
-    while (c.inLen - at >= 16) {
+    while (c.out.size() < kOutLimit && c.inLen - at >= 16) {
       const std::uint8_t* h = c.in.data() + at;
       if (getWord(h) != kMagic) return false;
       const std::uint32_t code = getWord(h + 4), inSize = getWord(h + 8), outSize = getWord(h + 12);
@@ -606,16 +607,26 @@ struct DeviceServer::Impl {
     return true;
   }
 
+  // Answers what has arrived, reading once per event: a request is read
+  // only when every earlier answer has gone, and answers are made only
+  // while little is waiting, so a client that sends and never reads holds
+  // at most about kOutLimit of the server's memory.
   void serve(Connection* c) {
     const SocketCalls io = currentCalls();
-    if (!flush(io, *c)) return drop(c);
-    if (c->out.empty()) {
+    bool read = false;
+    for (;;) {
+      if (!flush(io, *c)) return drop(c);
+      if (!c->out.empty()) break;  // the client has not taken its answers yet
+      if (!answerFrames(*c)) return drop(c);
+      if (!c->out.empty()) continue;
+      if (read) break;
+      read = true;
       if (c->in.size() < c->inLen + kReadChunk) c->in.resize(c->inLen + kReadChunk);
       ssize_t k = io.recv(c->fd, c->in.data() + c->inLen, kReadChunk);
       if (k == 0 || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         return drop(c);
-      if (k > 0) c->inLen += static_cast<std::size_t>(k);
-      if (!answerFrames(*c) || !flush(io, *c)) return drop(c);
+      if (k < 0) break;
+      c->inLen += static_cast<std::size_t>(k);
     }
     const bool writing = !c->out.empty();
     if (writing != c->writing &&

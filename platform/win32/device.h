@@ -1,7 +1,8 @@
 // Device I/O: "\\.\NAME" opens the device NAME, either one registered in this
 // process (unit tests) or the Unix socket dev/NAME of the machine folder,
 // served by the simulated driver. A failed call leaves the caller's buffers
-// untouched. Handles may be used from several threads at once.
+// untouched. Handles may be used from several threads at once; opening one
+// reuses a connection that a closed handle left (see device.cpp).
 #pragma once
 #include <cstdint>
 #include <cstddef>
@@ -49,9 +50,11 @@ using DeviceHandler =
 void registerDevice(const std::string& name, DeviceHandler handler);
 
 // Serves NAME on the Unix socket dev/NAME of the machine folder until
-// stop(); many clients at once, each connection on its own thread, so the
-// handler must guard shared state. Throws std::system_error when the socket
-// cannot be made. The framing is described at the top of device.cpp.
+// stop(); many clients at once from a fixed set of threads, so the handler
+// must guard shared state. The socket (owner-only) appears only once it
+// accepts. Throws std::system_error when the socket cannot be made, with
+// EADDRINUSE when another server answers on it. The framing is described at
+// the top of device.cpp.
 class DeviceServer {
  public:
   DeviceServer(const std::string& name, DeviceHandler handler);
