@@ -1,6 +1,7 @@
 // The simulated driver's request frame (size checks, kind look-up, scope
 // checks, injected faults, the handler), its TCP/IP interface table, its
-// control operations and its journal, all under one lock.
+// control operations and its journal: the model under one lock, the journal
+// under its own.
 #include "sim/driver.h"
 #include <algorithm>
 #include <cstring>
@@ -48,9 +49,14 @@ Driver::Driver(const Clock& clock, std::string scenarioJson, Bindings bindings)
 
 bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                      std::vector<std::uint8_t>& out) {
-  std::lock_guard lock(mu_);
   std::vector<std::uint8_t> rec = in;
-  bool ok = code == DAI_IOCTL && answer(rec, outSize);
+  bool ok;
+  {
+    std::lock_guard lock(mu_);
+    ok = code == DAI_IOCTL && answer(rec, outSize);
+  }
+  // Journalled outside the model's lock, so that callers at once wait only
+  // for one another's answers.
   if (ok) out = std::move(rec);
   record("kr7140", code, in, ok ? out : std::vector<std::uint8_t>{}, ok);
   return ok;
@@ -297,6 +303,7 @@ void Driver::reset() {
   sessions_.clear();
   faults_.clear();
   adminStatus_.clear();
+  std::lock_guard journalLock(journalMu_);
   journal_.clear();
 }
 
@@ -308,18 +315,20 @@ void Driver::record(const char* device, DWORD code, const std::vector<std::uint8
     return std::vector<std::uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(
                                                                 std::min(v.size(), kJournalBytes)));
   };
-  journal_.push_back({++seq_, clock_.now(), device, code, head(in), head(out), in.size(),
-                      out.size(), ok});
+  JournalEntry e{0, clock_.now(), device, code, head(in), head(out), in.size(), out.size(), ok};
+  std::lock_guard lock(journalMu_);
+  e.seq = ++seq_;
+  journal_.push_back(std::move(e));
   if (journal_.size() > kJournalMax) journal_.pop_front();
 }
 
 std::vector<JournalEntry> Driver::journal() const {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(journalMu_);
   return {journal_.begin(), journal_.end()};
 }
 
 void Driver::clearJournal() {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(journalMu_);
   journal_.clear();
 }
 

@@ -1,7 +1,8 @@
 // The simulated adapter driver: answers one request record in place, for
-// any number of callers at once (one lock over all state), and offers the
-// control operations of tests and demos: links, redundant-link states,
-// interface administrative status, injected faults, the journal, reset.
+// any number of callers at once (one lock over the model, one over the
+// journal), and offers the control operations of tests and demos: links,
+// redundant-link states, interface administrative status, injected faults,
+// the journal, reset.
 // Divisions: requests; TCP/IP interface table; control; journal.
 #pragma once
 #include <cstdint>
@@ -106,6 +107,7 @@ class Driver {
   std::map<SessionKey, TableSession> sessions_;
   std::vector<Fault> faults_;
   std::map<std::string, int> adminStatus_;  // interface description -> 1 up, 2 down
+  mutable std::mutex journalMu_;  // taken after mu_ when both are held
   std::deque<JournalEntry> journal_;
   std::uint64_t seq_ = 0;
 };

@@ -1,14 +1,18 @@
 // adapter-sim: serves the simulated driver on dev/kr7140, the TCP/IP
 // interface table on dev/Tcp and the control commands on dev/kr7140.ctl of
 // the machine folder; "adapter-sim ctl ..." sends one control command.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 #include "platform/win32/device.h"
+#include "platform/win32/machine.h"
 #include "sim/control.h"
 #include "sim/driver.h"
 #include "sim/scenario.h"
@@ -103,9 +107,11 @@ int serve(const std::string& scenarioPath, bool stepped) {
   auto driverDevice = [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                            std::vector<std::uint8_t>& out) { return d.request(code, in, outSize, out); };
 
-  // Refusing to open is the device socket going away, as when no driver is loaded.
+  // Refusing to open is the device socket going away, as when no driver is
+  // loaded. The control socket is claimed first: it is there for as long as
+  // a simulator runs, so a second one stops before it serves anything.
   std::mutex serverMu;
-  auto kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+  std::unique_ptr<win32::DeviceServer> kr7140;
   sim::ControlHooks hooks;
   hooks.stepped = stepped ? &steppedClock : nullptr;
   hooks.refuseOpen = [&](bool refuse) {
@@ -115,19 +121,31 @@ int serve(const std::string& scenarioPath, bool stepped) {
     else if (!kr7140)
       kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
   };
-  win32::DeviceServer tcp("Tcp", [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                      std::vector<std::uint8_t>& out) {
-    return d.tcpRequest(code, in, outSize, out);
-  });
-  win32::DeviceServer ctl("kr7140.ctl", [&](DWORD code, const std::vector<std::uint8_t>& in,
-                                            DWORD outSize, std::vector<std::uint8_t>& out) {
-    if (code != CTL_CODE) return false;
-    std::string reply = sim::runCommand(d, hooks, words(in));
-    out.assign(reply.begin(), reply.begin() + std::min<std::size_t>(reply.size(), outSize));
-    return true;
-  });
+  std::optional<win32::DeviceServer> ctl, tcp;
+  try {
+    ctl.emplace("kr7140.ctl", [&](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                                  std::vector<std::uint8_t>& out) {
+      if (code != CTL_CODE) return false;
+      std::string reply = sim::runCommand(d, hooks, words(in));
+      out.assign(reply.begin(), reply.begin() + std::min<std::size_t>(reply.size(), outSize));
+      return true;
+    });
+    tcp.emplace("Tcp", [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
+                            std::vector<std::uint8_t>& out) { return d.tcpRequest(code, in, outSize, out); });
+    std::lock_guard lock(serverMu);
+    if (!kr7140) kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+  } catch (const std::system_error& e) {
+    if (e.code().value() == EADDRINUSE)
+      std::fprintf(stderr,
+                   "adapter-sim: another adapter-sim is already serving the machine folder %s; "
+                   "stop it first\n",
+                   win32::machineRoot().c_str());
+    else
+      std::fprintf(stderr, "adapter-sim: %s\n", e.what());
+    return 2;
+  }
 
-  std::printf("adapter-sim: serving %s (%s clock)\n", kr7140->socketPath().c_str(),
+  std::printf("adapter-sim: serving %s (%s clock)\n", (win32::machineRoot() / "dev" / "kr7140").c_str(),
               stepped ? "stepped" : "real");
   std::fflush(stdout);
   int sig = 0;
@@ -136,8 +154,8 @@ int serve(const std::string& scenarioPath, bool stepped) {
     std::lock_guard lock(serverMu);
     kr7140.reset();
   }
-  ctl.stop();
-  tcp.stop();
+  ctl.reset();
+  tcp.reset();
   return 0;
 }
 

@@ -409,9 +409,9 @@ TEST_F(Calder, LeArpSetCreatesAndDestroysEntries) {
   EXPECT_EQ(set(status, integer(6)), 0);
   EXPECT_EQ(driverArp(0, 5).count(kNewMac), 0u);
   EXPECT_EQ(get(address).status, SNMP_ERRORSTATUS_NOSUCHNAME);
-  // Destroying an entry the driver does not have keeps the pending row.
+  // Destroying an entry the driver does not have is refused and leaves no row.
   EXPECT_EQ(set(status, integer(6)), SNMP_ERRORSTATUS_NOSUCHNAME);
-  EXPECT_FALSE(leArpTable[5].empty());
+  EXPECT_TRUE(leArpTable[5].empty());
   // An existing entry of LEC index 0 goes with one SET.
   EXPECT_EQ(set(col(9, 5, macIndex(0, kMac07)), integer(6)), 0);
   EXPECT_EQ(driverArp(0, 0).count(kMac07), 0u);
@@ -455,13 +455,73 @@ TEST_F(Calder, LeArpSetRefusals) {
   set(col(9, 3, macIndex(0, kMac05)), integer(1));
   EXPECT_EQ(lastStdout, "no access\n");
 
-  // The driver refusing a creation is genErr and keeps the row pending.
+  // The driver refusing a creation is genErr.
   driver.addFault({0x18, 1, 1, true, 0});
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), SNMP_ERRORSTATUS_GENERR);
-  EXPECT_FALSE(leArpTable[17].empty());
+  EXPECT_TRUE(leArpTable[17].empty());
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), 0);
   EXPECT_TRUE(leArpTable[17].empty());
   EXPECT_EQ(driverArp(1, 1).count(kNewMac), 1u);
+}
+
+std::size_t pendingRows() {
+  std::size_t n = 0;
+  for (const auto& bucket : leArpTable) n += std::distance(bucket.begin(), bucket.end());
+  return n;
+}
+
+TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
+  ASSERT_TRUE(start());
+  const Oid status = col(9, 5, macIndex(5, kNewMac));
+  const struct {
+    const char* name;
+    Oid oid;
+    SetValue value;
+    LONG expected;
+    bool driverRefuses = false;
+  } cases[] = {
+      {"row status 7", status, integer(7), SNMP_ERRORSTATUS_BADVALUE},
+      {"entry type 0", col(9, 4, macIndex(5, kNewMac)), integer(0), SNMP_ERRORSTATUS_BADVALUE},
+      {"19-byte address", col(9, 2, macIndex(5, kNewMac)), octets(std::string(19, 'a')),
+       SNMP_ERRORSTATUS_NOSUCHNAME},
+      {"status as a string", status, octets("x"), SNMP_ERRORSTATUS_NOSUCHNAME},
+      {"destroy of an absent entry", status, integer(6), SNMP_ERRORSTATUS_NOSUCHNAME},
+      {"creation the driver refuses", status, integer(4), SNMP_ERRORSTATUS_GENERR, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.driverRefuses) driver.addFault({0x18, 1, 1, true, 0});
+    EXPECT_EQ(set(c.oid, c.value), c.expected);
+    EXPECT_EQ(pendingRows(), 0u);
+  }
+
+  // A row that an earlier SET built survives a refused one with its address.
+  ASSERT_EQ(set(col(9, 2, macIndex(5, kNewMac)), octets(atmBytes(0x0b))), 0);
+  EXPECT_EQ(set(status, integer(7)), SNMP_ERRORSTATUS_BADVALUE);
+  driver.addFault({0x18, 1, 1, true, 0});
+  EXPECT_EQ(set(status, integer(4)), SNMP_ERRORSTATUS_GENERR);
+  EXPECT_EQ(pendingRows(), 1u);
+  EXPECT_EQ(set(status, integer(4)), 0);
+  EXPECT_EQ(driverArp(0, 5)[kNewMac], atmBytes(0x0b));
+  EXPECT_EQ(pendingRows(), 0u);
+}
+
+TEST_F(Calder, PendingLeArpRowsAreBounded) {
+  ASSERT_TRUE(start());
+  auto address = [](std::size_t i) {
+    return col(9, 2, macIndex(i % MAX_LECS, {2, 0, 0, 0, static_cast<std::uint8_t>(i / MAX_LECS),
+                                             static_cast<std::uint8_t>(i % MAX_LECS)}));
+  };
+  for (std::size_t i = 0; i < MAX_PENDING_LEARP_ROWS; ++i)
+    ASSERT_EQ(set(address(i), octets(atmBytes(1))), 0) << i;
+  EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), SNMP_ERRORSTATUS_GENERR);
+  EXPECT_EQ(pendingRows(), MAX_PENDING_LEARP_ROWS);
+  // Rows already pending still take SETs, and a completed one makes room.
+  EXPECT_EQ(set(address(7), octets(atmBytes(2))), 0);
+  Oid go = address(7);
+  go[13] = LEARPROWSTATUS;
+  EXPECT_EQ(set(go, integer(4)), 0);
+  EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), 0);
 }
 
 TEST_F(Calder, TimerFollowsTheAdminStatus) {

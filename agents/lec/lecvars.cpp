@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <set>
@@ -492,14 +493,21 @@ const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* 
                                       : reinterpret_cast<const unsigned char*>(&long_return);
 }
 
-learptable* get_learp_index(int lec, const std::uint8_t* mac) {
+learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added) {
   auto& bucket = leArpTable[lec];
   for (learptable& row : bucket)
     if (std::memcmp(row.leArpMacAddress, mac, 6) == 0) return &row;
+  // A manager with the write community must not grow the agent without
+  // bound: past the limit a new row is refused as when memory runs out.
+  std::size_t pending = 0;
+  for (const auto& b : leArpTable)
+    pending += static_cast<std::size_t>(std::distance(b.begin(), b.end()));
+  if (pending >= MAX_PENDING_LEARP_ROWS) return nullptr;
   try {
     learptable& row = bucket.emplace_front();
     row.lecindex = lec;
     std::memcpy(row.leArpMacAddress, mac, 6);
+    if (added != nullptr) *added = true;
     return &row;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -513,6 +521,8 @@ constexpr std::size_t kLeArpNameLength = std::size(kLeArpEntry) + 1 + 1 + 6;  //
 void dropPending(const learptable* row) {
   leArpTable[row->lecindex].remove_if([row](const learptable& r) { return &r == row; });
 }
+
+LONG setPendingRow(learptable* row, UINT column, const AsnAny& value);
 }  // namespace
 
 LONG set_learp(RFC1157VarBind* binding, const unsigned char*) {
@@ -529,10 +539,18 @@ LONG set_learp(RFC1157VarBind* binding, const unsigned char*) {
     if (oid.ids[15 + i] > 0xFF) return SNMP_ERRORSTATUS_NOSUCHNAME;
     mac[i] = static_cast<std::uint8_t>(oid.ids[15 + i]);
   }
-  learptable* row = get_learp_index(static_cast<int>(n), mac);
+  bool added = false;
+  learptable* row = get_learp_index(static_cast<int>(n), mac, &added);
   if (row == nullptr) return SNMP_ERRORSTATUS_GENERR;
+  LONG status = setPendingRow(row, column, binding->value);
+  // A refused SET leaves no row of its own behind; a row that earlier SETs
+  // built stays pending for the next one.
+  if (status != SNMP_ERRORSTATUS_NOERROR && added) dropPending(row);
+  return status;
+}
 
-  const AsnAny& value = binding->value;
+namespace {
+LONG setPendingRow(learptable* row, UINT column, const AsnAny& value) {
   switch (column) {
     case LEARPATMADDRESS:
       if (value.asnType != ASN_OCTETSTRING || value.asnValue.string.length != 20)
@@ -574,6 +592,7 @@ LONG set_learp(RFC1157VarBind* binding, const unsigned char*) {
       return SNMP_ERRORSTATUS_NOERROR;
   }
 }
+}  // namespace
 
 // ------------------------------------------------------------------ table
 

@@ -10,6 +10,8 @@
 #include "platform/mmtimer/mmtimer.h"
 
 constexpr int MAX_LECS = MAX_ADAPTERS * MAX_CLIENTS;  // LEC index n: link n / 16, unit n % 16 throughout
+// Pending LE-ARP rows in all buckets together.
+constexpr std::size_t MAX_PENDING_LEARP_ROWS = 1024;
 constexpr int LEC_VARIABLES = 79;
 constexpr UINT LEC_TIMER_MS = 60000;
 
@@ -122,9 +124,10 @@ int get_lec_configname(int lec, int object, int size, char* text, std::size_t* l
 
 // The write method of leArpTable.
 LONG set_learp(RFC1157VarBind* binding, const unsigned char* found);
-// The pending row of (lec, mac), made at its bucket's head when missing;
-// null when memory runs out.
-learptable* get_learp_index(int lec, const std::uint8_t* mac);
+// The pending row of (lec, mac), made at its bucket's head when missing
+// (*added then set); null when memory runs out or MAX_PENDING_LEARP_ROWS
+// rows are pending already.
+learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added = nullptr);
 
 #define LEC_HANDLER(fn)                                                               \
   const unsigned char* fn(const variable* vp, UINT* name, std::size_t* length, int exact, \

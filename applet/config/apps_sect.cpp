@@ -6,8 +6,10 @@
 // committing and deleting.
 #include "applet/config/apps_sect.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,27 @@ std::string temporaryPath(const char* file) {
   const std::string name = "PL" + std::to_string(::getpid());
   if (slash == std::string::npos) return name;  // the current directory
   return path.substr(0, slash + 1) + name;
+}
+
+// A commit killed half way leaves its temporary file beside the file. The
+// process id in the name tells whether its writer still lives; only files
+// of processes that are gone are removed.
+void removeStaleTemporaries(const char* wfn) {
+  const auto host = win32::mapPath(wfn);
+  if (!host) return;
+  std::filesystem::path dir = host->parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 3 || name.size() > 12 || name.compare(0, 2, "PL") != 0) continue;
+    if (name.find_first_not_of("0123456789", 2) != std::string::npos) continue;
+    const long pid = std::strtol(name.c_str() + 2, nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 // Creates the temporary file exclusively; a leftover of an earlier process
@@ -419,6 +442,7 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
     const std::string wfn = temporaryPath(file);
     if (wfn.size() >= SECT_PATH_SIZE) return fail(h);
     std::strcpy(h->wfn, wfn.c_str());
+    removeStaleTemporaries(h->wfn);
     h->wfd = createTemporary(h, h->wfn);
     if (!h->wfd) {
       std::printf("OpenSection: Error Opening File %s\n", h->wfn);

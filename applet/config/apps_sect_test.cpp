@@ -5,6 +5,7 @@
 #include "applet/config/apps_sect.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -395,6 +396,35 @@ TEST_F(SectFile, ASecondUpdateHandleCannotTakeTheTemporaryFile) {
   CloseSection(h);
   EXPECT_EQ(raw(), crlf(want));
   EXPECT_TRUE(onlyFiles({"plconf"}));
+}
+
+TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
+  put(kPlconf);
+  // A writer killed in the middle of its commit.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
+    ::kill(::getpid(), h ? SIGKILL : SIGTERM);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::string dead = "PL" + std::to_string(child);
+  ASSERT_TRUE(fs::exists(dir_ / dead));
+  // Files of a live process and files that only look alike stay.
+  const std::string live = "PL" + std::to_string(::getppid());
+  putRaw("live", live.c_str());
+  putRaw("notes", "PLnotes");
+
+  // Reading does not sweep; the next update does.
+  CloseSection(OpenSection("plconf", "/Adapter0", SECT_READ));
+  EXPECT_TRUE(fs::exists(dir_ / dead));
+  sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
+  ASSERT_NE(h, nullptr);
+  CloseSection(h);
+  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), "PLnotes"}));
+  EXPECT_EQ(raw(), crlf(kPlconf));
 }
 
 TEST_F(SectFile, RepeatedSectionsAreVisitedInOrder) {

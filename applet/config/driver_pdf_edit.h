@@ -48,6 +48,8 @@ class DriverPdfEdit : public PdfEdit {
   void WriteRoutedPVCs(int n);
   void WriteBridgedPVCs(int n);
   void WriteMappedClients(int n);
+  // The naming keys of adapter n's side files alone, as WriteLink keeps them.
+  void WriteSideFileNames(int n);
 
   // The default side-file names: "pvcconf<n>.<i>", "pvcconf<n>.32", "lesconf<n>.<i>".
   static std::string defaultBridgedName(int n, int i);
@@ -57,12 +59,14 @@ class DriverPdfEdit : public PdfEdit {
  private:
   // A name read from plconf that is not a bare file name counts as empty.
   void acceptSideFileName(char* name, const char* section);
-  // The naming rule of a side file as its section is written: answers
-  // whether the naming key is to be written (name possibly changed).
-  // A default name blanked that way is remembered in blanked, so the file
-  // writer still deletes that file.
-  static bool maintainName(char* name, std::size_t size, bool listEmpty, const std::string& dflt,
-                           std::string& blanked);
+  // The naming rule of a side file of adapter n's slot as its section is
+  // written: answers whether the naming key is to be written (the name
+  // possibly changed). A list given a name gets the default one unless
+  // another list already uses it. A default name blanked is remembered, so
+  // the file writer still deletes that file.
+  bool maintainName(int n, int slot, bool listEmpty, const std::string& dflt);
+  char* slotName(int n, int slot);
+  std::string unusedName(int n, int slot, const std::string& dflt);
   // The file a list's writer deletes when the list is empty.
   std::string fileToDelete(const char* name, std::string& blanked) const;
   void deleteSideFile(const std::string& name);
@@ -76,6 +80,7 @@ class DriverPdfEdit : public PdfEdit {
   static constexpr int kRoutedSlot = MAX_CLIENTS;
   static constexpr int kTableSlot0 = MAX_CLIENTS + 1;
   static constexpr int kSlots = 2 * MAX_CLIENTS + 1;
+  static constexpr std::size_t kNameSize = sizeof AtmLEC::pvcFile;
 
   AtmDevices& m_;
   std::string blanked_[MAX_ADAPTERS][kSlots];

@@ -148,14 +148,34 @@ void DriverPdfEdit::acceptSideFileName(char* name, const char* section) {
   *name = '\0';
 }
 
-bool DriverPdfEdit::maintainName(char* name, std::size_t size, bool listEmpty,
-                                 const std::string& dflt, std::string& blanked) {
+char* DriverPdfEdit::slotName(int n, int slot) {
+  if (slot < MAX_CLIENTS) return m_.lec[n][slot].pvcFile;
+  if (slot == kRoutedSlot) return m_.ip1577[n].pvcFile;
+  return m_.les[n][slot - kTableSlot0].clientTableFile;
+}
+
+std::string DriverPdfEdit::unusedName(int n, int slot, const std::string& dflt) {
+  // Another list may have been given this name by hand: sharing its file
+  // would mix both lists, so a numbered variant is taken instead.
+  auto used = [&](const std::string& name) {
+    for (int a = 0; a < MAX_ADAPTERS; ++a)
+      for (int s = 0; s < kSlots; ++s)
+        if ((a != n || s != slot) && name == slotName(a, s)) return true;
+    return false;
+  };
+  std::string name = dflt;
+  for (int k = 1; used(name); ++k) name = dflt + "-" + std::to_string(k);
+  return name;
+}
+
+bool DriverPdfEdit::maintainName(int n, int slot, bool listEmpty, const std::string& dflt) {
+  char* name = slotName(n, slot);
   if (!listEmpty && !*name) {
-    std::snprintf(name, size, "%s", dflt.c_str());
+    std::snprintf(name, kNameSize, "%s", unusedName(n, slot, dflt).c_str());
     return true;
   }
   if (listEmpty && dflt == name) {
-    blanked = name;
+    blanked_[n][slot] = name;
     *name = '\0';
     return true;
   }

@@ -196,4 +196,60 @@ TEST_F(SideFiles, SharedNamesAreBlankedEverywhere) {
   EXPECT_NE(log().find("\tSAME [0][0] == [3][19] == 'shared' !!!\n\tBLANKING ORIGINAL!!!\n"),
             std::string::npos);
 }
+// LEC 0 keeps its PVCs in LEC 1's default name; LEC 1 gets PVCs but has no
+// name yet. A restart must give both clients back their own lists.
+TEST_F(SideFiles, ADefaultNameAnotherListUsesIsNotTaken) {
+  put("[Adapter0\n\t[LEC0\n\t\tPvcConfFile = pvcconf0.1\n\t]\n\t[LEC1\n\t]\n]\n");
+  put("[PVC\n\tVC = 100\n]\n", "pvcconf0.1");
+  {
+    DriverPdfEdit edit(nullptr, false, *model_);
+    edit.ReadPdf();
+    AtmBridgedPvc other;
+    other.VC = 200;
+    model_->lec[0][1].pvcs.append(other);
+    edit.WriteLink(0);
+  }
+  EXPECT_STREQ(model_->lec[0][0].pvcFile, "pvcconf0.1");
+  EXPECT_STRNE(model_->lec[0][1].pvcFile, "pvcconf0.1");
+  EXPECT_STRNE(model_->lec[0][1].pvcFile, "");
+
+  auto again = std::make_unique<AtmDevices>();
+  DriverPdfEdit(nullptr, false, *again).ReadPdf();
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(again->lec[0][i].pvcs.entries(), 1u);
+    EXPECT_EQ(again->lec[0][i].pvcs.at(0).VC, i == 0 ? 100 : 200);
+    EXPECT_STREQ(again->lec[0][i].pvcFile, model_->lec[0][i].pvcFile);
+  }
+}
+
+// After a cancelled Setup only the side files are written, and their naming
+// keys as WriteLink would keep them.
+TEST_F(SideFiles, SideFilesAloneNameTheirListsAsWriteLinkDoes) {
+  put("[Adapter0\n\t[LEC0\n\t\tPvcConfFile = pvcconf0.0\n\t]\n\t[LEC1\n\t]\n\t[LES3\n\t]\n]\n");
+  put("[PVC\n\tVC = 1\n]\n", "pvcconf0.0");
+  DriverPdfEdit edit(nullptr, false, *model_);
+  edit.ReadPdf();
+  model_->lec[0][0].pvcs.clear();                   // emptied, default name
+  model_->lec[0][1].pvcs.append(AtmBridgedPvc{});    // filled, no name
+  model_->les[0][3].clients.append(esiSelector{});   // a mapping, no name
+  model_->ip1577[0].pvcs.append(AtmRoutedPvc{});     // no section yet
+  edit.WriteSideFileNames(0);
+  edit.WriteRoutedPVCs(0);
+  edit.WriteBridgedPVCs(0);
+  edit.WriteMappedClients(0);
+  const std::string text = get();
+  for (const char* line : {"\t\tPvcConfFile = \n", "\t\tPvcConfFile\t= pvcconf0.1\n",
+                           "\t\tElanTbl\t\t= lesconf0.3\n", "\t\tPvcConfFile\t= pvcconf0.32\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  EXPECT_FALSE(exists("pvcconf0.0"));
+  for (const char* file : {"pvcconf0.1", "lesconf0.3", "pvcconf0.32"}) EXPECT_TRUE(exists(file)) << file;
+
+  auto again = std::make_unique<AtmDevices>();
+  DriverPdfEdit(nullptr, false, *again).ReadPdf();
+  EXPECT_EQ(again->lec[0][0].pvcs.entries(), 0u);
+  EXPECT_EQ(again->lec[0][1].pvcs.entries(), 1u);
+  EXPECT_EQ(again->les[0][3].clients.entries(), 1u);
+  EXPECT_EQ(again->ip1577[0].pvcs.entries(), 1u);
+}
 }  // namespace

@@ -129,6 +129,9 @@ std::uint8_t* InfoMsgHandler::readRows(const DriverTable& table, std::size_t n) 
   // The gathered rows must fit one record.
   const std::size_t most = (DAI_MAX_RECORD - sizeof(req_param_t)) / R;
   if (n > most) {
+    // Cut, but not without a sign.
+    appletLog << "*** " << table.name << ": the driver has " << n << " rows, " << most << " are read ***"
+              << std::endl;
     n = most;
     header()->nrows = std::min<std::uint16_t>(header()->nrows, static_cast<std::uint16_t>(n));
   }
@@ -137,7 +140,15 @@ std::uint8_t* InfoMsgHandler::readRows(const DriverTable& table, std::size_t n) 
   if (!table.chunked || n * R <= DAI_CHUNK_BYTES) {
     setDataSize(static_cast<std::uint16_t>(n * R));
     appletLog << table.name << std::endl;
-    return send() == 0 ? data() : nullptr;
+    if (send() != 0) return nullptr;
+    // The answer holds no more than was asked for and the record has room
+    // for, whatever the driver put into the header.
+    req_param_t* h = header();
+    const std::uint16_t asked = static_cast<std::uint16_t>(headerSize() + n * R);
+    h->size = std::clamp(h->size, headerSize(), asked);
+    const std::size_t held = (h->size - headerSize()) / R;
+    h->nrows = static_cast<std::uint16_t>(std::min<std::size_t>({h->nrows, n, held}));
+    return data();
   }
 
   std::vector<std::uint8_t> scratch(n * R);

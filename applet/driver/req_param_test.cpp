@@ -300,6 +300,25 @@ TEST_F(TableReadTest, HugeRowCountIsCappedToOneRecord) {
   EXPECT_EQ(rows[(most - 1) * 72], most & 0xFF);
 }
 
+// One record holds 909 LE-ARP rows; a longer table is cut there, and the
+// log says so, once a read.
+TEST_F(TableReadTest, RowsBeyondOneRecordAreLogged) {
+  const std::string line = "*** GET_LEC_TBL: the driver has 910 rows, 909 are read ***\n";
+  for (std::uint16_t n : {909, 910}) {
+    SCOPED_TRACE(n);
+    log_.str("");
+    serve(n);
+    ASSERT_NE(lec.getLecTable(), nullptr);
+    EXPECT_EQ(lec.header()->nrows, 909);
+    const std::string log = this->log();
+    const auto at = log.find(line);
+    EXPECT_EQ(at != std::string::npos, n == 910) << log.substr(0, 200);
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.find(line, at + 1), std::string::npos);
+    }
+  }
+}
+
 TEST_F(TableReadTest, RowsFromTheCallerSkipTheRowCount) {
   serve(20);
   std::uint8_t* rows = lec.getLecTableRows(1, 5);
@@ -329,3 +348,29 @@ TEST_F(RequestTest, UnchunkedTablesAreOneRequestOfAllRows) {
 }
 
 }  // namespace
+
+// A driver that claims a huge answer into a small buffer: a single-request
+// read hands on no more than it asked for and its record holds.
+TEST_F(RequestTest, SingleRequestAnswerIsClampedToWhatWasAsked) {
+  struct Case {
+    std::uint16_t size, nrows;
+    std::uint16_t wantSize, wantRows;
+  };
+  constexpr std::uint16_t asked = 16 + 2 * IP_TBL_ROW;  // two rows counted
+  for (const Case& c : {Case{65535, 1000, asked, 2}, Case{asked, 1000, asked, 2},
+                        Case{16 + IP_TBL_ROW, 2, 16 + IP_TBL_ROW, 1}, Case{4, 2, 16, 0},
+                        Case{asked, 1, asked, 1}}) {
+    SCOPED_TRACE(std::to_string(c.size) + "/" + std::to_string(c.nrows));
+    driver.journal.clear();
+    driver.answer = [&c](FakeDriver::Record& r) {
+      req_param_t& h = FakeDriver::header(r);
+      h.nrows = h.type == 3 ? 2 : c.nrows;
+      if (h.type != 3) h.size = c.size;
+      return true;
+    };
+    ip1577Info ip(driver.handle, 0);
+    ASSERT_NE(ip.getIpTable(), nullptr);
+    EXPECT_EQ(ip.header()->size, c.wantSize);
+    EXPECT_EQ(ip.header()->nrows, c.wantRows);
+  }
+}

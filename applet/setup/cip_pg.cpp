@@ -15,6 +15,7 @@
 #include "applet/setup/dialogs/ip_client_dlg.h"
 #include "applet/setup/dialogs/ip_pvc_dlg.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
+#include "applet/setup/page_store.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/globals.h"
 #include "applet/shell/fields/formatted_edit.h"
@@ -122,6 +123,8 @@ DConfigDlgI1577PG::DConfigDlgI1577PG(DConfigDlg* notebook, int resourceId) : DCo
   moreClients_->hide();
   onUnitClick(false);
   lineRateButton_->setCheck(rate_.cells == board().lineRate.cells);
+  untouched_ = xferBuffers.ip1577;
+  derive(untouched_);
 }
 
 DConfigDlgI1577PG::~DConfigDlgI1577PG() = default;
@@ -199,6 +202,16 @@ void DConfigDlgI1577PG::load() {
 
 void DConfigDlgI1577PG::store() {
   IP1577XferBuffer& x = xferBuffers.ip1577;
+  IP1577XferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(enabled), PAGE_FIELD(pvcOnly), PAGE_FIELD(serverPrefix[0]),
+               PAGE_FIELD(serverEsiSel[0]), PAGE_FIELD(serverIp[0]), PAGE_FIELD(clientAddr[0]),
+               PAGE_FIELD(clientMask[0]), PAGE_FIELD(traffic.Srv_Cls), PAGE_FIELD(traffic.PCR),
+               PAGE_FIELD(traffic.MCR), PAGE_FIELD(traffic.ICR), PAGE_FIELD(Rate_Units.u[0]),
+               PAGE_FIELD(Rate_Units.u[1]), PAGE_FIELD(Rate_Units.u[2]));
+}
+
+void DConfigDlgI1577PG::derive(IP1577XferBuffer& x) {
   // The ARP-server-is-local flag is not stored: it follows from the addresses.
   x.enabled = enableBox_->check() ? 1 : 0;
   x.pvcOnly = pvcOnlyBox_->check() ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
 #include "applet/base/cell_rate.h"
 
@@ -59,6 +60,8 @@ class DConfigDlgI1577PG : public DConfigPage {
 
  private:
   void load();
+  // The record as the controls give it (the Part's store, into x).
+  void derive(IP1577XferBuffer& x);
   void buildControls();
   // The ATMARP server's labels, edits and "More...".
   void enableArpServerItems(bool on);
@@ -91,4 +94,5 @@ class DConfigDlgI1577PG : public DConfigPage {
   zStringEdit* prefixEdit_ = nullptr;
   zStringEdit* esiEdit_ = nullptr;
   I1577PGPvcTBL* grid_ = nullptr;
+  IP1577XferBuffer untouched_;  // what the controls gave as loaded
 };

@@ -190,9 +190,9 @@ TEST_F(CipPageTest, LoadsTheClientRecordAndOkStoresIt) {
   EXPECT_EQ(x.serverIp[0].str(), "10.3.0.1");
   EXPECT_EQ(x.serverPrefix[0].str(), "47007900000000000000000000");
   EXPECT_EQ(x.serverEsiSel[0].str(), "00a03e50000100");
+  // The rate shown raised to 1454 was not touched: the record keeps its own.
   EXPECT_EQ(x.traffic.Srv_Cls, 3);
-  EXPECT_EQ(x.traffic.PCR, 1454u);
-  EXPECT_EQ(x.traffic.ICR, 1454u);
+  EXPECT_EQ(x.traffic.PCR, 1000u);
   EXPECT_EQ(x.traffic.MCR, 0u);
   EXPECT_EQ(x.traffic.TBE, 77u);  // the words the page does not show stay
   EXPECT_EQ((std::vector<int>{x.Rate_Units.u[0], x.Rate_Units.u[1], x.Rate_Units.u[2], x.Rate_Units.u[3]}),

@@ -12,9 +12,11 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/lec_pvc_dlg.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
+#include "applet/setup/elan_name.h"
 #include "applet/setup/lec_pg_ids.h"
 #include "applet/setup/lec_pvc_tbl.h"
 #include "applet/setup/lecs_pg.h"
+#include "applet/setup/page_store.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
 #include "applet/shell/fields/formatted_edit.h"
@@ -105,6 +107,7 @@ DConfigDlgLECPG::DConfigDlgLECPG(DConfigDlg* notebook, int resourceId) : DConfig
   enhancedBox_ = new zCheckBox(this, IDC_LECPG_ENHANCED, &enhanced_);
   new zPushButton(this, IDC_LECPG_SVC_DEFAULTS);
   elanNameEdit_ = new zEditBase(this, IDC_LECPG_ELAN_NAME, &elanName_);
+  guardElanName(elanNameEdit_);
   elanTypeList_ = new zComboBoxStatic(this, IDC_LECPG_ELAN_TYPE, &elanTypeIndex_);
   mtuList_ = new zComboBoxStatic(this, IDC_LECPG_ELAN_MTU, &mtuIndex_);
   l3MtuEdit_ = new zUnsignedIntEdit(this, IDC_LECPG_L3_MTU, &l3Mtu_, "####", 0);
@@ -162,6 +165,8 @@ DConfigDlgLECPG::DConfigDlgLECPG(DConfigDlg* notebook, int resourceId) : DConfig
   pvcTable_->on_range_select = [this] { onPvcSelect(); };
   tabs_->selectId(1);
   updateEnables();
+  untouched_ = xferBuffers.lec[currentClient_];
+  derive(untouched_);
 }
 
 DConfigDlgLECPG::~DConfigDlgLECPG() = default;
@@ -225,6 +230,14 @@ void DConfigDlgLECPG::store() { store(currentClient_); }
 
 void DConfigDlgLECPG::store(int client) {
   LECXferBuffer& x = xferBuffers.lec[client];
+  LECXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(serverPrefix), PAGE_FIELD(serverEsiSel), PAGE_FIELD(elanName),
+               PAGE_FIELD(l3Mtu), PAGE_FIELD(useLecs), PAGE_FIELD(elanType), PAGE_FIELD(version),
+               PAGE_FIELD(mtuCode), PAGE_FIELD(enabled), PAGE_FIELD(pvcOnly), PAGE_FIELD(enhancedVc));
+}
+
+void DConfigDlgLECPG::derive(LECXferBuffer& x) {
   prefixEdit_->store();
   esiEdit_->store();
   elanNameEdit_->store();
@@ -251,6 +264,8 @@ void DConfigDlgLECPG::onTabChange() {
   show(newClient_);
   currentClient_ = newClient_;
   updateEnables();
+  untouched_ = xferBuffers.lec[currentClient_];
+  derive(untouched_);
 }
 
 void DConfigDlgLECPG::updateEnables() {

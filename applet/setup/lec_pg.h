@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
 
 class LECPGPvcTBL;
@@ -36,6 +37,8 @@ class DConfigDlgLECPG : public DConfigPage {
   void load(int client);
   void show(int client);
   void store(int client);
+  // The client's record as the controls give it (the Part's store, into x).
+  void derive(LECXferBuffer& x);
   void updateEnables();
 
   void onTabChange();
@@ -75,6 +78,7 @@ class DConfigDlgLECPG : public DConfigPage {
   std::int16_t selectedRow_ = 0;
   std::int32_t rememberedV2_ = 0;
   int shownChoice_ = 0;  // the radio button the address edits show
+  LECXferBuffer untouched_;  // what the controls gave as the current client was shown
 
   // The page variables the controls load from and store into.
   std::int16_t enabled_ = 0, pvcOnly_ = 0, mpoa_ = 0, v2_ = 0, enhanced_ = 0;

@@ -315,4 +315,27 @@ TEST_F(LecPvcs, LeavingPvcOnlyMakesTheDefaultAPlainPvc) {
   EXPECT_EQ(defaultFlags(), std::vector<int>{0});
 }
 
+// The shared edit record keeps the default flag of a Modify of the default
+// PVC; on a client that is not PVC-only the greyed box must not carry it.
+TEST_F(LecPvcs, AGreyedDefaultBoxNeverMakesTheNewPvcTheDefault) {
+  plugDriver();
+  LECXferBuffer& x = xferBuffers.lec[0];
+  x.enabled = 1;
+  x.pvcOnly = 0;
+  lecPvcEditRecord = pvc(0x02, 130, 1);  // left by the last Modify
+  auto* page = open();
+  bool boxChecked = true, boxEnabled = true;
+  h.onNextModal([&](QWidget* w) {
+    auto* box = item<QCheckBox>(zWindow::of(w), IDC_LEC_DEFAULT);
+    boxChecked = box->isChecked();
+    boxEnabled = box->isEnabled();
+    h.clickId(w, IDC_DLG_OK);
+  });
+  click(page, IDC_LECPG_ADD);
+  EXPECT_FALSE(boxEnabled);
+  EXPECT_FALSE(boxChecked);
+  EXPECT_EQ(pvcRequests(), (std::vector<std::string>{"ADD unit 0 vci 130 -> 0"}));
+  EXPECT_EQ(defaultFlags(), (std::vector<int>{0}));
+  EXPECT_EQ(x.defaultPvc, -1);
+}
 }  // namespace

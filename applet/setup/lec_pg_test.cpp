@@ -38,7 +38,8 @@ TEST_F(LecPage, OneTabPerClientLabelledByCount) {
 }
 
 // Version, PVC only, ELAN type and MTU code of a record; what the page shows;
-// what storing it unchanged writes back; the log lines loading it wrote.
+// what storing it untouched writes back (the record as it was, also where
+// the controls cannot show it as it stands); the log lines loading it wrote.
 struct RecordCase {
   const char* name;
   int version, pvcOnly, elanType, mtuCode;
@@ -51,13 +52,14 @@ struct RecordCase {
 TEST_F(LecPage, LoadsAndStoresTheVersionAndMtuOfARecord) {
   const RecordCase cases[] = {
       {"1 MPOA client", 2, 0, 0, 3, true, true, "18190", 2, 3, {}},
-      {"2 PVC-only version 2 stores version 1", 2, 1, 0, 0, false, true, "1516", 1, 0, {}},
-      {"3 Token Ring version 2 stores version 1", 2, 0, 1, 1, false, true, "4544", 1, 1, {}},
+      {"2 PVC-only version 2 shows no MPOA", 2, 1, 0, 0, false, true, "1516", 2, 0, {}},
+      {"3 Token Ring version 2 shows no MPOA", 2, 0, 1, 1, false, true, "4544", 2, 1, {}},
       {"4 version 1 with 1580", 1, 0, 0, 4, false, true, "1580", 1, 4, {}},
-      {"5 1580 without version 2", 0, 0, 0, 4, false, false, "1516", 0, 0,
+      {"5 1580 without version 2", 0, 0, 0, 4, false, false, "1516", 0, 4,
        {"MTU 1580 NOT allowed if Not v2 capable", "Unknown MTU: 4 Setting to 1516"}},
-      {"6 unknown code, version 2", 1, 0, 0, 9, false, true, "1516", 1, 0, {"Unknown MTU: 9 Setting to 1516"}},
-      {"7 unknown code, version 1", 0, 0, 0, -1, false, false, "1516", 0, 0, {"Unknown MTU: -1 Setting to 1516"}},
+      {"6 unknown code, version 2", 1, 0, 0, 9, false, true, "1516", 1, 9, {"Unknown MTU: 9 Setting to 1516"}},
+      {"7 unknown code, version 1", 0, 0, 0, -1, false, false, "1516", 0, -1, {"Unknown MTU: -1 Setting to 1516"}},
+      {"8 an ELAN type the list does not hold", 0, 0, 2, 1, false, false, "4544", 0, 1, {}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +79,11 @@ TEST_F(LecPage, LoadsAndStoresTheVersionAndMtuOfARecord) {
     page->store();
     EXPECT_EQ(x.version, c.storedVersion);
     EXPECT_EQ(x.mtuCode, c.storedMtu);
+    EXPECT_EQ(x.elanType, c.elanType);
+    // What the user picks is stored as the list shows it.
+    userSelects(page, IDC_LECPG_ELAN_MTU, c.v2 ? 2 : 1);
+    page->store();
+    EXPECT_EQ(x.mtuCode, 1);  // 4544
   }
 }
 
@@ -303,4 +310,25 @@ TEST_F(LecPage, SvcDefaultsEditsOnlyTheClientsPeakRateAndUnits) {
   EXPECT_TRUE(page->isEnabled());
 }
 
+// "[", "]" and "#" cannot stand in a plconf value: the field refuses them
+// as they are typed, says so, and keeps what was there.
+TEST_F(LecPage, AnElanNameRefusesTheCharactersPlconfCannotHold) {
+  xferBuffers.lec[0].enabled = 1;
+  xferBuffers.lec[0].elanName = "eng";
+  auto* page = open();
+  std::vector<std::string> boxes;
+  for (int k = 0; k < 3; ++k)
+    h.onNextModal([&](QWidget* box) {
+      boxes.push_back(Harness::caption(box) + ": " + Harness::boxText(box));
+      h.clickId(box, IDOK);
+    });
+  auto* e = item<QLineEdit>(page, IDC_LECPG_ELAN_NAME);
+  e->end(false);
+  h.type(e, "[1]#2");
+  EXPECT_EQ(text(page, IDC_LECPG_ELAN_NAME), "eng12");
+  EXPECT_EQ(boxes, std::vector<std::string>(3, "Notice: The ELAN Name may not contain '[', ']' or '#'."));
+  h.onNextModal([&](QWidget*) { nb_->pressButton(zNotebookDialog::OkId); });
+  EXPECT_EQ(nb_->modal(), 1);
+  EXPECT_EQ(xferBuffers.lec[0].elanName.str(), "eng12");
+}
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/lan_servers_ids.h"
+#include "applet/setup/page_store.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
@@ -78,6 +79,8 @@ DConfigDlgLECSPG::DConfigDlgLECSPG(DConfigDlg* notebook, int resourceId) : DConf
   updateEnables();
   enableBox_->on_click = [this] { updateEnables(); };
   wellKnownBox_->on_click = [this] { onWellKnownClick(); };
+  untouched_ = xferBuffers.lecs;
+  derive(untouched_);
 }
 
 DConfigDlgLECSPG::~DConfigDlgLECSPG() = default;
@@ -94,6 +97,13 @@ void DConfigDlgLECSPG::load() {
 
 void DConfigDlgLECSPG::store() {
   LECSXferBuffer& x = xferBuffers.lecs;
+  LECSXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(prefix), PAGE_FIELD(esiSel), PAGE_FIELD(elanType),
+               PAGE_FIELD(etherMtuIndex), PAGE_FIELD(trMtuIndex), PAGE_FIELD(enabled));
+}
+
+void DConfigDlgLECSPG::derive(LECSXferBuffer& x) {
   prefixEdit_->store();
   x.prefix = prefixText_;
   esiEdit_->store();

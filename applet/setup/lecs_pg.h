@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
 
 class zCheckBox;
@@ -30,6 +31,8 @@ class DConfigDlgLECSPG : public DConfigPage {
 
  private:
   void load();
+  // The record as the controls give it (the Part's store, into x).
+  void derive(LECSXferBuffer& x);
 
   // Bound variables.
   std::string prefixText_, esiText_;
@@ -46,4 +49,5 @@ class DConfigDlgLECSPG : public DConfigPage {
   zComboBoxStatic* etherMtu_ = nullptr;
   zComboBoxStatic* trMtu_ = nullptr;
   zRadioController* elanType_ = nullptr;
+  LECSXferBuffer untouched_;  // what the controls gave as loaded
 };

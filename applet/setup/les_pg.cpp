@@ -11,7 +11,9 @@
 #include "applet/driver/info_queries.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/elan_client_dlgs.h"
+#include "applet/setup/elan_name.h"
 #include "applet/setup/lan_servers_ids.h"
+#include "applet/setup/page_store.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
@@ -68,6 +70,7 @@ DConfigDlgLESPG::DConfigDlgLESPG(DConfigDlg* notebook, int resourceId) : DConfig
   enableBox_ = new zCheckBox(this, IDC_SRV_ENABLE, &enable_);
   nameEdit_ = new zEditBase(this, IDC_LES_NAME, &nameText_);
   nameEdit_->load();
+  guardElanName(nameEdit_);
   mtuList_ = new zComboBoxStatic(this, IDC_LES_MTU, &mtuIndex_);
   for (zControl* c : std::initializer_list<zControl*>{nameEdit_, mtuList_}) {
     c->setBackColor(kWhite);
@@ -99,6 +102,8 @@ DConfigDlgLESPG::DConfigDlgLESPG(DConfigDlg* notebook, int resourceId) : DConfig
   updateEnables();
   tabs_->selectId(1);
   enableBox_->on_click = [this] { updateEnables(); };
+  untouched_ = server(0);
+  derive(untouched_);
 }
 
 DConfigDlgLESPG::~DConfigDlgLESPG() = default;
@@ -122,10 +127,19 @@ void DConfigDlgLESPG::show(int les) {
   mtuList_->load();
   enableBox_->load();
   fillClientList(les);
+  untouched_ = server(les);
+  derive(untouched_);
 }
 
 void DConfigDlgLESPG::store(int les) {
   LESXferBuffer& x = server(les);
+  LESXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(elanName), PAGE_FIELD(strictElanName), PAGE_FIELD(strictMtu),
+               PAGE_FIELD(mtuIndex), PAGE_FIELD(enabled), PAGE_FIELD(elanType));
+}
+
+void DConfigDlgLESPG::derive(LESXferBuffer& x) {
   nameEdit_->store();
   x.elanName = nameText_;
   x.strictElanName = strictNameBox_->check() ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "applet/model/model_lists.h"
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
 
 class lecsInfo;
@@ -31,6 +32,8 @@ class DConfigDlgLESPG : public DConfigPage {
   void load(int les);
   void show(int les);
   void store(int les);
+  // LES les's record as the controls give it (the Part's store, into x).
+  void derive(LESXferBuffer& x);
   void updateEnables();
   void onTabChange();
   void fillClientList(int les);
@@ -76,4 +79,5 @@ class DConfigDlgLESPG : public DConfigPage {
   zCheckBox* strictMtuBox_ = nullptr;
   zRadioController* elanType_ = nullptr;
   zListBox* clientList_ = nullptr;
+  LESXferBuffer untouched_;  // what the controls gave as the current LES was shown
 };

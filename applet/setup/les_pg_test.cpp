@@ -425,4 +425,22 @@ TEST_F(LanServersTest, PrimaryAdvancedNotebookStoresTheShownServerAndTheLecsAtOk
   EXPECT_EQ(xferBuffers.lecs.prefix.str(), "47007900000000000000000000");
 }
 
+TEST_F(LesPageTest, AnElanNameRefusesTheCharactersPlconfCannotHold) {
+  xferBuffers.les[0].elanName = "eng";
+  xferBuffers.les[0].enabled = 1;
+  DConfigDlg nb(nullptr);
+  DConfigDlgLESPG* pg = page(nb);
+  std::string box;
+  h.onNextModal([&](QWidget* w) {
+    box = Harness::caption(w) + ": " + Harness::boxText(w);
+    h.clickId(w, IDOK);
+  });
+  auto* e = item<QLineEdit>(pg, IDC_LES_NAME);
+  e->end(false);
+  h.type(e, "#1");
+  EXPECT_EQ(e->text().toStdString(), "eng1");
+  EXPECT_EQ(box, "Notice: The ELAN Name may not contain '[', ']' or '#'.");
+  pg->store();
+  EXPECT_EQ(xferBuffers.les[0].elanName.str(), "eng1");
+}
 }  // namespace

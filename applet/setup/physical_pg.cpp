@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "applet/model/xfer_buffers.h"
+#include "applet/setup/page_store.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
@@ -102,6 +103,8 @@ DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(DConfigDlg* notebook, int resourceId)
 
   initialEnables();
   selectInterrupt();
+  untouched_ = xferBuffers.phy;
+  derive(untouched_);
 }
 
 void DConfigDlgPhysicalPG::load() {
@@ -202,11 +205,19 @@ int DConfigDlgPhysicalPG::onFocusChange(const zFocusEvt&) {
 }
 
 void DConfigDlgPhysicalPG::store() {
+  PhyXferBuffer& x = xferBuffers.phy;
+  PhyXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(framing), PAGE_FIELD(vpi), PAGE_FIELD(backupAdapter),
+               PAGE_FIELD(boardType), PAGE_FIELD(autoSwitchBack), PAGE_FIELD(newMac), PAGE_FIELD(useFactoryMac),
+               PAGE_FIELD(interruptNumber));
+}
+
+void DConfigDlgPhysicalPG::derive(PhyXferBuffer& x) {
   sonetBox_->store();
   sdhBox_->store();
   vpiEdit_->store();
   newMac_->store();
-  PhyXferBuffer& x = xferBuffers.phy;
   x.framing = sdh_ ? 1 : 0;
   x.vpi = static_cast<std::int32_t>(vpi_);
   backupList_->store();

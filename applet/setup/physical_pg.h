@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
 
 class zCheckBox;
@@ -36,6 +37,8 @@ class DConfigDlgPhysicalPG : public DConfigPage {
 
  private:
   void load();
+  // The record as the controls give it (the Part's store, into x).
+  void derive(PhyXferBuffer& x);
   void initialEnables();
   DConfigDlg* book() const { return static_cast<DConfigDlg*>(notebook()); }
 
@@ -47,6 +50,7 @@ class DConfigDlgPhysicalPG : public DConfigPage {
   int useFactory_ = 0;
   int interruptItem_ = 0;
   int chipType_ = 0;
+  PhyXferBuffer untouched_;  // what the controls gave as loaded
 
   zCheckBox* sonetBox_ = nullptr;
   zCheckBox* sdhBox_ = nullptr;

@@ -205,7 +205,9 @@ TEST_F(SetupTest, BackupListLeavesOutTheAdapterItselfAndMapsBothWays) {
   }
 }
 
-TEST_F(SetupTest, InterruptLevelsOutsideTheListShowAndStoreAsAutoDetect) {
+// A level the list does not hold shows as "AutoDetect"; the page stores a
+// level only when the user picks one, so an untouched page keeps it.
+TEST_F(SetupTest, InterruptLevelsOutsideTheListShowAsAutoDetectAndStayUntilPicked) {
   const std::pair<int, const char*> cases[] = {{-1, "AutoDetect"}, {3, "3"},   {5, "5"},  {7, "AutoDetect"},
                                                {9, "9"},           {15, "15"}, {16, "AutoDetect"}, {0, "AutoDetect"}};
   for (auto [level, shown] : cases) {
@@ -215,7 +217,10 @@ TEST_F(SetupTest, InterruptLevelsOutsideTheListShowAndStoreAsAutoDetect) {
     auto* list = item<QComboBox>(nb.physicalPage(), IDC_PHY_INTERRUPT);
     EXPECT_EQ(list->currentText().toStdString(), shown);
     nb.physicalPage()->store();
-    EXPECT_EQ(xferBuffers.phy.interruptNumber, std::string(shown) == "AutoDetect" ? -1 : level);
+    EXPECT_EQ(xferBuffers.phy.interruptNumber, level);
+    userSelects(nb.physicalPage(), IDC_PHY_INTERRUPT, level == 3 ? 0 : 1);
+    nb.physicalPage()->store();
+    EXPECT_EQ(xferBuffers.phy.interruptNumber, level == 3 ? -1 : 3);
   }
 }
 
@@ -342,7 +347,8 @@ TEST_F(SetupTest, AdapterOneCannotBecomeBackup) {
 }
 
 TEST_F(SetupTest, FactoryMacChoice) {
-  {  // chip 0 always uses the factory address, whatever was stored
+  {  // chip 0 always uses the factory address: the box shows it checked
+     // and cannot be changed, so the stored flag stays as it was
     xferBuffers.phy.boardInfo.chip_type = 0;
     xferBuffers.phy.useFactoryMac = 0;
     DConfigDlg nb(nullptr);
@@ -353,7 +359,7 @@ TEST_F(SetupTest, FactoryMacChoice) {
     for (int id : {IDC_PHY_CURRENT_LABEL, IDC_PHY_CURRENT_MAC, IDC_PHY_NEW_LABEL, IDC_PHY_NEW_MAC})
       EXPECT_FALSE(enabled(page, id)) << id;
     page->store();
-    EXPECT_EQ(xferBuffers.phy.useFactoryMac, 1);
+    EXPECT_EQ(xferBuffers.phy.useFactoryMac, 0);
   }
   // another chip: the box decides whether a new address can be typed
   xferBuffers.phy.boardInfo.chip_type = 2;

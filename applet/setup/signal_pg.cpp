@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "applet/model/xfer_buffers.h"
+#include "applet/setup/page_store.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/shell/fields/formatted_edit.h"
@@ -64,6 +65,8 @@ DConfigDlgSignalPG::DConfigDlgSignalPG(DConfigDlg* notebook, int resourceId) : D
   uniList_->select(uniRevIndex_);
   updateEnables();
   for (zCheckBox* b : {addressRegBox_, enabledBox_, autoConfigBox_}) b->on_click = [this] { updateEnables(); };
+  untouched_ = xferBuffers.sig;
+  derive(untouched_);
 }
 
 void DConfigDlgSignalPG::load() {
@@ -115,6 +118,14 @@ void DConfigDlgSignalPG::followSetupVpi() {
 
 void DConfigDlgSignalPG::store() {
   SigXferBuffer& x = xferBuffers.sig;
+  SigXferBuffer edited = x;
+  derive(edited);
+  storeChanged(x, edited, untouched_, PAGE_FIELD(enabled), PAGE_FIELD(uniRevIndex), PAGE_FIELD(lowestSvcVci),
+               PAGE_FIELD(highestSvcVci), PAGE_FIELD(uniAutoConfig), PAGE_FIELD(addressReg),
+               PAGE_FIELD(prefixText), PAGE_FIELD(portDetect), PAGE_FIELD(nonStdPrefix));
+}
+
+void DConfigDlgSignalPG::derive(SigXferBuffer& x) {
   x.enabled = enabledBox_->check() ? 1 : 0;
   x.uniRevIndex = static_cast<std::int16_t>(uniList_->selection());
   lowestEdit_->store();

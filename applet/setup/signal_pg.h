@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_dlg.h"
 
 class zCheckBox;
@@ -25,6 +26,8 @@ class DConfigDlgSignalPG : public DConfigPage {
 
  private:
   void load();
+  // The record as the controls give it (the Part's store, into x).
+  void derive(SigXferBuffer& x);
 
   // The page variables, one per field of the signalling record.
   std::int16_t enabled_ = 0;
@@ -45,4 +48,5 @@ class DConfigDlgSignalPG : public DConfigPage {
   zCheckBox* portDetectBox_ = nullptr;
   zCheckBox* nonStdPrefixBox_ = nullptr;
   zToolTipCtrl* tips_ = nullptr;
+  SigXferBuffer untouched_;  // what the controls gave as loaded
 };

@@ -264,8 +264,10 @@ int DMainDlg::onSetup() {
                       grid_->refresh(atmDevices);
                       updateSwitchButton();
                     }});
+    // An OK that changed nothing leaves the registry and plconf as they are.
+    const bool changed = changedBySetup(xferBuffers, xferSnapshot);
     step.applyAdapter(a);
-    writeAfterApply(a, *regEdit_, *pdfEdit_);
+    if (changed) writeAfterApply(a, *regEdit_, *pdfEdit_);
   } else {
     keepImmediateChanges(a, atmDevices, xferBuffers, pdfEdit_.get());
   }

@@ -1,8 +1,9 @@
-// The grid base: the shared look set up over the first 100 columns and rows,
-// and the write that leaves unchanged cells alone.
+// The grid base: the shared look set up over the first 100 columns and every
+// row, and the write that leaves unchanged cells alone.
 #include "applet/shell/my_table.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 zFontSpec gridFontInit() { return zFontSpec("Arial", -11, 0, 400, 2); }
@@ -10,7 +11,9 @@ zFontSpec gridFontInit() { return zFontSpec("Arial", -11, 0, 400, 2); }
 zFontSpec gridFont = gridFontInit();
 
 myTable::myTable(zWindow* parent, int id, zTableSmallModel* model) : zTable(parent, id, model) {
-  const zTableRange all{1, 1, 100, 100};
+  // Every row: a table the driver makes longer than 100 rows stays
+  // read-only and right-aligned to its end.
+  const zTableRange all{1, 1, 100, std::numeric_limits<int>::max()};
   model->add(std::make_unique<zTableTextAlignmentAttr>(all, zTableTextAlignmentAttr::Right));
   model->add(std::make_unique<zTableReadOnlyAttr>(all));
   setGridFont(::gridFont.font());

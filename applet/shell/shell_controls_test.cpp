@@ -2,7 +2,9 @@
 // the Control Panel's message table of CPlApplet.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QFontInfo>
+#include <QScrollBar>
 
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/my_controls.h"
@@ -73,6 +75,43 @@ TEST_F(SharedControls, GridsAreRightAlignedReadOnlyInTheirFontOfTheMoment) {
   EXPECT_EQ(grid.gridFont(), before);  // an open grid keeps its font
   EXPECT_EQ(later.gridFont().weight(), QFont::Bold);
   gridFont = gridFontInit();
+}
+
+// The horizontal extent of the dark pixels of a cell as the grid paints it.
+std::pair<int, int> inkSpan(const QImage& img, const QRect& cell) {
+  int left = cell.right(), right = cell.left() - 1;
+  for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+    for (int x = cell.left() + 1; x < cell.right(); ++x)
+      if (qGray(img.pixel(x, y)) < 100) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+TEST_F(SharedControls, EveryRowOfALongGridIsRightAlignedAndRefusesEdits) {
+  zTableSmallModel tall(2, 150);
+  myTable grid(&dlg, IDC_MAIN_GRID, &tall);
+  grid.setColWidth(1, 120);
+  dlg.show();
+  auto* area = static_cast<QAbstractScrollArea*>(grid.widget());
+  for (int row : {1, 100, 101, 150}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    grid.setCellText({1, row}, "42");
+    // Scroll the row into sight, then look at it and try to edit it.
+    area->verticalScrollBar()->setValue((row - 1) * grid.rowHeight(row));
+    h.processEvents();
+    const QRect cell = grid.cellRect({1, row});
+    const auto [left, right] = inkSpan(h.grab(grid.widget()), cell);
+    ASSERT_LE(left, right) << "nothing painted";
+    EXPECT_GT(left, cell.center().x()) << "text not on the right";
+    h.selectCell(&grid, 1, row);
+    ASSERT_EQ(grid.currentCell(), (zTableCellPos{1, row}));
+    h.key(grid.widget(), Qt::Key_F2);
+    h.key(grid.widget(), Qt::Key_7, Qt::NoModifier, "7");
+    EXPECT_EQ(grid.editor(), nullptr);
+    EXPECT_EQ(tall.text({1, row}), "42");
+  }
 }
 
 TEST_F(SharedControls, ToolTipsWithoutTextCountOnAcrossControls) {

@@ -6,6 +6,8 @@
 // selection; layout.
 #include "applet/stats/mpoa_page.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +79,15 @@ DStatsDlgMPOAPG::DStatsDlgMPOAPG(zNotebookDialog* notebook, int resourceId, int 
 
   tabs_->selectId(1);
   lecMode(adapter_, client_);
+  const QRect grid = grids_[0]->widget()->geometry();
+  rightMargin_ = std::max(widget()->width() - grid.x() - grid.width(), 0);
+  // The page is never so low that a grid cannot show its title row and one
+  // whole row: the template's height leaves them a scroll bar's height short.
+  int least = layoutTop();
+  for (int i = 0; i < kGrids; ++i)
+    least += titles_[i]->widget()->height() + 1 + gridHeightFor(i, 1) + kGap;
+  if (widget()->minimumHeight() < least) widget()->setMinimumHeight(least);
+  if (widget()->height() < least) widget()->resize(widget()->width(), least);
   // A new page is placed whatever an earlier page left in the memo.
   applyLayout();
 }
@@ -242,39 +253,57 @@ void DStatsDlgMPOAPG::highlightRelated(MpoaGrid* g, int kind) {
 
 void DStatsDlgMPOAPG::layoutTables() {
   const int height = widget()->height();
-  if (height == mpoaLayoutMemo[0] && grids_[0]->model()->rows() == mpoaLayoutMemo[1] &&
-      grids_[1]->model()->rows() == mpoaLayoutMemo[2] && grids_[2]->model()->rows() == mpoaLayoutMemo[3])
+  if (height == mpoaLayoutMemo[0] && widget()->width() == laidWidth_ &&
+      grids_[0]->model()->rows() == mpoaLayoutMemo[1] && grids_[1]->model()->rows() == mpoaLayoutMemo[2] &&
+      grids_[2]->model()->rows() == mpoaLayoutMemo[3])
     return;
   applyLayout();
 }
 
-void DStatsDlgMPOAPG::applyLayout() {
-  const int height = widget()->height();
+int DStatsDlgMPOAPG::gridHeightFor(int grid, int rows) const {
+  const auto* area = static_cast<const QAbstractScrollArea*>(grids_[grid]->widget());
+  const int chrome = 2 * area->frameWidth() + area->horizontalScrollBar()->sizeHint().height();
+  return chrome + grids_[grid]->rowHeight(0) + rows * grids_[grid]->rowHeight(1);
+}
+
+int DStatsDlgMPOAPG::layoutTop() const {
   const QRect tabs = tabs_->widget()->geometry();
   const QRect button = counters_->widget()->geometry();
-  const int avail = (height - tabs.height() - 4 * (button.height() + kGap)) / 4;
+  return std::max(tabs.bottom(), button.bottom()) + 1 + kGap;
+}
+
+void DStatsDlgMPOAPG::applyLayout() {
+  const int height = widget()->height();
+  const int width = widget()->width();
+  // A quarter each of what the titles leave; a grid whose rows fit in less
+  // takes only that, and the VCC grid takes what is left. No grid gets less
+  // than its title row and one whole row.
+  const int top = layoutTop();
+  int titles = 0;
+  for (const zStaticText* t : titles_) titles += t->widget()->height() + 1 + kGap;
+  const int share = (height - top - titles) / kGrids;
   int gridHeight[kGrids] = {};
   for (int i = 0; i < 3; ++i) {
     const int r = grids_[i]->model()->rows();
     mpoaLayoutMemo[i + 1] = r;
-    const int h = grids_[i]->rowHeight(1);
-    gridHeight[i] = h <= avail / (r + 3) ? h * (r + 3) + 4 : avail;
+    const int all = gridHeightFor(i, std::max(r, 1));
+    gridHeight[i] = all <= share ? all : std::max(share, gridHeightFor(i, 1));
   }
   mpoaLayoutMemo[0] = height;
+  laidWidth_ = width;
 
-  // Below the tab strip and the button, one titled grid under another; the
-  // VCC grid takes what is left.
-  int y = std::max(tabs.bottom(), button.bottom()) + 1 + kGap;
+  int y = top;
   for (int i = 0; i < kGrids; ++i) {
     const QRect t = titles_[i]->widget()->geometry();
     titles_[i]->move(t.x(), y, t.width(), t.height());
     y += t.height() + 1;
     const QRect g = grids_[i]->widget()->geometry();
-    const int h = i < 3 ? std::max(gridHeight[i], 0) : std::max(height - y - kGap, 0);
-    grids_[i]->move(g.x(), y, g.width(), h);
+    const int h = i < 3 ? gridHeight[i] : std::max(height - y - kGap, gridHeightFor(i, 1));
+    grids_[i]->move(g.x(), y, std::max(width - g.x() - rightMargin_, 0), h);
     y += h + kGap;
   }
-  for (int i = 0; i < kGrids; ++i) grids_[i]->repaint();
+  // A relayout, not only a repaint: the scroll bars follow the new sizes.
+  for (int i = 0; i < kGrids; ++i) grids_[i]->redraw();
   for (int i = 1; i < kGrids; ++i) titles_[i]->repaint();
   widget()->update();
 }

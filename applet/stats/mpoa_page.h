@@ -65,6 +65,11 @@ class DStatsDlgMPOAPG : public TimerPage {
   void enableControls(bool on);
   // Grid heights from the page height and the row counts, then placement.
   void applyLayout();
+  // The height at which a grid shows its title row and `rows` whole rows
+  // beside its frame and horizontal scroll bar.
+  int gridHeightFor(int grid, int rows) const;
+  // Below the tab strip and the button, where the first title goes.
+  int layoutTop() const;
 
   std::int16_t adapter_;
   std::int16_t client_ = 0;
@@ -75,4 +80,6 @@ class DStatsDlgMPOAPG : public TimerPage {
   zPushButton* counters_ = nullptr;
   zStaticText* titles_[kGrids] = {};
   MpoaGrid* grids_[kGrids] = {};
+  int rightMargin_ = 0;  // from the template: the grids follow the page's width
+  int laidWidth_ = 0;
 };

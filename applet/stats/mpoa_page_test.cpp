@@ -4,6 +4,7 @@
 // notebook.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QTabBar>
 #include <cstring>
 #include <memory>
@@ -379,35 +380,55 @@ TEST_F(MpoaPage, TabTitlesAndColumnTitles) {
   }
 }
 
+// What a grid shows: its viewport, the part of it that is not scroll bar or
+// frame, in whole rows under the title row.
+int wholeRowsShown(MpoaGrid* g) {
+  const int view = static_cast<QAbstractScrollArea*>(g->widget())->viewport()->height();
+  return (view - g->rowHeight(0)) / g->rowHeight(1);
+}
+
+// In the statistics notebook as the Stats button opens it: at its first
+// size every grid shows its title row and at least one whole row, one under
+// the other inside the page; a taller and wider window gives the first three
+// grids room for all their rows and every grid the page's width.
 TEST_F(MpoaPage, GridHeightsFollowTheirRowCounts) {
   startDriver(kScenario);
-  open();
-  page_->onTimer();  // 1, 3 and 3 rows
-  const int h0 = page_->grid(Mps)->rowHeight(1);
-  // The page as the template makes it (too low for all rows), then tall.
-  for (int wanted : {0, 1000}) {
-    if (wanted) page_->widget()->resize(page_->widget()->width(), wanted);
-    const int pageH = page_->widget()->height();
-    page_->onTimer();
-    EXPECT_EQ(mpoaLayoutMemo[0], pageH);
-    const int avail =
-        (pageH - page_->tabs()->widget()->height() - 4 * (page_->countersButton()->widget()->height() + 2)) / 4;
-    for (int g : {Mps, Ingress, Egress}) {
-      const int r = rows(g);
-      const int want = h0 <= avail / (r + 3) ? h0 * (r + 3) + 4 : avail;
-      EXPECT_EQ(page_->grid(g)->widget()->height(), want) << pageH << " " << g;
-      if (!wanted) {
-        EXPECT_EQ(want, avail) << g;
-      }
+  DStatsDlg* nb = openNotebook(0);
+  auto* page = static_cast<DStatsDlgMPOAPG*>(nb->page(StatsMPOA));
+  ASSERT_NE(page, nullptr);
+  nb->selectPage(page);
+  nb->onPageChange();
+  h.step(10);
+  ASSERT_EQ(page->grid(Mps)->model()->rows(), 1);
+  ASSERT_EQ(page->grid(Ingress)->model()->rows(), 3);
+  ASSERT_EQ(page->grid(Egress)->model()->rows(), 3);
+  auto placed = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int above = 0;
+    for (int g = 0; g < DStatsDlgMPOAPG::kGrids; ++g) {
+      const QRect title = page->title(g)->widget()->geometry();
+      const QRect grid = page->grid(g)->widget()->geometry();
+      EXPECT_GE(title.top(), above) << g;
+      EXPECT_GT(grid.top(), title.bottom()) << g;
+      EXPECT_LE(grid.bottom(), page->widget()->height()) << g;
+      EXPECT_LE(grid.right(), page->widget()->width()) << g;
+      EXPECT_GE(wholeRowsShown(page->grid(g)), 1) << g;
+      above = grid.bottom();
     }
-    // One titled grid under another; the VCC grid takes the rest.
-    for (int g = 1; g < 4; ++g)
-      EXPECT_GT(page_->title(g)->widget()->geometry().top(), page_->grid(g - 1)->widget()->geometry().bottom());
-    EXPECT_LE(page_->grid(Vcc)->widget()->geometry().bottom(), pageH);
-  }
-  // At 1000 pixels every grid fits its rows and the three title rows.
-  EXPECT_EQ(page_->grid(Ingress)->widget()->height(), h0 * 6 + 4);
-  EXPECT_GT(page_->grid(Vcc)->widget()->height(), page_->grid(Mps)->widget()->height());
+  };
+  placed("first size");
+  const int firstWidth = page->grid(Vcc)->widget()->width();
+  const int firstVcc = page->grid(Vcc)->widget()->height();
+
+  nb->widget()->resize(nb->widget()->width() + 200, nb->widget()->height() + 400);
+  h.processEvents();
+  h.step(10);
+  placed("enlarged");
+  for (int g : {Mps, Ingress, Egress})
+    EXPECT_GE(wholeRowsShown(page->grid(g)), page->grid(g)->model()->rows()) << g;
+  EXPECT_GT(page->grid(Vcc)->widget()->height(), firstVcc);
+  for (int g = 0; g < DStatsDlgMPOAPG::kGrids; ++g) EXPECT_EQ(page->grid(g)->widget()->width(), firstWidth + 200) << g;
+  delete notebook_;
 }
 
 TEST_F(MpoaPage, InTheNotebookTheMpoaTabPollsOnlyWhenOnTop) {

@@ -118,7 +118,10 @@ zEditLine::zEditLine(zWindow* parent, int id, std::string* bound, unsigned flags
     auto a = token.lock();
     if (!a || !*a) return false;
     zKeyEvt k = keyOf(e);
-    if (k.key && onKeyDown(k)) return true;
+    // Every key press is a key-down, also one without a virtual-key code of
+    // ours ("."): a field that swallows the character after a key of its
+    // own must see the next key to stop swallowing.
+    if (onKeyDown(k)) return true;
     a = token.lock();
     if (!a || !*a) return true;
     if (k.ch && onChar(k)) return true;

@@ -136,19 +136,19 @@ void zNotebookDialog::removePage(zDialogPage* p) {
   int index = static_cast<int>(it - pages_.begin());
   pages_.erase(it);
   quiet_ = true;
-  tabs_->removeTab(index);
+  if (tabs_) tabs_->removeTab(index);
   quiet_ = false;
-  if (p->widget()) stack_->removeWidget(p->widget());
+  if (stack_ && p->widget()) stack_->removeWidget(p->widget());
 }
 
 zDialogPage* zNotebookDialog::selectedPage() const {
-  int i = tabs_->currentIndex();
+  int i = tabs_ ? tabs_->currentIndex() : -1;
   return i >= 0 && i < static_cast<int>(pages_.size()) ? pages_[i] : nullptr;
 }
 
 void zNotebookDialog::selectPage(zDialogPage* p) {
   auto it = std::find(pages_.begin(), pages_.end(), p);
-  if (it == pages_.end()) return;
+  if (it == pages_.end() || !tabs_) return;
   quiet_ = true;
   tabs_->setCurrentIndex(static_cast<int>(it - pages_.begin()));
   quiet_ = false;

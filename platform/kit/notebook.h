@@ -9,6 +9,9 @@
 // Usage: class DNb : public zNotebookDialog { DNb(zWindow* o) : zNotebookDialog(o, "Setup", 600) {
 //   new MyPage(this, 600); setTabSelectHandler([this]{ return onPageChange(); }); } };
 #pragma once
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +19,6 @@
 #include "platform/kit/form.h"
 
 class zDialogPage;
-class QTabBar;
-class QStackedWidget;
 
 class zNotebookDialog : public zWindow {
  public:
@@ -60,8 +61,10 @@ class zNotebookDialog : public zWindow {
   void close(int result);
   QWidget* button(int id) const;
 
-  QTabBar* tabs_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
+  // Children of the frame: an owner's window going takes them down before
+  // this object, and its pages then leave a notebook with no widgets.
+  QPointer<QTabBar> tabs_;
+  QPointer<QStackedWidget> stack_;
   std::vector<zDialogPage*> pages_;
   std::function<int()> onTabSelect_;
   int result_ = 0;

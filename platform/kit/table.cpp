@@ -12,24 +12,32 @@
 
 // ---- model ------------------------------------------------------------------
 
-zTableSmallModel::zTableSmallModel(int cols, int rows) : cols_(std::max(0, cols)), rows_(std::max(0, rows)) {}
+zTableSmallModel::zTableSmallModel(int cols, int rows)
+    : cols_(std::max(0, cols)), rows_(std::max(0, rows)), cells_(static_cast<std::size_t>(cols_) * rows_) {}
 
 void zTableSmallModel::resize(int cols, int rows) {
-  cols_ = std::max(0, cols);
-  rows_ = std::max(0, rows);
-  for (auto it = cells_.begin(); it != cells_.end();)
-    it = (it->first.first > cols_ || it->first.second > rows_) ? cells_.erase(it) : std::next(it);
+  cols = std::max(0, cols);
+  rows = std::max(0, rows);
+  if (cols != cols_ || rows != rows_) {
+    std::vector<std::unique_ptr<zTableCell>> kept(static_cast<std::size_t>(cols) * rows);
+    for (int r = 0; r < std::min(rows, rows_); ++r)
+      for (int c = 0; c < std::min(cols, cols_); ++c)
+        kept[static_cast<std::size_t>(r) * cols + c] = std::move(cells_[static_cast<std::size_t>(r) * cols_ + c]);
+    cells_ = std::move(kept);
+    cols_ = cols;
+    rows_ = rows;
+  }
   if (on_changed) on_changed();
 }
 
 const zTableCell* zTableSmallModel::cell(zTableCellPos p) const {
-  auto it = cells_.find({p.col, p.row});
-  return it == cells_.end() ? nullptr : it->second.get();
+  if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
+  return cells_[static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1)].get();
 }
 
 std::unique_ptr<zTableCell> zTableSmallModel::setText(zTableCellPos p, const std::string& text) {
   if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
-  auto& slot = cells_[{p.col, p.row}];
+  auto& slot = cells_[static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1)];
   std::unique_ptr<zTableCell> old = std::move(slot);
   slot = std::make_unique<zTableCell>(text);
   if (on_changed) on_changed();
@@ -192,6 +200,7 @@ zTable::zTable(zWindow* parent, int id, zTableSmallModel* model, bool adopt)
   if (adopt) owned_.reset(model);
   kit::GridWidget* g = gridOf(widget(), id);
   font_ = g->font();
+  measureFont();
   g->setSurface(surface_.get());
   std::weak_ptr<bool> token = aliveToken();
   model_->on_changed = [this, token] {
@@ -218,7 +227,7 @@ void zTable::setColWidth(int col, int px) {
 int zTable::colWidth(int col) const {
   auto it = colWidths_.find(col);
   if (it != colWidths_.end()) return it->second;
-  return col == 0 ? QFontMetrics(font_).horizontalAdvance("9999") + 8 : 64;
+  return col == 0 ? defaultTitleWidth_ : 64;
 }
 void zTable::setRowHeight(int row, int px) {
   rowHeights_[row] = std::max(0, px);
@@ -226,11 +235,17 @@ void zTable::setRowHeight(int row, int px) {
 }
 int zTable::rowHeight(int row) const {
   auto it = rowHeights_.find(row);
-  return it != rowHeights_.end() ? it->second : QFontMetrics(font_).height() + 4;
+  return it != rowHeights_.end() ? it->second : fontHeight_ + 4;
 }
 void zTable::setGridFont(const QFont& f) {
   font_ = f;
+  measureFont();
   redraw();
+}
+void zTable::measureFont() {
+  QFontMetrics m(font_);
+  fontHeight_ = m.height();
+  defaultTitleWidth_ = m.horizontalAdvance("9999") + 8;
 }
 QSize zTable::textExtent(const std::string& text) const {
   QFontMetrics m(font_);
@@ -321,7 +336,25 @@ void zTable::endEdit(bool keep) {
 }
 
 void zTable::redraw() {
-  if (auto* g = dynamic_cast<kit::GridWidget*>(widget())) g->relayout();
+  if (layoutPending_) return;
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return;
+  // Once the batch is done: a tick that rewrites a thousand cells then
+  // sums the row heights once, not once a cell.
+  layoutPending_ = true;
+  std::weak_ptr<bool> token = aliveToken();
+  QMetaObject::invokeMethod(
+      g,
+      [this, token] {
+        auto a = token.lock();
+        if (!a || !*a) return;
+        layoutPending_ = false;
+        if (auto* grid = dynamic_cast<kit::GridWidget*>(widget())) {
+          ++layouts_;
+          grid->relayout();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 std::optional<zTableCellPos> zTable::cellAt(QPoint widgetPos) const {

@@ -104,7 +104,8 @@ class zTableSmallModel {
 
  private:
   int cols_, rows_;
-  std::map<std::pair<int, int>, std::unique_ptr<zTableCell>> cells_;
+  // Row by row, cols_ a row: a refresh finds its cells in constant time.
+  std::vector<std::unique_ptr<zTableCell>> cells_;
   std::map<int, std::string> colTitles_, rowTitles_;
   std::vector<std::unique_ptr<zTableAttr>> attrs_;
 };
@@ -128,7 +129,10 @@ class zTable : public zControl {
   // Clamped to the table; an empty table has no current cell ({0, 0}).
   void setCurrentCell(zTableCellPos p);
   zTableCellPos currentCell() const { return current_; }
+  // Asks for a relayout and repaint; the requests of one batch of changes
+  // (everything done before the event loop runs again) make one relayout.
   void redraw();
+  int layouts() const { return layouts_; }  // relayouts done so far
   std::function<void()> on_select;
   std::function<void()> on_range_select;
 
@@ -144,14 +148,20 @@ class zTable : public zControl {
 
  private:
   class Surface;
+  void measureFont();
   zTableSmallModel* model_;
   std::unique_ptr<zTableSmallModel> owned_;
   std::unique_ptr<Surface> surface_;
   QFont font_;
+  // Measured once per font: a refresh asks for row heights by the thousand.
+  int fontHeight_ = 0;
+  int defaultTitleWidth_ = 0;
   QColor gridColor_{192, 192, 192};
   Qt::PenStyle gridStyle_ = Qt::SolidLine;
   std::map<int, int> colWidths_, rowHeights_;
   zTableCellPos current_;
+  bool layoutPending_ = false;
+  int layouts_ = 0;
   QPointer<QWidget> editor_;
   zTableCellPos editing_;
 };

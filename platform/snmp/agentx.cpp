@@ -1,19 +1,25 @@
 // The AgentX side of snmp-service over net-snmp's subagent library: GET and
 // SET per binding, GETNEXT within the AgentX search range (GETBULK arrives as
 // GETNEXTs because the views are registered without the bulk capability),
-// SET in one phase, and the status table.
+// SET in one phase (the bindings applied remembered until the transaction's
+// last phase), and the status table.
 #include "platform/snmp/agentx.h"
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include <algorithm>
+#include <map>
 
 namespace snmp {
 
 struct AgentxService::Registration {
-  const ExtensionAgent* agent;
-  const Log* log;
+  const ExtensionAgent* agent = nullptr;
+  const Log* log = nullptr;
   netsnmp_handler_registration* handler = nullptr;
+  // The bindings each SET transaction has applied, by AgentX transaction:
+  // every phase arrives as a request of its own, so nothing else carries
+  // them from TestSet to the CleanupSet or UndoSet that follows.
+  std::map<long, std::vector<Oid>> applied;
 };
 
 namespace {
@@ -27,7 +33,9 @@ const StatusMapping kStatuses[] = {
     {SNMP_ERRORSTATUS_GENERR, SNMP_ERR_GENERR, SNMP_ERR_GENERR},
 };
 
-constexpr const char* kAppliedTag = "pelora-set-applied";
+// Transactions whose last phase never came (the master went away) are
+// forgotten beyond this many.
+constexpr std::size_t kOpenTransactions = 64;
 
 Oid toOid(const oid* ids, size_t length) { return Oid(ids, ids + length); }
 
@@ -93,10 +101,66 @@ void answerGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r,
   }
 }
 
+// The AgentX transaction a SET phase belongs to.
+long transaction(const netsnmp_agent_request_info* reqinfo) {
+  return reqinfo->asp != nullptr && reqinfo->asp->pdu != nullptr ? reqinfo->asp->pdu->transid : 0;
+}
+
+// RESERVE1: the agent's one SET phase, binding by binding as its own query
+// loop would go, stopping at the first refusal; the bindings it applied are
+// kept for the transaction's last phase.
+void reserve(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinfo,
+             netsnmp_request_info* requests) {
+  std::vector<Oid> applied;
+  bool refused = false;
+  for (netsnmp_request_info* r = requests; r != nullptr && !refused; r = r->next) {
+    if (r->processed) continue;
+    netsnmp_variable_list* vb = r->requestvb;
+    Oid name = toOid(vb->name, vb->name_length);
+    Answer a = reg.agent->set(name, fromVarbind(vb));
+    if (a.status != SNMP_ERRORSTATUS_NOERROR) {
+      netsnmp_set_request_error(reqinfo, r, mapStatus(a.status).onSet);
+      refused = true;
+    } else {
+      applied.push_back(std::move(name));
+    }
+  }
+  if (applied.empty()) return;
+  if (reg.applied.size() >= kOpenTransactions) reg.applied.erase(reg.applied.begin());
+  auto& kept = reg.applied[transaction(reqinfo)];
+  kept.insert(kept.end(), applied.begin(), applied.end());
+}
+
+// COMMIT ends the transaction as the manager was told; FREE or UNDO after
+// applied bindings means snmpd answers an error for changes that stay.
+void finish(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinfo) {
+  auto it = reg.applied.find(transaction(reqinfo));
+  if (it == reg.applied.end()) return;
+  if (reqinfo->mode != MODE_SET_COMMIT) {
+    std::string names;
+    for (const Oid& name : it->second) names += (names.empty() ? "" : ", ") + oidText(name);
+    (*reg.log)(reg.agent->key() + ": SET of " + names +
+               " stays applied: the agent cannot undo it");
+  }
+  reg.applied.erase(it);
+}
+
 int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
            netsnmp_agent_request_info* reqinfo, netsnmp_request_info* requests) {
   auto* reg = static_cast<AgentxService::Registration*>(reginfo->my_reg_void);
   const ExtensionAgent& agent = *reg->agent;
+  switch (reqinfo->mode) {
+    case MODE_SET_RESERVE1:
+      reserve(*reg, reqinfo, requests);
+      return SNMP_ERR_NOERROR;
+    case MODE_SET_COMMIT:
+    case MODE_SET_FREE:
+    case MODE_SET_UNDO:
+      finish(*reg, reqinfo);
+      return SNMP_ERR_NOERROR;
+    default:
+      break;
+  }
   for (netsnmp_request_info* r = requests; r != nullptr; r = r->next) {
     if (r->processed) continue;
     netsnmp_variable_list* vb = r->requestvb;
@@ -118,22 +182,6 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
         if (!setValue(vb, a->value)) netsnmp_set_request_error(reqinfo, r, SNMP_ERR_GENERR);
         break;
       }
-      case MODE_SET_RESERVE1: {
-        // The agent has one SET phase, so it runs here and its status is
-        // the manager's answer; the later phases have nothing to do.
-        Answer a = agent.set(name, fromVarbind(vb));
-        if (a.status != SNMP_ERRORSTATUS_NOERROR)
-          netsnmp_set_request_error(reqinfo, r, mapStatus(a.status).onSet);
-        else
-          netsnmp_request_add_list_data(r, netsnmp_create_data_list(kAppliedTag, nullptr, nullptr));
-        break;
-      }
-      case MODE_SET_FREE:
-      case MODE_SET_UNDO:
-        if (netsnmp_request_get_list_data(r, kAppliedTag) != nullptr)
-          (*reg->log)(agent.key() + ": SET of " + oidText(name) +
-                      " stays applied: the agent cannot undo it");
-        break;
       default:
         break;
     }
@@ -165,7 +213,9 @@ AgentxService::AgentxService(const std::string& address, const Log& log) : log_(
 void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents) {
   for (const auto& agent : agents) {
     auto view = toNetsnmp(agent->view());
-    auto reg = std::make_unique<Registration>(Registration{agent.get(), &log_});
+    auto reg = std::make_unique<Registration>();
+    reg->agent = agent.get();
+    reg->log = &log_;
     netsnmp_handler_registration* handler = netsnmp_create_handler_registration(
         agent->key().c_str(), handle, view.data(), view.size(),
         HANDLER_CAN_GETANDGETNEXT | HANDLER_CAN_SET);

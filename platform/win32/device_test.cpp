@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
@@ -245,5 +252,288 @@ TEST_F(Devices, ManyShortLivedConnections) {
     ASSERT_TRUE(DeviceIoControl(h, kReverse, rec, 2, rec, 2, nullptr, nullptr));
     CloseHandle(h);
   }
+}
+
+// ---- the connection pool, against a bare server that counts what it sees
+
+// Speaks the device framing on dev/NAME, answering the input reversed, and
+// counts connections and whole requests read.
+class CountingServer {
+ public:
+  explicit CountingServer(const fs::path& path) {
+    listen_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path.c_str());
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 16) != 0)
+      throw std::runtime_error("cannot listen on " + path.string());
+    acceptor_ = std::thread([this] {
+      for (int c; (c = ::accept(listen_, nullptr, nullptr)) >= 0;) {
+        std::lock_guard lock(mutex_);
+        ++accepted_;
+        fds_.push_back(c);
+        threads_.emplace_back([this, c] { serve(c); });
+      }
+    });
+  }
+  ~CountingServer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    acceptor_.join();
+    ::close(listen_);
+    hangUpAll();
+  }
+  // Every connection is hung up, and gone, when this returns.
+  void hangUpAll() {
+    std::lock_guard lock(mutex_);
+    for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+    for (auto& t : threads_) t.join();
+    for (int fd : fds_) ::close(fd);
+    fds_.clear();
+    threads_.clear();
+  }
+  int accepted() {
+    std::lock_guard lock(mutex_);
+    return accepted_;
+  }
+  int requests() const { return requests_; }
+  std::atomic<bool> hangUpAfterRead{false};  // read a request, then close without answering
+
+ private:
+  static bool readAll(int fd, std::uint8_t* p, std::size_t n) {
+    for (ssize_t k; n > 0; p += k, n -= static_cast<std::size_t>(k))
+      if ((k = ::recv(fd, p, n, 0)) <= 0) return false;
+    return true;
+  }
+  void serve(int fd) {
+    for (;;) {
+      std::uint32_t h[4];
+      if (!readAll(fd, reinterpret_cast<std::uint8_t*>(h), sizeof h)) return;
+      std::vector<std::uint8_t> in(h[2]);
+      if (!readAll(fd, in.data(), in.size())) return;
+      ++requests_;
+      if (hangUpAfterRead) return ::shutdown(fd, SHUT_RDWR), void();
+      std::vector<std::uint8_t> out(in.rbegin(), in.rend());
+      if (out.size() > h[3]) out.resize(h[3]);
+      const std::uint32_t a[4] = {h[0], 1, static_cast<std::uint32_t>(out.size()), 0};
+      if (::send(fd, a, sizeof a, MSG_NOSIGNAL) != sizeof a ||
+          ::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()))
+        return;
+    }
+  }
+  int listen_ = -1;
+  std::thread acceptor_;
+  std::mutex mutex_;
+  int accepted_ = 0;
+  std::vector<int> fds_;
+  std::vector<std::thread> threads_;
+  std::atomic<int> requests_{0};
+};
+
+bool reverses(HANDLE h, std::uint8_t tag) {
+  std::uint8_t rec[3] = {tag, 2, 3};
+  DWORD got = 0;
+  return DeviceIoControl(h, kReverse, rec, 3, rec, 3, &got, nullptr) && got == 3 && rec[2] == tag;
+}
+
+class Pool : public Devices {
+ protected:
+  void SetUp() override {
+    Devices::SetUp();
+    fs::create_directories(root_ / "dev");
+    server_ = std::make_unique<CountingServer>(root_ / "dev" / "kr7140");
+  }
+  void TearDown() override {
+    server_.reset();
+    Devices::TearDown();
+  }
+  std::unique_ptr<CountingServer> server_;
+};
+
+TEST_F(Pool, OpenAndCloseReuseOneConnection) {
+  for (int i = 0; i < 50; ++i) {
+    HANDLE h = open("\\\\.\\kr7140");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(reverses(h, static_cast<std::uint8_t>(i)));
+    CloseHandle(h);
+  }
+  EXPECT_EQ(server_->accepted(), 1);
+  EXPECT_EQ(server_->requests(), 50);
+}
+
+TEST_F(Pool, HandlesOpenAtOnceNeverShareAConnection) {
+  HANDLE a = open("\\\\.\\kr7140"), b = open("\\\\.\\kr7140");
+  EXPECT_TRUE(reverses(a, 1));
+  EXPECT_TRUE(reverses(b, 2));
+  EXPECT_EQ(server_->accepted(), 2);
+  CloseHandle(a);
+  CloseHandle(b);
+  // Two threads opening, asking and closing at once: answers never cross,
+  // and the two pooled connections carry everything.
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        HANDLE h = open("\\\\.\\kr7140");
+        if (!reverses(h, static_cast<std::uint8_t>(t * 100 + i % 100))) ++wrong;
+        CloseHandle(h);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(server_->accepted(), 2);
+}
+
+TEST_F(Pool, AConnectionTheServerClosedIsReplaced) {
+  HANDLE h = open("\\\\.\\kr7140");
+  ASSERT_TRUE(reverses(h, 1));
+  CloseHandle(h);
+  server_->hangUpAll();  // while the connection waits in the pool
+  h = open("\\\\.\\kr7140");
+  EXPECT_TRUE(reverses(h, 2));
+  CloseHandle(h);
+  EXPECT_EQ(server_->accepted(), 2);
+  EXPECT_EQ(server_->requests(), 2);
+}
+
+// The server hangs up between the open that took a pooled connection and
+// the request: none of it was sent, so it goes once on a new connection.
+std::function<void()> beforeFirstSend;
+ssize_t hookedSend(int fd, const void* buf, std::size_t len) {
+  if (auto f = std::exchange(beforeFirstSend, nullptr)) f();
+  return ::send(fd, buf, len, MSG_NOSIGNAL);
+}
+
+TEST_F(Pool, ARequestIsSentAgainOnlyWhenNoneOfItWent) {
+  HANDLE h = open("\\\\.\\kr7140");
+  ASSERT_TRUE(reverses(h, 1));
+  CloseHandle(h);
+  win32::setSocketCalls({hookedSend, [](int fd, void* b, std::size_t n) { return ::recv(fd, b, n, 0); }});
+  h = open("\\\\.\\kr7140");
+  beforeFirstSend = [this] { server_->hangUpAll(); };
+  EXPECT_TRUE(reverses(h, 2));
+  CloseHandle(h);
+  EXPECT_EQ(server_->requests(), 2);
+  EXPECT_EQ(server_->accepted(), 2);
+
+  // Read by the server, then no answer: it may have acted, so the call
+  // fails and the request is not repeated.
+  server_->hangUpAfterRead = true;
+  h = open("\\\\.\\kr7140");
+  Buffer b;
+  std::uint8_t in[3] = {1, 2, 3};
+  EXPECT_FALSE(DeviceIoControl(h, kReverse, in, 3, b.bytes, 3, nullptr, nullptr));
+  EXPECT_TRUE(b.untouched());
+  CloseHandle(h);
+  EXPECT_EQ(server_->requests(), 3);
+  server_->hangUpAfterRead = false;
+  h = open("\\\\.\\kr7140");  // the broken connection was not pooled
+  EXPECT_TRUE(reverses(h, 4));
+  CloseHandle(h);
+  EXPECT_EQ(server_->accepted(), 3);
+}
+
+// ---- the server: clients that misbehave, one server per socket, modes
+
+int connectRaw(const std::string& path) {
+  int c = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  if (::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(c);
+    return -1;
+  }
+  return c;
+}
+
+// More clients stopped mid-frame than the server has threads, and one that
+// floods requests without reading an answer: four well-behaved clients are
+// still answered, each its own.
+TEST_F(Devices, ClientsThatStopMidFrameHarmNoOther) {
+  win32::DeviceServer server("kr7140", testDevice);
+  std::vector<int> stalled;
+  const std::uint32_t half[3] = {0x4F494450u, kReverse, 100};  // header cut short
+  for (int i = 0; i < 12; ++i) {
+    stalled.push_back(connectRaw(server.socketPath()));
+    ASSERT_GE(stalled.back(), 0);
+    const std::size_t cut = i % 2 ? sizeof half : 6;  // in the header, or before the body
+    ASSERT_EQ(::send(stalled.back(), half, cut, 0), static_cast<ssize_t>(cut));
+  }
+  int flood = connectRaw(server.socketPath());
+  ASSERT_GE(flood, 0);
+  std::thread flooder([flood] {
+    std::vector<std::uint8_t> frame(16 + 60000, 9);
+    const std::uint32_t head[4] = {0x4F494450u, kReverse, 60000, 60000};
+    std::memcpy(frame.data(), head, sizeof head);
+    for (int i = 0; i < 200; ++i)
+      if (::send(flood, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) break;  // blocks once full
+  });
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 4; ++t)
+    clients.emplace_back([&, t] {
+      HANDLE h = open("\\\\.\\kr7140");
+      for (int i = 0; i < 100; ++i)
+        if (!reverses(h, static_cast<std::uint8_t>(t * 50 + i % 50))) ++wrong;
+      CloseHandle(h);
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(wrong, 0);
+  ::shutdown(flood, SHUT_RDWR);  // frees the flooder's send
+  flooder.join();
+  ::close(flood);
+  for (int fd : stalled) ::close(fd);
+}
+
+TEST_F(Devices, OneServerPerSocket) {
+  fs::create_directories(root_ / "dev");
+  const fs::path path = root_ / "dev" / "kr7140";
+  {
+    win32::DeviceServer first("kr7140", testDevice);
+    try {
+      win32::DeviceServer second("kr7140", testDevice);
+      ADD_FAILURE() << "a second server started while the first answers";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), EADDRINUSE);
+      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    }
+    HANDLE h = open("\\\\.\\kr7140");  // the first still serves
+    EXPECT_TRUE(reverses(h, 7));
+    CloseHandle(h);
+  }
+  EXPECT_FALSE(fs::exists(path));  // a stopped server takes its name away
+
+  // A socket file nobody answers on, left by a server that died, is replaced.
+  int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::close(dead);
+  {
+    win32::DeviceServer server("kr7140", testDevice);
+    HANDLE h = open("\\\\.\\kr7140");
+    EXPECT_TRUE(reverses(h, 8));
+    CloseHandle(h);
+  }
+  // Anything else at the name is not ours: left alone, and no server.
+  std::ofstream(path) << "keep";
+  EXPECT_THROW(win32::DeviceServer("kr7140", testDevice), std::system_error);
+  EXPECT_TRUE(fs::is_regular_file(path));
+}
+
+// Owner-only whatever the umask, and nothing left under a temporary name.
+TEST_F(Devices, SocketsAreOwnerOnly) {
+  const mode_t old = ::umask(0);
+  {
+    win32::DeviceServer server("kr7140", testDevice);
+    ::umask(old);
+    EXPECT_EQ(fs::status(server.socketPath()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / "dev")) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"kr7140"});
+  }
+  ::umask(old);
 }
 }  // namespace

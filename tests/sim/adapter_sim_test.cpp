@@ -5,12 +5,15 @@
 // table once the registry binds the pseudo-adapters.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "tests/sim_answers.h"
 
 namespace fs = std::filesystem;
 
@@ -50,15 +54,11 @@ class AdapterSim : public ::testing::Test {
     // The program lands beside this test in <build>/bin.
     std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
     ASSERT_TRUE(fs::exists(program)) << program;
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl(program.c_str(), program.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Wait for the sockets (the program's start-up, not simulated time).
-    for (int i = 0; i < 500 && !fs::exists(root_ / "dev" / "kr7140.ctl"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(root_ / "dev" / "kr7140.ctl"));
+    program_ = program;
+    pid_ = start();
+    // Up when the driver answers (the program's start-up, not simulated time).
+    ASSERT_TRUE(sim_test::waitForDriver(root_, [this] { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }));
+    ASSERT_EQ(ctl("journal clear"), "ok");  // the tests count their own requests
   }
   void TearDown() override {
     if (pid_ > 0) {
@@ -99,7 +99,20 @@ class AdapterSim : public ::testing::Test {
 
   static bool send(HANDLE h, Rec& r) { return dai_req(h, r.b.data(), nullptr) == 0; }
 
+  // Under umask 000, so that the modes of its sockets are its own doing.
+  pid_t start(const fs::path& log = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      umask(0);
+      if (!log.empty() && !freopen(log.c_str(), "w", stderr)) _exit(127);
+      execl(program_.c_str(), program_.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+
   fs::path root_;
+  std::string program_;
   pid_t pid_ = -1;
 };
 
@@ -252,6 +265,39 @@ TEST_F(AdapterSim, TheTcpDeviceListsBoundPseudoAdaptersAndTheClients) {
   CloseHandle(tcp);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen), "Corventine ATM client1");
   EXPECT_EQ(e.if_adminstatus, 2u);
+}
+
+TEST_F(AdapterSim, OneSimulatorPerMachineFolder) {
+  for (const char* name : {"kr7140", "Tcp", "kr7140.ctl"})
+    EXPECT_EQ(fs::status(root_ / "dev" / name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+
+  // A second one stops at once, saying why, and the first serves on.
+  const fs::path log = root_ / "second.log";
+  pid_t second = start(log);
+  int st = -1;
+  for (int i = 0; i < 2000 && waitpid(second, &st, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (st == -1) kill(second, SIGKILL), waitpid(second, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("adapter-sim: another adapter-sim is already serving the machine folder " +
+                      root_.string()),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
+  EXPECT_TRUE(sim_test::driverAnswers(root_));
+
+  // One that died leaves its sockets; nobody answers on them, so the next
+  // one takes them over.
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  ASSERT_TRUE(fs::exists(root_ / "dev" / "kr7140.ctl"));
+  pid_ = start();
+  EXPECT_TRUE(sim_test::waitForDriver(root_, [this] { return waitpid(pid_, nullptr, WNOHANG) == 0; }));
+  EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The SNMP end-to-end fixture: processes, the machine folder, the daemon's
 // configuration and the managers' output. Readiness is polled with bounded
-// loops on the real processes (sockets appearing, a first answer).
+// loops on the real processes (a first answer, never a file or a fixed wait).
 #include "tests/snmp/snmp_fixture.h"
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "tests/sim_answers.h"
 
 extern char** environ;
 
@@ -215,8 +216,7 @@ void SnmpMachine::startSimulator(const std::vector<std::string>& args) {
   std::vector<std::string> argv{sim.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   sim_ = std::make_unique<Process>(argv, environment(), root_ / "adapter-sim.log");
-  if (!eventually([&] { return fs::exists(root_ / "dev" / "Tcp") || !sim_->running(); }) ||
-      !sim_->running())
+  if (!sim_test::waitForDriver(root_, [&] { return sim_->running(); }))
     throw std::runtime_error("adapter-sim did not start: " + readFile(root_ / "adapter-sim.log"));
 }
 

@@ -175,7 +175,10 @@ void DLecPvcDLG::fillLists() {
 }
 
 void DLecPvcDLG::hideForMode() {
-  if (!pvcOnly_) defaultBox_->disable();
+  if (!pvcOnly_) {
+    defaultBox_->setCheck(false);
+    defaultBox_->disable();
+  }
   if (mode_ == SVC_DEFAULTS) {
     macEdit_->hide();
     macShown_->show();
@@ -272,7 +275,8 @@ void DLecPvcDLG::store() {
   encap_->store();
   rec.Encap = encapButton_ == IDC_LLC_SNAP ? 1 : 0;
   rec.Bcast = broadcastBox_->check() ? 1 : 0;
-  rec.Default = defaultBox_->check() ? 1 : 0;
+  // A greyed box is not the user's choice: it never makes a PVC the default.
+  rec.Default = defaultBox_->isEnabled() && defaultBox_->check() ? 1 : 0;
   service_->store();
   t.Srv_Cls = serviceIndex_ + 2;
   t.PCR = rates_[PCR].cells;

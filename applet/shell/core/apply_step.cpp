@@ -87,7 +87,28 @@ std::string redundantLinkMessage(const PhyXferBuffer& w, const PhyXferBuffer& s)
   return head + "Backup Board changed to Adapter " + std::to_string(w.backupAdapter + 1) + "." + tail;
 }
 
+template <class List>
+bool listsDiffer(const List& a, const List& b) {
+  if (a.entries() != b.entries()) return true;
+  for (std::size_t k = 0; k < a.entries(); ++k)
+    if (!(a.at(k) == b.at(k))) return true;
+  return false;
+}
+
 }  // namespace
+
+bool changedBySetup(const XferBuffers& w, const XferBuffers& s) {
+  if (phyDiffers(w.phy, s.phy) || w.sig.enabled != s.sig.enabled || sigOtherDiffers(w.sig, s.sig) ||
+      lecsDiffers(w.lecs, s.lecs) || !(w.ip1577 == s.ip1577) || listsDiffer(w.ip1577.pvcs, s.ip1577.pvcs))
+    return true;
+  for (int i = 0; i < MAX_CLIENTS; ++i) {
+    if (lecDiffers(w.lec[i], s.lec[i]) || w.lec[i].defaultPvc != s.lec[i].defaultPvc ||
+        listsDiffer(w.lec[i].pvcs, s.lec[i].pvcs))
+      return true;
+    if (lesDiffers(w.les[i], s.les[i]) || listsDiffer(w.les[i].clients, s.les[i].clients)) return true;
+  }
+  return false;
+}
 
 // ------------------------------------------------------------- the six parts
 
@@ -127,6 +148,9 @@ void ApplyStep::applySignalling(int a) {
   if (w.enabled == 0) {
     MessageBoxA(c_.owner, "Signalling successfully changed!\n", "Information", kWarning);
     request.portDisableEnable(2);
+  } else if (enableIsDiff) {
+    // The configuration alone leaves a disabled port disabled.
+    request.portDisableEnable(1);
   }
   if (!sigIlmiDiffers(w, s)) return;
   // The clients registered under the old ILMI settings: take them down and
@@ -305,6 +329,8 @@ void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, 
   appletLog << " w> WriteRoutedPVCs(" << a << ") to plconf" << std::endl;
   appletLog << " w> WriteBridgedPVCs(" << a << ") to plconf" << std::endl;
   appletLog << " w> WriteMappedClients(" << a << ") to plconf" << std::endl;
+  // The files are named as OK would name them, or a restart finds none.
+  pdf->WriteSideFileNames(a);
   pdf->WriteRoutedPVCs(a);
   pdf->WriteBridgedPVCs(a);
   pdf->WriteMappedClients(a);

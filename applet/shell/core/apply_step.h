@@ -52,6 +52,11 @@ class ApplyStep {
   bool ownOpen_ = false;
 };
 
+// Whether the notebook changed anything of the adapter: a part the apply
+// step compares, or a PVC list or ELAN-client mapping the pages sent. Taken
+// before the apply step, which may clear the snapshot's enabled fields.
+bool changedBySetup(const XferBuffers& working, const XferBuffers& snapshot);
+
 // After an accepted Setup and applyAdapter: the registry values of every
 // adapter, adapter a's sections and side files, then the interrupt settings.
 void writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf);

@@ -52,6 +52,56 @@ TEST_F(Fields, TypingIntoAnIpFieldAndStoringIt) {
   EXPECT_EQ(bound, "1.2..");
 }
 
+// What the user selects with the keyboard is replaced by what is typed next,
+// as in any edit.
+TEST_F(Fields, TypingOverASelectionReplacesIt) {
+  const char* const kMac =
+      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
+  enum Select { CtrlA, ShiftEndFromStart, ShiftHomeFromEnd };
+  const struct {
+    const char* picture;
+    std::uint32_t style;
+    const char* bound;
+    Select select;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {kIp, FMT_PLACEHOLDERS, "192.168.1.2", CtrlA, "10.3.0.9", "10_.3__.0__.9__"},
+      {kIp, 0x280000, "192.168.100.200", CtrlA, "10.3.0.9", "10_.3__.0__.9__"},
+      {kIp, FMT_PLACEHOLDERS, "192.168.1.2", ShiftEndFromStart, "7", "7__.___.___.___"},
+      {kIp, FMT_PLACEHOLDERS, "192.168.1.2", ShiftHomeFromEnd, "10.3.0.9", "10_.3__.0__.9__"},
+      {kMac, 0, "00:60:8c:01:02:03", CtrlA, "aabb", "aa:bb::::"},  // compact: literals stay
+  };
+  int id = kFirst;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bound) + " typed " + c.typed);
+    std::string bound = c.bound;
+    auto* f = new zStringEdit(&dlg, id, &bound, c.picture, c.style);
+    QWidget* w = item(id);
+    h.focus(w);
+    switch (c.select) {
+      case CtrlA: h.key(w, Qt::Key_A, Qt::ControlModifier, "\x01"); break;
+      case ShiftEndFromStart:
+        f->setCaret(0);
+        h.key(w, Qt::Key_End, Qt::ShiftModifier);
+        break;
+      case ShiftHomeFromEnd:
+        f->setCaret(static_cast<int>(f->text().size()));
+        h.key(w, Qt::Key_Home, Qt::ShiftModifier);
+        break;
+    }
+    int s = 0, e = 0;
+    f->selection(s, e);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, static_cast<int>(f->text().size()));
+    h.type(w, c.typed);
+    EXPECT_EQ(f->text(), c.shown);
+    EXPECT_TRUE(boxes.shown().empty());
+    id = id == kFirst ? kSecond : kFirst;  // a fresh item for the next case
+    delete f;
+  }
+}
+
 TEST_F(Fields, EscapePostsCancelAndDeleteKeyDeletes) {
   std::string bound = "00:60:8c:01:02:03";
   auto* mac = new zStringEdit(&dlg, kFirst,
@@ -84,6 +134,19 @@ TEST_F(Fields, ClipboardKeysGoThroughTheFormatter) {
   h.key(item(kFirst), Qt::Key_X, Qt::ControlModifier, "\x18");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "00");
   EXPECT_EQ(mac->text(), "60:8c:01:02:03:__");
+}
+
+// The clipboard keys swallow only their own character, not the next key's:
+// a separator typed right after a paste reaches the formatter.
+TEST_F(Fields, TheKeyAfterAPasteIsTyped) {
+  std::string bound;
+  auto* ip = new zStringEdit(&dlg, kFirst, &bound, kIp, FMT_PLACEHOLDERS);
+  h.focus(item(kFirst));
+  QGuiApplication::clipboard()->setText("10");
+  h.key(item(kFirst), Qt::Key_V, Qt::ControlModifier, "\x16");
+  EXPECT_EQ(ip->text(), "10_.___.___.___");
+  h.type(item(kFirst), ".3");
+  EXPECT_EQ(ip->text(), "10_.3__.___.___");
 }
 
 TEST_F(Fields, NumberFieldLoadsValidatesAndStores) {

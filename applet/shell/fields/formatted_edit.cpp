@@ -72,6 +72,11 @@ int zFormattedEdit::onKeyDown(const zKeyEvt& k) {
     paste();
   } else if (k.ctrl && k.key == 'X') {
     cut();
+  } else if (k.ctrl && k.key == 'A') {
+    // Select all, so that what is typed next replaces the whole text; its
+    // character would otherwise reach the formatter and be dropped.
+    setSelection(0, kWholeText);
+    return 1;
   } else if (k.key == kit::VK_DELETE) {
     if (k.shift) copy();
     int s = 0, e = 0;

@@ -73,9 +73,12 @@ DGlobalDlgConnectPG::DGlobalDlgConnectPG(zNotebookDialog* notebook)
       ptToMpt_(atmDevices.sigGlobal.PtToMpt),
       endPtsOnPtToMpt_(atmDevices.sigGlobal.EndPtsOnptTompt) {
   new zGroupBox3d(this, IDC_GLOBAL_GROUP);
-  new GlobalLimitEdit(this, IDC_GLOBAL_PT_TO_PT, &ptToPt_, "####");
-  new GlobalLimitEdit(this, IDC_GLOBAL_PT_TO_MPT, &ptToMpt_, "####");
-  new GlobalLimitEdit(this, IDC_GLOBAL_END_PTS, &endPtsOnPtToMpt_, "####");
+  // Ten digit positions hold any 32-bit limit: a four-digit format would cut
+  // 12345 to 1234, and nobody can edit these fields to see the rest.
+  constexpr const char* kLimitFormat = "##########";
+  new GlobalLimitEdit(this, IDC_GLOBAL_PT_TO_PT, &ptToPt_, kLimitFormat);
+  new GlobalLimitEdit(this, IDC_GLOBAL_PT_TO_MPT, &ptToMpt_, kLimitFormat);
+  new GlobalLimitEdit(this, IDC_GLOBAL_END_PTS, &endPtsOnPtToMpt_, kLimitFormat);
 }
 
 // --------------------------------------------------------- Debugging page

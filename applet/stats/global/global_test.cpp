@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTabBar>
 #include <cstring>
@@ -277,10 +278,18 @@ TEST_F(GlobalSettings, ConnectionLimitsAreShownAndNeverWritten) {
          sigGlobalCfg_s g;
          g.PtToPt = 2048;
          g.PtToMpt = 0;
-         g.EndPtsOnptTompt = 12345;  // the field has four digit positions
+         g.EndPtsOnptTompt = 12345;  // read-only: shown whole, never cut
          return g;
        }(),
-       {"2048", "0", "1234"}},
+       {"2048", "0", "12345"}},
+      {[] {
+         sigGlobalCfg_s g;
+         g.PtToPt = 4294967295u;
+         g.PtToMpt = 100000;
+         g.EndPtsOnptTompt = 1;
+         return g;
+       }(),
+       {"4294967295", "100000", "1"}},
   };
   const int ids[3] = {IDC_GLOBAL_PT_TO_PT, IDC_GLOBAL_PT_TO_MPT, IDC_GLOBAL_END_PTS};
   for (const auto& c : cases) {
@@ -290,6 +299,9 @@ TEST_F(GlobalSettings, ConnectionLimitsAreShownAndNeverWritten) {
                 for (int i = 0; i < 3; ++i) {
                   EXPECT_EQ(shown(nb.connectPage(), ids[i]), c.shown[i]);
                   QWidget* field = item(nb.connectPage(), ids[i]);
+                  // All its digits in sight: the text, the edit's margins and frame fit.
+                  EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(c.shown[i]) + 8, field->width())
+                      << c.shown[i];
                   h.focus(field);
                   h.type(field, "9");
                   EXPECT_EQ(shown(nb.connectPage(), ids[i]), c.shown[i]);

@@ -16,17 +16,23 @@
 
 namespace fs = std::filesystem;
 
-const char kDemoPlconf[] =
-    "[Adapter0\n\t[RedundantLink0\n\t\tRLPrimary = 1\n\t\tRLBackup = 1\n\t\tRLAutoSwitch = 1\n\t]\n]\n"
-    "[Adapter1\n\t[RedundantLink0\n\t\tRLPrimary = 0\n\t\tRLBackup = -1\n\t\tRLAutoSwitch = 0\n\t]\n]\n"
-    "[Adapter2\n\tFraming = 1\n]\n";
+void installDemoConfig(const std::filesystem::path& atmFolder) {
+  for (const auto& e : fs::directory_iterator(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo-atm")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ofstream out(atmFolder / e.path().filename(), std::ios::binary);
+    for (char c; in.get(c);) {
+      if (c == '\n') out.put('\r');
+      out.put(c);
+    }
+  }
+}
 
 void AppletMachine::SetUp() {
   GuiTest::SetUp();
   const fs::path atm = root_ / "c/WINNT/system32/drivers/etc/atm";
   fs::create_directories(atm);
   fs::create_directories(root_ / "dev");
-  std::ofstream(atm / "plconf") << kDemoPlconf;
+  installDemoConfig(atm);
   win32::registry::useInMemory();
   std::string error;
   ASSERT_TRUE(win32::regfile::importFile(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo.reg", &error)) << error;

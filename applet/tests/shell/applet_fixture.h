@@ -1,9 +1,11 @@
 // A machine folder for the applet's tests: the applet's window fixture with
-// the demo registry and a plconf that gives the demo's redundant pair its
-// roles, and (when asked) the simulated driver served on the device socket.
+// the demo registry and the demo configuration that matches the simulator's
+// demo scenario, and (when asked) the simulated driver served on the device
+// socket.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,5 +30,6 @@ class AppletMachine : public GuiTest {
   std::unique_ptr<win32::DeviceServer> server_;
 };
 
-// The plconf the demo runs with.
-extern const char kDemoPlconf[];
+// The demo's configuration files (machine/demo-atm, as make-machine installs
+// them for the demo seed) into a drivers\etc\atm folder.
+void installDemoConfig(const std::filesystem::path& atmFolder);

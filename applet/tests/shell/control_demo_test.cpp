@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include "tests/sim_answers.h"
 
 namespace fs = std::filesystem;
 
@@ -61,9 +62,7 @@ class ControlDemo : public ::testing::Test {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 200 && !fs::exists(machine_ / "dev/kr7140"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(machine_ / "dev/kr7140"));
+    ASSERT_TRUE(sim_test::waitForDriver(machine_, [this] { return ::waitpid(sim_, nullptr, WNOHANG) == 0; }));
   }
   void TearDown() override {
     if (sim_ > 0) {

@@ -292,3 +292,23 @@ TEST_F(AppletMachine, StatsOpensTheStatisticsNotebookWithEveryPage) {
   EXPECT_EQ(tabs, (std::vector<std::string>{"Signalling", "AAL5", "LEC", "MPOA", "CIP"}));
   EXPECT_EQ(h.unscriptedModals(), 0);
 }
+
+// Close takes the window tree down with every statistics notebook still
+// open in it; each notebook and its pages must go once, and cleanly.
+TEST_F(AppletMachine, CloseWithStatisticsNotebooksOpenEndsCleanly) {
+  startDriver();
+  for (int open : {1, 3}) {
+    SCOPED_TRACE(std::to_string(open) + " notebooks");
+    auto d = openMainDialog();
+    for (int i = 0; i < open; ++i) h.click(h.find(d.get(), IDC_MAIN_STATS));
+    h.processEvents();
+    h.step(12);  // the pages' timers have ticked
+    ASSERT_EQ(statsNotebookTabs().size(), 5u);
+    h.click(h.find(d.get(), IDC_MAIN_CLOSE));
+    h.processEvents();
+    d.reset();
+    h.processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+  }
+  EXPECT_EQ(h.unscriptedModals(), 0);
+}

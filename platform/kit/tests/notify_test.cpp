@@ -36,8 +36,8 @@ TEST_F(Controls, CodeSettersAreSilentExceptEditTextAndCurrentCell) {
   auto* list = new zListBox(&dlg, IDC_LIST);
   auto* tab = new zTabCtrl(&dlg, IDC_TABS);
   auto* radio = new zRadioController(&dlg, {IDC_RADIO1, IDC_RADIO2});
-  zTableSmallModel model(2, 2);
-  auto* grid = new zTable(&dlg, IDC_GRID, &model);
+  // The dialog outlives this body, so the grid owns its model.
+  auto* grid = new zTable(&dlg, IDC_GRID, new zTableSmallModel(2, 2), true);
   edit->on_change = [&] { ++edits; };
   check->on_click = [&] { ++checks; };
   combo->on_select = [&] { ++combos; };

@@ -3,6 +3,9 @@
 // sizes, text extent in the grid font, and the current cell.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include "kit_test.h"
 #include "platform/kit/font.h"
 #include "platform/kit/harness.h"
@@ -107,6 +110,33 @@ TEST(TableView, OnlyVisibleRowsArePaintedAndScrolling) {
   h.processEvents();
   EXPECT_FALSE(Harness::isBlank(Harness::grab(t.widget())));
   EXPECT_EQ(t.cellAt(t.cellRect({2, 1}).center()), (zTableCellPos{2, 1}));
+}
+// A refresh rewrites cells by the thousand; the grid lays itself out once
+// for all of them when the event loop runs, and then shows every change.
+TEST(TableView, ABatchOfCellChangesIsOneRelayout) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  zTableSmallModel m(3, 10);
+  zTable t(&dlg, IDC_GRID, &m);
+  dlg.show();
+  h.processEvents();
+  const int before = t.layouts();
+  m.resize(3, 900);
+  for (int r = 1; r <= 900; ++r) {
+    m.setText({1, r}, std::to_string(r));
+    m.setText({2, r}, "x");
+  }
+  h.processEvents();
+  EXPECT_EQ(t.layouts(), before + 1);
+  // The scroll range reaches the new last row, and it is painted there.
+  auto* area = static_cast<QAbstractScrollArea*>(t.widget());
+  QScrollBar* bar = area->verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), 901 * t.rowHeight(1) - area->viewport()->height());
+  bar->setValue(bar->maximum());
+  h.processEvents();
+  const QRect last = t.cellRect({1, 900});
+  EXPECT_EQ(t.cellAt(last.center()), (zTableCellPos{1, 900}));
+  EXPECT_FALSE(Harness::isBlank(Harness::grab(t.widget()).copy(last.adjusted(1, 1, -2, -2))));
 }
 }  // namespace
 

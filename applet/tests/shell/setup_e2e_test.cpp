@@ -1,0 +1,375 @@
+// Setup end to end on the demo machine: the main dialog's own Setup button
+// opens the real notebook over the simulated driver (in process, on the
+// device socket); the test changes one thing on a page as a user would and
+// presses OK or Cancel, then checks the configuration requests the driver
+// received and what plconf and its side files hold afterwards.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "applet/config/driver_pdf_edit.h"
+#include "dai/dai_api.h"
+#include "applet/resources/pelora_ids.h"
+#include "applet/setup/cip_ids.h"
+#include "applet/setup/config_dlg.h"
+#include "applet/setup/dialogs/dialogs_ids.h"
+#include "applet/setup/lan_servers_ids.h"
+#include "applet/setup/lec_pg_ids.h"
+#include "applet/setup/setup_ids.h"
+#include "applet/base/globals.h"
+#include "applet/shell/shell_globals.h"
+#include "applet/tests/shell/applet_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using kit::test::Harness;
+
+// The configuration requests, by name; queries are not listed.
+const std::pair<dai_kind, const char*> kConfigKinds[] = {
+    {LEC_INIT, "LEC_INIT"},       {LEC_DISABLE, "LEC_DISABLE"},   {BRDG_PVCADD, "BRDG_PVCADD"},
+    {BRDG_DFLT_PVCADD, "BRDG_DFLT_PVCADD"}, {BRDG_PVCDEL, "BRDG_PVCDEL"}, {set_ENHANCED, "set_ENHANCED"},
+    {LES_ENABLE, "LES_ENABLE"},   {LES_DISABLE, "LES_DISABLE"},   {LECS_ENABLE, "LECS_ENABLE"},
+    {LECS_DISABLE, "LECS_DISABLE"}, {LECS_SET_ADDR, "LECS_SET_ADDR"}, {LECS_DEL_ADDR, "LECS_DEL_ADDR"},
+    {LECS_GO, "LECS_GO"},         {DaiSigPortCfg, "DaiSigPortCfg"}, {DaiSigPortDisableEnable, "DaiSigPortDisableEnable"},
+    {IPATM_INIT, "IPATM_INIT"},   {IPATM_DISABLE, "IPATM_DISABLE"}, {IP1577_PVCADD, "IPATM_PVCADD"},
+    {IP1577_PVCDEL, "IPATM_PVCDEL"}, {SET_SUNI_FRAMING, "SET_SUNI_FRAMING"}, {SET_VPI, "SET_VPI"},
+    {SET_RLS, "SET_RLS"},         {SET_BRDS_MACADDR, "SET_BRDS_MACADDR"},
+};
+
+// plconf as "section/key" -> value, and each side file whole.
+using Keys = std::map<std::string, std::string>;
+
+Keys keysOf(const std::string& text) {
+  Keys keys;
+  std::vector<std::string> path;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t start = line.find_first_not_of('\t');
+    if (start == std::string::npos) continue;
+    line = line.substr(start);
+    if (line[0] == '[') {
+      path.push_back(line.substr(1));
+    } else if (line[0] == ']') {
+      if (!path.empty()) path.pop_back();
+    } else if (const std::size_t eq = line.find('='); eq != std::string::npos) {
+      std::string key = line.substr(0, line.find_first_of("\t ="));
+      std::string value = eq + 1 < line.size() ? line.substr(eq + 2) : "";
+      std::string section;
+      for (const std::string& p : path) section += "/" + p;
+      keys[section + "/" + key] = value;
+    }
+  }
+  return keys;
+}
+
+class SetupEndToEnd : public AppletMachine {
+ protected:
+  void SetUp() override {
+    AppletMachine::SetUp();
+    atm_ = fs::path(root_) / "c/WINNT/system32/drivers/etc/atm";
+    startDriver();
+  }
+  void TearDown() override {
+    EXPECT_EQ(h.pendingScripts(), 0);
+    AppletMachine::TearDown();
+  }
+
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(atm_)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      out[e.path().filename().string()] = s.str();
+    }
+    return out;
+  }
+
+  // The configuration requests the driver received since the last call.
+  std::vector<std::string> requests() {
+    std::vector<std::string> out;
+    for (const sim::JournalEntry& e : driver_->journal()) {
+      if (e.device != "kr7140" || e.in.size() < 16) continue;
+      const dai_kind k{static_cast<std::uint16_t>(e.in[0] | e.in[1] << 8),
+                       static_cast<std::uint16_t>(e.in[2] | e.in[3] << 8)};
+      for (const auto& [kind, name] : kConfigKinds)
+        if (kind == k) out.push_back(std::string(name) + "(" + std::to_string(e.in[4]) + "," +
+                                     std::to_string(e.in[5]) + ")");
+    }
+    driver_->clearJournal();
+    return out;
+  }
+
+  // Setup of the adapter on grid row `row`, the script run on the notebook,
+  // which then closes with OK or Cancel.
+  void setup(DMainDlg& d, int row, const std::function<void(DConfigDlg&)>& script, bool ok = true) {
+    h.selectCell(d.grid(), 3, row);
+    bool shown = false;
+    h.onNextModal([&](QWidget* w) {
+      shown = true;
+      auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+      ASSERT_NE(nb, nullptr);
+      script(*nb);
+      nb->pressButton(ok ? zNotebookDialog::OkId : zNotebookDialog::CancelId);
+    });
+    h.click(h.find(&d, IDC_MAIN_SETUP));
+    ASSERT_TRUE(shown);
+  }
+
+ public:
+  // The user's actions on the notebook's pages.
+  template <class W>
+  static W* item(DConfigDlg& nb, DConfigDlg::Slot s, int id) {
+    return qobject_cast<W*>(Harness::find(nb.page(s), id));
+  }
+  void typeInto(DConfigDlg& nb, DConfigDlg::Slot s, int id, const std::string& text) {
+    auto* e = item<QLineEdit>(nb, s, id);
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    h.type(e, text);
+  }
+  void click(DConfigDlg& nb, DConfigDlg::Slot s, int id) {
+    QWidget* w = Harness::find(nb.page(s), id);
+    ASSERT_NE(w, nullptr);
+    h.click(w);
+  }
+  static void select(DConfigDlg& nb, DConfigDlg::Slot s, int id, int index) {
+    auto* c = item<QComboBox>(nb, s, id);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+  }
+  static void tab(DConfigDlg& nb, DConfigDlg::Slot s, int id, int index) {
+    item<QTabBar>(nb, s, id)->setCurrentIndex(index);
+  }
+
+ protected:
+  fs::path atm_;
+};
+
+// The keys whose values differ, with "before -> after"; the time of writing
+// and the driver's revision text are left out.
+std::map<std::string, std::string> changedKeys(const std::string& before, const std::string& after) {
+  const Keys a = keysOf(before), b = keysOf(after);
+  std::map<std::string, std::string> out;
+  for (const auto& [k, v] : b)
+    if (k.rfind("/Pelora0/", 0) != 0 && (!a.count(k) || a.at(k) != v))
+      out[k] = (a.count(k) ? a.at(k) : "(none)") + " -> " + v;
+  for (const auto& [k, v] : a)
+    if (!b.count(k)) out[k] = v + " -> (none)";
+  return out;
+}
+
+struct Case {
+  const char* name;
+  int row;  // grid row: 1 adapter 1 (LAN emulation), 3 adapter 3 (classical IP)
+  std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+  std::vector<std::string> requests;
+  std::map<std::string, std::string> keys;  // plconf keys changed
+};
+
+TEST_F(SetupEndToEnd, EachPageChangeSendsExactlyItsRequestsAndWritesExactlyItsKeys) {
+  advancedSettingsFlag = 1;  // the LES and LECS pages too
+  const Case cases[] = {
+      {"1 VPI alone", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); },
+       {"SET_VPI(2,0)"},
+       {{"/Adapter2/VPI", "0 -> 5"}}},
+      {"2 classical IP on PVCs only", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::CIP, IDC_I1577_PVC_ONLY); },
+       {"IPATM_INIT(2,0)", "IPATM_PVCADD(2,0)"},
+       {{"/Adapter2/IP15770/Config", "0 -> 1"}}},
+      {"3 subnet mask", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::CIP, IDC_I1577_MASK, "255.255.255.0"); },
+       {"IPATM_INIT(2,0)", "IPATM_PVCADD(2,0)"},
+       {{"/Adapter2/IP15770/ServerIPMask0", "255.255.0.0 -> 255.255.255.0"}}},
+      {"4 ILMI address registration off", 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_ADDRESS_REG); },
+       {"DaiSigPortCfg(0,0)", "LEC_DISABLE(0,0)", "LEC_DISABLE(0,1)", "LEC_INIT(0,0)", "BRDG_PVCADD(0,0)",
+        "LEC_INIT(0,1)"},
+       {{"/Adapter0/Signalling0/AddressRegistration", "1 -> 0"},
+        {"/Adapter0/Signalling0/IlmiSection0/ILMIEnableAddressReg", "1 -> 0"}}},
+      {"5 second client's ELAN name", 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         tab(nb, DConfigDlg::LEC, IDC_LECPG_TABS, 1);
+         t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "marketing");
+       },
+       {"LEC_INIT(0,1)"},
+       {{"/Adapter0/LEC1/ElanName", "sales -> marketing"}}},
+      {"6 strict MTU on the LES", 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::LES, IDC_LES_STRICT_MTU); },
+       {"LES_DISABLE(0,0)", "LES_ENABLE(0,0)"},
+       {{"/Adapter0/LES0/MfsStrict", "0 -> 1"}}},
+      {"7 LECS Token Ring MTU", 1,
+       [](SetupEndToEnd&, DConfigDlg& nb) { select(nb, DConfigDlg::LECS, IDC_LECS_TR_MTU, 3); },
+       {"LECS_DISABLE(0,0)", "LECS_ENABLE(0,0)", "LECS_GO(0,0)", "LECS_SET_ADDR(0,0)", "LECS_SET_ADDR(0,0)"},
+       {{"/Adapter0/LECS0/TRMfs", "2 -> 4"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = openMainDialog();
+    const auto before = files();
+    requests();
+    setup(*d, c.row, [&](DConfigDlg& nb) { c.change(*this, nb); });
+    EXPECT_EQ(requests(), c.requests);
+    const auto after = files();
+    EXPECT_EQ(changedKeys(before.at("plconf"), after.at("plconf")), c.keys);
+    for (const auto& [name, text] : before) {
+      if (name == "plconf") continue;
+      EXPECT_EQ(after.count(name) ? after.at(name) : "(deleted)", text) << name;
+    }
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(h.unscriptedModals(), 0);
+    d.reset();
+    // The next case starts from the demo configuration again.
+    for (const auto& e : fs::directory_iterator(atm_)) fs::remove(e.path());
+    installDemoConfig(atm_);
+    static const auto fresh = std::make_unique<AtmDevices>();
+    atmDevices = *fresh;
+    driver_->reset();
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(SetupEndToEnd, OkWithoutAChangeSendsNothingAndLeavesTheFilesByteForByte) {
+  advancedSettingsFlag = 1;
+  auto d = openMainDialog();
+  const auto before = files();
+  requests();
+  // Every adapter, every page, every client and server tab looked at.
+  for (int row : {1, 2, 3}) {
+    SCOPED_TRACE(row);
+    setup(*d, row, [&](DConfigDlg& nb) {
+      if (nb.page(DConfigDlg::LEC)) {
+        for (int t : {1, 0}) tab(nb, DConfigDlg::LEC, IDC_LECPG_TABS, t);
+        for (int t : {1, 15, 0}) tab(nb, DConfigDlg::LES, IDC_LES_TABS, t);
+      }
+    });
+    EXPECT_EQ(requests(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(h.unscriptedModals(), 0);
+}
+
+bool portEnabled(sim::Driver& driver, int board) {
+  return driver.withModel([board](sim::Model& m) { return m.adapters[board].sig.portEnabled; });
+}
+
+TEST_F(SetupEndToEnd, SignallingTurnedOnAgainEndsWithTheDriversPortEnabled) {
+  auto d = openMainDialog();
+  requests();
+  auto toggle = [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_ENABLED); };
+  struct Step {
+    const char* name;
+    bool alsoPortDetect;
+    std::vector<std::string> requests;
+    bool enabled;
+  } steps[] = {
+      {"off", false, {"DaiSigPortDisableEnable(2,0)"}, false},
+      {"on alone", false, {"DaiSigPortDisableEnable(2,0)"}, true},
+      {"off", false, {"DaiSigPortDisableEnable(2,0)"}, false},
+      {"on with port change detection", true, {"DaiSigPortCfg(2,0)", "DaiSigPortDisableEnable(2,0)"}, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    setup(*d, 3, [&](DConfigDlg& nb) {
+      toggle(*this, nb);
+      if (s.alsoPortDetect) click(nb, DConfigDlg::Signalling, IDC_SIG_PORT_DETECT);
+    });
+    EXPECT_EQ(requests(), s.requests);
+    EXPECT_EQ(portEnabled(*driver_, 2), s.enabled);
+    EXPECT_EQ(atmDevices.sig[2].enabled, s.enabled ? 1 : 0);
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
+  advancedSettingsFlag = 1;
+  auto d = openMainDialog();
+  requests();
+  auto typeIn = [this](zWindow* dlg, int id, const std::string& text) {
+    auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, id));
+    ASSERT_NE(e, nullptr) << id;
+    e->selectAll();
+    h.type(e, text);
+  };
+  auto addPvc = [&](DConfigDlg& nb, const std::string& mac, const std::string& vci) {
+    h.onNextModal([&, mac, vci](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_LEC_MAC, mac);
+      typeIn(zWindow::of(w), IDC_VCI, vci);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
+  };
+  auto addClient = [&](DConfigDlg& nb, const std::string& esi) {
+    h.onNextModal([&, esi](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_ELAN_ESI, esi);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LES, IDC_LES_ADD);
+  };
+  setup(
+      *d, 1,
+      [&](DConfigDlg& nb) {
+        addPvc(nb, "00a03e300002", "121");  // the first client's list has its file
+        tab(nb, DConfigDlg::LEC, IDC_LECPG_TABS, 1);
+        addPvc(nb, "00a03e300003", "130");  // the second client's has none yet
+        addClient(nb, "00a03e40000200");    // the first server's table has its file
+        tab(nb, DConfigDlg::LES, IDC_LES_TABS, 1);
+        click(nb, DConfigDlg::LES, IDC_SRV_ENABLE);  // so that Add can be pressed; dropped by Cancel
+        addClient(nb, "00a03e40000300");    // the second server's has none yet
+      },
+      false);
+  EXPECT_EQ(requests(), (std::vector<std::string>{"BRDG_PVCADD(0,0)", "BRDG_PVCADD(0,1)", "LECS_SET_ADDR(0,0)",
+                                                   "LECS_SET_ADDR(0,1)"}));
+  EXPECT_EQ(h.unscriptedModals(), 0);
+
+  // A restart reads what was written: the driver's lists and the file's agree.
+  auto m = std::make_unique<AtmDevices>();
+  DriverPdfEdit(nullptr, false, *m).ReadPdf();
+  EXPECT_EQ(m->les[0][1].enabled, 0);
+  driver_->withModel([&](sim::Model& sm) {
+    const sim::Adapter& a = sm.adapters[0];
+    for (int i : {0, 1}) {
+      SCOPED_TRACE("client " + std::to_string(i));
+      std::vector<int> inDriver, inFile;
+      for (const sim::BridgedPvc& p : a.lec[i].pvcs) inDriver.push_back(p.vci);
+      for (const AtmBridgedPvc& p : m->lec[0][i].pvcs) inFile.push_back(p.VC);
+      std::sort(inDriver.begin(), inDriver.end());
+      std::sort(inFile.begin(), inFile.end());
+      EXPECT_EQ(inFile, inDriver);
+      EXPECT_EQ(inFile.size(), i == 0 ? 2u : 1u);
+    }
+    std::vector<std::string> inDriver, inFile;
+    for (const sim::LecsMapping& map : a.lecs.mappings) {
+      std::string key = std::to_string(map.les) + ":";
+      for (std::uint8_t b : map.esi) key += std::to_string(b) + ".";
+      inDriver.push_back(key);
+    }
+    for (int j = 0; j < MAX_CLIENTS; ++j)
+      for (const esiSelector& c : m->les[0][j].clients) {
+        std::string key = std::to_string(j) + ":";
+        for (std::uint8_t b : c.bytes) key += std::to_string(b) + ".";
+        inFile.push_back(key);
+      }
+    std::sort(inDriver.begin(), inDriver.end());
+    std::sort(inFile.begin(), inFile.end());
+    EXPECT_EQ(inFile, inDriver);
+    EXPECT_EQ(inFile.size(), 4u);
+  });
+}
+}  // namespace
