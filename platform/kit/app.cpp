@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/kit/look.h"
 #include "platform/kit/widgets_p.h"
 #include "platform/kit/window.h"
 
@@ -22,6 +23,7 @@ zApp* gApp = nullptr;
 
 struct ModalRun {
   QPointer<QWidget> window;
+  QPointer<QWidget> blocked;  // the owner's top-level window, which takes no input meanwhile
   QEventLoop* loop = nullptr;
   int result = 0;
   bool ended = false;
@@ -36,6 +38,38 @@ std::function<void(QWidget*)>& observer() {
 }
 kit::Cursor gCursor = kit::Cursor::Arrow;
 
+bool isInput(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: case QEvent::Shortcut: case QEvent::ContextMenu:
+    case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd:
+      return true;
+    case QEvent::Close:  // the window manager's close box, not code closing it
+      return e->spontaneous();
+    default:
+      return false;
+  }
+}
+
+// The owner of a modal run takes no input, as a disabled window would, yet
+// keeps drawing its controls as enabled: greying a whole dialog's labels
+// while a box is up would make them unreadable for nothing.
+class OwnerInputBlock : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!o->isWidgetType() || !isInput(e)) return false;
+    return kit::isBlockedByModal(static_cast<QWidget*>(o));
+  }
+};
+void watchOwners() {
+  static QPointer<QCoreApplication> watched;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || watched == app) return;
+  watched = app;
+  app->installEventFilter(new OwnerInputBlock);  // lives as long as the process
+}
+
 char gArg0[] = "pelora";
 char* gArgv[] = {gArg0, nullptr};
 int gArgc = 1;
@@ -49,9 +83,8 @@ int runModal(QWidget* window, QWidget* owner) {
   QEventLoop loop;
   run.loop = &loop;
   runs().push_back(&run);
-  QPointer<QWidget> top = owner ? owner->window() : nullptr;
-  bool wasEnabled = top && top->isEnabled();
-  if (top) top->setEnabled(false);
+  watchOwners();
+  if (owner && owner->window() != window) run.blocked = owner->window();
   window->setEnabled(true);
   window->show();
   window->raise();
@@ -63,7 +96,6 @@ int runModal(QWidget* window, QWidget* owner) {
   }
   if (!run.ended) loop.exec();
   runs().erase(std::remove(runs().begin(), runs().end(), &run), runs().end());
-  if (top && wasEnabled) top->setEnabled(true);
   if (window && !run.ended) window->hide();
   return run.result;
 }
@@ -81,6 +113,10 @@ void endModal(QWidget* window, int result) {
 
 bool isModal(const QWidget* window) {
   return std::any_of(runs().begin(), runs().end(), [&](ModalRun* r) { return r->window == window && !r->ended; });
+}
+bool isBlockedByModal(const QWidget* w) {
+  const QWidget* top = w ? w->window() : nullptr;
+  return top && std::any_of(runs().begin(), runs().end(), [&](ModalRun* r) { return r->blocked == top; });
 }
 int modalDepth() { return static_cast<int>(runs().size()); }
 void setModalObserver(std::function<void(QWidget*)> o) { observer() = std::move(o); }
@@ -135,6 +171,7 @@ int guiMessageBox(HWND owner, const std::string& text, const std::string& captio
   if (zWindow* z = zWindow::fromHandle(owner)) ownerWidget = z->widget();
   if (!ownerWidget) ownerWidget = QApplication::activeWindow();
 
+  ensureClassicLook();
   Frame box(ownerWidget, Qt::Dialog);
   box.setObjectName("kitMessageBox");
   box.setWindowTitle(QString::fromStdString(caption));

@@ -2,7 +2,8 @@
 // the GUI form of the platform's message boxes.
 // Usage: zApp::setInstance(std::make_unique... or new zApp(inst, 0, cmdLine, 5));
 // zApp::instance()->go() runs until quit(); kit::runModal nests dialogs,
-// notebooks and message boxes (their owner is disabled meanwhile).
+// notebooks and message boxes (their owner takes no input meanwhile, but
+// keeps drawing its controls as enabled).
 #pragma once
 #include <QWidget>
 #include <functional>
@@ -22,6 +23,8 @@ int guiMessageBox(HWND owner, const std::string& text, const std::string& captio
 int runModal(QWidget* window, QWidget* owner);
 void endModal(QWidget* window, int result);
 bool isModal(const QWidget* window);
+// Whether w's window owns a running modal run, so takes no input.
+bool isBlockedByModal(const QWidget* w);
 int modalDepth();
 // Called (queued, inside the new loop) whenever a modal run starts: the
 // test harness scripts dialogs and boxes through it.

@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <stdexcept>
 
+#include "platform/kit/look.h"
 #include "platform/kit/resources.h"
 #include "platform/kit/widgets_p.h"
 
@@ -51,7 +52,10 @@ void fire(const std::function<void()>& f) {
 
 zStaticText::zStaticText(zWindow* parent, int id) : zControl(parent, id) {}
 void zStaticText::setText(const std::string& t) {
-  if (auto* l = qobject_cast<QLabel*>(widget())) l->setText(q(t));
+  if (auto* l = qobject_cast<QLabel*>(widget())) {
+    l->setText(q(t));
+    kit::fitText(l);
+  }
 }
 std::string zStaticText::text() const {
   auto* l = qobject_cast<QLabel*>(widget());
@@ -60,7 +64,10 @@ std::string zStaticText::text() const {
 
 zGroupBox::zGroupBox(zWindow* parent, int id) : zControl(parent, id) { need<QGroupBox>(widget(), id, "a group box"); }
 void zGroupBox::setText(const std::string& t) {
-  if (auto* g = qobject_cast<QGroupBox*>(widget())) g->setTitle(q(t));
+  if (auto* g = qobject_cast<QGroupBox*>(widget())) {
+    g->setTitle(q(t));
+    kit::fitText(g);
+  }
 }
 std::string zGroupBox::text() const {
   auto* g = qobject_cast<QGroupBox*>(widget());
@@ -94,7 +101,10 @@ void zCheckBox::setCheck(bool on) {
 }
 bool zCheckBox::check() const { return box() && box()->isChecked(); }
 void zCheckBox::setText(const std::string& t) {
-  if (auto* b = box()) b->setText(q(t));
+  if (auto* b = box()) {
+    b->setText(q(t));
+    kit::fitText(b);
+  }
 }
 std::string zCheckBox::text() const { return box() ? s(box()->text()) : std::string(); }
 bool zCheckBox::store() {

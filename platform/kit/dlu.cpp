@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <cctype>
+#include <cmath>
 
 namespace kit {
 namespace {
@@ -42,6 +43,7 @@ QFont templateFont(const std::string& face, int points) {
 BaseUnits baseUnits(const QFont& f) {
   QFontMetrics m(f);
   int w = m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return {(w / 26 + 1) / 2, m.height()};
+  // A line of text as laid out takes the unrounded height, rounded up.
+  return {w / 52.0, static_cast<int>(std::ceil(QFontMetricsF(f).height()))};
 }
 }  // namespace kit

@@ -22,6 +22,7 @@
 
 #include "platform/kit/app.h"
 #include "platform/kit/dlu.h"
+#include "platform/kit/look.h"
 #include "platform/kit/resources.h"
 #include "platform/kit/widgets_p.h"
 
@@ -157,6 +158,7 @@ int zForm::dluX(int dlu) const { return kit::dluToPixelsX(dlu, {baseX_, baseY_})
 int zForm::dluY(int dlu) const { return kit::dluToPixelsY(dlu, {baseX_, baseY_}); }
 
 void zForm::buildItems(QWidget* host) {
+  kit::ensureClassicLook();
   host->setFont(kit::templateFont(res_->face, res_->points));
   host->resize(dluX(res_->cx), dluY(res_->cy));
   QButtonGroup* radios = nullptr;
@@ -190,6 +192,7 @@ void zForm::buildItems(QWidget* host) {
       });
     }
     if (it.id != -1 && it.id != 0xFFFF) items_[it.id] = w;
+    kit::fitText(w);
   }
   // Group frames are drawn behind the controls they frame.
   for (QWidget* f : frames) f->lower();

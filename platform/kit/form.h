@@ -60,7 +60,8 @@ class zForm : public zWindow {
   std::map<int, QWidget*> items_;
   std::vector<zControl*> controls_;
   std::map<int, std::function<int()>> handlers_;
-  int baseX_ = 6, baseY_ = 13;
+  double baseX_ = 6;
+  int baseY_ = 13;
 };
 
 // The base of dialog items: attaches to the item with the given id of the

@@ -67,6 +67,7 @@ void Harness::click(QWidget* w) {
 bool Harness::clickId(QWidget* window, int id) {
   QWidget* w = find(window, id);
   if (!w) return false;
+  if (kit::isBlockedByModal(w)) return true;  // the click is swallowed, as the user's would be
   if (auto* b = qobject_cast<QAbstractButton*>(w); b && !dynamic_cast<kit::BitmapButton*>(w)) b->click();
   else click(w);
   return true;

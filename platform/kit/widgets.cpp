@@ -29,6 +29,41 @@ void Frame::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
+namespace {
+// The bitmap with every pixel but its background (the colour of its top-left
+// pixel, as transparent bitmaps have it) passed through f.
+QPixmap recoloured(const QPixmap& bitmap, QRgb (*f)(QRgb)) {
+  QImage img = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRgb background = img.pixel(0, 0);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (line[x] != background) line[x] = f(line[x]);
+  }
+  return QPixmap::fromImage(img);
+}
+// Unlit: the same hue at a third of its brightness, clearly off.
+QRgb darkened(QRgb c) { return qRgba(qRed(c) * 3 / 10, qGreen(c) * 3 / 10, qBlue(c) * 3 / 10, qAlpha(c)); }
+// Greyed: no colour, its shading kept but squeezed into the light greys.
+QRgb faded(QRgb c) {
+  const int g = 96 + qGray(c) / 2;
+  return qRgba(g, g, g, qAlpha(c));
+}
+}  // namespace
+
+const QPixmap& BitmapButton::shownBitmap() {
+  if (bitmap_.isNull()) return bitmap_;
+  if (!isEnabled()) {
+    if (greyed_.isNull()) greyed_ = recoloured(bitmap_, faded);
+    return greyed_;
+  }
+  if (hasCheckState_ && !pressedLook_ && !isDown()) {
+    if (unlit_.isNull()) unlit_ = recoloured(bitmap_, darkened);
+    return unlit_;
+  }
+  return bitmap_;
+}
+
 void BitmapButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QStyleOptionButton opt;
@@ -39,9 +74,8 @@ void BitmapButton::paintEvent(QPaintEvent*) {
   QRect r = rect().adjusted(3, 3, -3, -3);
   if (pressed) r.translate(1, 1);
   int x = r.left();
-  if (!bitmap_.isNull()) {
-    QPixmap pm = bitmap_;
-    if (!isEnabled()) pm = style()->generatedIconPixmap(QIcon::Disabled, bitmap_, &opt);
+  const QPixmap& pm = shownBitmap();
+  if (!pm.isNull()) {
     int y = r.top() + (r.height() - pm.height()) / 2;
     p.drawPixmap(x, y, pm);
     x += pm.width() + 2;

@@ -65,16 +65,21 @@ class LineEdit : public QLineEdit {
 };
 
 // A button showing a bitmap and a text; drawn pressed while down or checked.
+// One that has been given a check state is a lamp with three looks: lit
+// (enabled, checked: the bitmap), unlit (enabled, unchecked: the bitmap
+// darkened) and greyed (disabled: the bitmap without colour, faded).
 class BitmapButton : public QAbstractButton {
  public:
   explicit BitmapButton(QWidget* parent) : QAbstractButton(parent) {}
   void setBitmap(const QPixmap& p) {
     bitmap_ = p;
+    unlit_ = greyed_ = QPixmap();
     update();
   }
   const QPixmap& bitmap() const { return bitmap_; }
   void setPressedLook(bool on) {
     pressedLook_ = on;
+    hasCheckState_ = true;
     update();
   }
   bool pressedLook() const { return pressedLook_; }
@@ -87,8 +92,10 @@ class BitmapButton : public QAbstractButton {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  QPixmap bitmap_;
+  const QPixmap& shownBitmap();
+  QPixmap bitmap_, unlit_, greyed_;
   bool pressedLook_ = false;
+  bool hasCheckState_ = false;
 };
 
 // The grid's surface; zTable paints it and answers its input.

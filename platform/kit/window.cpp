@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/kit/look.h"
 #include "platform/kit/timer.h"
 #include "platform/kit/widgets_p.h"
 
@@ -107,19 +108,25 @@ void zWindow::setBackColor(zColor c) {
   QPalette p = widget_->palette();
   QColor q(c.r, c.g, c.b);
   p.setColor(QPalette::Window, q);
-  p.setColor(QPalette::Base, q);
-  p.setColor(QPalette::Button, q);
+  // A greyed field shows the face grey whatever colour it has while enabled,
+  // so a white edit or list does not look editable when it is not.
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::Base, q);
+    p.setColor(group, QPalette::Button, q);
+  }
+  p.setColor(QPalette::Disabled, QPalette::Base, kit::kFaceGrey);
+  p.setColor(QPalette::Disabled, QPalette::Button, kit::kFaceGrey);
   widget_->setPalette(p);
   widget_->setAutoFillBackground(true);
 }
 
+// Greyed text keeps the greyed colour: only the enabled groups take it.
 void zWindow::setTextColor(zColor c) {
   if (!widget_) return;
   QPalette p = widget_->palette();
   QColor q(c.r, c.g, c.b);
-  p.setColor(QPalette::WindowText, q);
-  p.setColor(QPalette::Text, q);
-  p.setColor(QPalette::ButtonText, q);
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(group, role, q);
   widget_->setPalette(p);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFontInfo>
+#include <cmath>
 #include <cstring>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,22 +30,24 @@ TEST(Layout, ItemsSitAtTheirDialogUnitsInTheTemplateFont) {
   // Liberation Sans carries Arial's metrics: about 5 by 13 pixels, as Windows
   // gives Arial 8 (base units 5 and 13... 14 depending on rounding).
   EXPECT_GE(b.x, 5);
-  EXPECT_LE(b.x, 6);
+  EXPECT_LE(b.x, 7);
   EXPECT_GE(b.y, 12);
   EXPECT_LE(b.y, 14);
 
   zFormDialog dlg(nullptr, 200);
-  EXPECT_EQ(dlg.widget()->size(), QSize((100 * b.x + 2) / 4, (50 * b.y + 4) / 8));
+  // x keeps the fraction of the mean width: 52 letters of 333 pixels make 6.4.
+  auto px = [&](int dlu) { return static_cast<int>(std::lround(dlu * b.x / 4)); };
+  EXPECT_EQ(dlg.widget()->size(), QSize(px(100), (50 * b.y + 4) / 8));
   QWidget* label = Harness::find(&dlg, 201);
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->geometry(), QRect((7 * b.x + 2) / 4, (9 * b.y + 4) / 8, (40 * b.x + 2) / 4, (8 * b.y + 4) / 8));
+  EXPECT_EQ(label->geometry(), QRect(px(7), (9 * b.y + 4) / 8, px(40), (8 * b.y + 4) / 8));
   auto* right = qobject_cast<QLabel*>(Harness::find(&dlg, 202));
   ASSERT_NE(right, nullptr);
   EXPECT_TRUE(right->alignment() & Qt::AlignRight);
   auto* edit = qobject_cast<QLineEdit*>(Harness::find(&dlg, 203));
   ASSERT_NE(edit, nullptr);
   EXPECT_TRUE(edit->isReadOnly());
-  EXPECT_EQ(edit->width(), (86 * b.x + 2) / 4);
+  EXPECT_EQ(edit->width(), px(86));
   EXPECT_EQ(dlg.caption(), "Layout");
 }
 

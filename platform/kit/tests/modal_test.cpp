@@ -14,34 +14,40 @@
 namespace {
 using kit::test::Harness;
 
-TEST(Modal, DialogAndBoxNestWithTheirOwnersDisabled) {
+TEST(Modal, DialogAndBoxNestWithTheirOwnersBlocked) {
   Harness& h = Harness::instance();
   zFormDialog main(nullptr, IDD_CONTROLS);
   main.show();
   zFormDialog inner(&main, 200);
   int boxAnswer = 0;
-  bool mainDisabledInside = false, innerDisabledUnderBox = false;
+  bool mainBlockedInside = false, innerBlockedUnderBox = false;
+  int pushes = 0;
+  main.setCommandHandler(IDC_PUSH, [&] { return ++pushes; });
   int depthInBox = 0;
   h.onNextModal([&](QWidget* w) {
     EXPECT_EQ(w, inner.widget());
-    mainDisabledInside = !main.widget()->isEnabled();
+    h.clickId(main.widget(), IDC_PUSH);
+    mainBlockedInside = pushes == 0;
     boxAnswer = kit::guiMessageBox(inner.handle(), "Really?", "Notice", MB_YESNO | MB_ICONQUESTION);
     inner.endDlg(0);
   });
   h.onNextModal([&](QWidget* box) {
     depthInBox = kit::modalDepth();
-    innerDisabledUnderBox = !inner.widget()->isEnabled();
+    h.key(inner.widget(), Qt::Key_Escape);  // would end it, were it not blocked
+    innerBlockedUnderBox = kit::isModal(inner.widget());
     EXPECT_TRUE(Harness::isMessageBox(box));
     EXPECT_EQ(Harness::boxText(box), "Really?");
     EXPECT_EQ(Harness::caption(box), "Notice");
     h.clickId(box, IDNO);
   });
   EXPECT_EQ(inner.modal(), 0);
-  EXPECT_TRUE(mainDisabledInside);
+  EXPECT_TRUE(mainBlockedInside);
   EXPECT_EQ(boxAnswer, IDNO);
   EXPECT_EQ(depthInBox, 2);
-  EXPECT_TRUE(innerDisabledUnderBox);
+  EXPECT_TRUE(innerBlockedUnderBox);
   EXPECT_TRUE(main.widget()->isEnabled());
+  h.clickId(main.widget(), IDC_PUSH);
+  EXPECT_EQ(pushes, 1);
   EXPECT_EQ(kit::modalDepth(), 0);
   EXPECT_EQ(h.unscriptedModals(), 0);
   EXPECT_EQ(h.pendingScripts(), 0);

@@ -76,7 +76,7 @@ TEST(Notebook, HookAnswersDecideWhetherTheKitValidatesStoresAndCloses) {
   auto* p1 = new Page(&nb, 300, 301, &a);
   auto* p2 = new Page(&nb, 310, 311, &b);
   h.onNextModal([&](QWidget*) {
-    EXPECT_FALSE(owner.widget()->isEnabled());
+    EXPECT_TRUE(kit::isBlockedByModal(owner.widget()));
     p1->edit->setText("a1");
     p2->edit->setText("b1");
     nb.applyAnswer = 1;
@@ -170,14 +170,14 @@ TEST(Notebook, NotebookDialogAndBoxNest) {
     zFormDialog pvc(nb.pages()[0], 200);  // a dialog opened by a page
     h.onNextModal([&](QWidget*) {
       depths.push_back(kit::modalDepth());
-      EXPECT_FALSE(nb.widget()->isEnabled());
+      EXPECT_TRUE(kit::isBlockedByModal(nb.widget()));
       h.answerBox(IDOK);
       EXPECT_EQ(kit::guiMessageBox(pvc.handle(), "PVC Error", "PVC Error", MB_OKCANCEL), IDOK);
-      EXPECT_TRUE(pvc.widget()->isEnabled());
+      EXPECT_FALSE(kit::isBlockedByModal(pvc.widget()));
       pvc.endDlg(1);
     });
     EXPECT_EQ(pvc.modal(), 1);
-    EXPECT_TRUE(nb.widget()->isEnabled());
+    EXPECT_FALSE(kit::isBlockedByModal(nb.widget()));
     nb.endDlg(0);
   });
   EXPECT_EQ(nb.modal(), 0);

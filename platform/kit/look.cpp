@@ -1,0 +1,111 @@
+// The classic look: a style that etches greyed text, the palette of the
+// greyed colour group, and labels condensed until their words fit.
+#include "platform/kit/look.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace kit {
+namespace {
+class ClassicStyle : public QProxyStyle {
+ public:
+  ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override {
+    if (hint == SH_EtchDisabledText) return 1;
+    if (hint == SH_DitherDisabledText) return 0;
+    return QProxyStyle::styleHint(hint, opt, w, ret);
+  }
+  // Greyed text: its etch in the light colour one pixel below and right,
+  // then the text itself in the greyed text colour over it.
+  void drawItemText(QPainter* p, const QRect& r, int flags, const QPalette& pal, bool enabled, const QString& text,
+                    QPalette::ColorRole role) const override {
+    if (!enabled && !text.isEmpty()) {
+      const QPen pen = p->pen();
+      p->setPen(pal.color(QPalette::Disabled, QPalette::Light));
+      p->drawText(r.translated(1, 1), flags, text);
+      p->setPen(pen);
+    }
+    QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
+  }
+};
+}  // namespace
+
+void ensureClassicLook() {
+  static QPointer<QApplication> done;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || done == app) return;
+  done = app;
+  QApplication::setStyle(new ClassicStyle);
+  QPalette p = QApplication::style()->standardPalette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, kGreyText);
+  p.setColor(QPalette::Disabled, QPalette::Light, Qt::white);
+  p.setColor(QPalette::Disabled, QPalette::Base, kFaceGrey);
+  p.setColor(QPalette::Disabled, QPalette::Button, kFaceGrey);
+  QApplication::setPalette(p);
+}
+}  // namespace kit
+
+namespace kit {
+namespace {
+QString plain(QString t) { return t.remove(QLatin1Char('&')); }
+
+bool fitsIn(const QWidget* w, const QFont& f) {
+  const QFontMetrics m(f);
+  if (auto* l = qobject_cast<const QLabel*>(w)) {
+    if (l->text().isEmpty()) return true;
+    const QRect r = l->contentsRect();
+    const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect need = m.boundingRect(r, flags, l->text());
+    return need.width() <= r.width() && need.height() <= r.height();
+  }
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+    if (g->title().isEmpty()) return true;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.fontMetrics = m;
+    opt.text = g->title();
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    return g->rect().contains(label) && m.horizontalAdvance(plain(g->title())) <= label.width();
+  }
+  auto* b = qobject_cast<const QAbstractButton*>(w);
+  const bool radio = qobject_cast<const QRadioButton*>(w) != nullptr;
+  if (!b || !(radio || qobject_cast<const QCheckBox*>(w)) || b->text().isEmpty()) return true;
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  const QRect r = b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+  return m.horizontalAdvance(plain(b->text())) <= r.width() && m.height() <= r.height();
+}
+}  // namespace
+
+bool textFits(const QWidget* w) { return fitsIn(w, w->font()); }
+
+void fitText(QWidget* w) {
+  if (!w) return;
+  QFont f = w->font();
+  if (f.stretch() != QFont::Unstretched && f.stretch() != QFont::AnyStretch) {
+    f.setStretch(QFont::Unstretched);
+    w->setFont(f);
+  }
+  if (fitsIn(w, f)) return;
+  for (int stretch = 98; stretch >= 80; stretch -= 2) {
+    f.setStretch(stretch);
+    if (fitsIn(w, f)) {
+      w->setFont(f);
+      return;
+    }
+  }
+}
+}  // namespace kit
