@@ -9,6 +9,7 @@
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/my_controls.h"
 #include "applet/shell/my_table.h"
+#include "applet/tests/kit_testing.h"
 #include "platform/control/cpl.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
@@ -18,9 +19,8 @@ extern "C" LONG CPlApplet(HWND_CPL, UINT message, LPARAM, LPARAM lParam2);
 
 namespace {
 
-class SharedControls : public ::testing::Test {
+class SharedControls : public KitTest {
  protected:
-  kit::test::Harness& h = kit::test::Harness::instance();
   zFormDialog dlg{nullptr, IDD_MAIN};
   zTableSmallModel model{7, 8};
 };

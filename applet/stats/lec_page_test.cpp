@@ -24,6 +24,7 @@
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/stats_ids.h"
+#include "applet/tests/gui_testing.h"
 #include "platform/kit/app.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/edit.h"
@@ -79,50 +80,28 @@ TEST(LecPageTexts, ConnectionTexts) {
 
 // ---------------------------------------------------------------- fixture
 
-class LecPage : public ::testing::Test {
+class LecPage : public GuiTest {
  protected:
   void SetUp() override {
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
+    GuiTest::SetUp();
     atmDevices.adapterCount = 3;
     atmDevices.clientCount[0] = 2;
     statRefreshPeriod = 1000;
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    appletLog.attach(log_.rdbuf());
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
   }
 
   void TearDown() override {
     if (notebook_ && !alive_.expired()) delete notebook_;
     h.processEvents();
     EXPECT_EQ(kit::liveTimerCount(), 0);
-    if (deviceOpen && !fake_) dai_close(0, hDevice);
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
+    GuiTest::TearDown();
     fake_.reset();
-    win32::registerDevice("kr7140", {});
-    driver_.reset();
-    app_.reset();
-    appletLog.detach();
   }
 
   // The main dialog's handle on the simulator; every board of the demo present.
   void startDriver() {
-    driver_ = std::make_unique<sim::Driver>(clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-    deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
-    ASSERT_TRUE(deviceOpen);
-    driver_->withModel([](sim::Model& m) {
-      for (int i = 0; i < MAX_ADAPTERS; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
-      return 0;
-    });
+    serveDriver();
+    openDevice();
+    boardsOfScenario();
   }
 
   // The handle on a scripted driver instead, adapter 0 present.
@@ -160,12 +139,7 @@ class LecPage : public ::testing::Test {
     return u;
   }
 
-  kit::test::Harness& h = kit::test::Harness::instance();
-  std::unique_ptr<zApp> app_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
   std::unique_ptr<FakeDriver> fake_;
-  std::ostringstream log_;
   zNotebookDialog* notebook_ = nullptr;
   std::weak_ptr<bool> alive_;
 };

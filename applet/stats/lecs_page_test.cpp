@@ -16,6 +16,7 @@
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lecs_ids.h"
 #include "applet/stats/lecs_page.h"
+#include "applet/tests/gui_testing.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
@@ -40,23 +41,13 @@ const char* const kScenario = R"({"adapters":[{"board":0,"lecs_server":{
   "atm_address":"47:00:79:00:00:00:00:00:00:00:00:00:00:00:a0:3e:00:00:01:00",
   "elan_type":1,"eth_mtu":1,"tr_mtu":2,"valid":5,"invalid":2,"rejected":1,"made":3,"open":2}}]})";
 
-class LecsPage : public ::testing::Test {
+class LecsPage : public GuiTest {
  protected:
   void SetUp() override {
+    GuiTest::SetUp();
     statRefreshPeriod = 1000;
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    appletLog.attach(log_.rdbuf());
-    app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-    zApp::setInstance(app_.get());
-    driver_ = std::make_unique<sim::Driver>(clock_, kScenario, [] { return std::vector<std::string>{}; });
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_->request(code, in, outSize, out);
-    });
-    deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
-    ASSERT_TRUE(deviceOpen);
+    serveDriver(kScenario);
+    openDevice();
     boardPresent[0] = 1;
     clock_.advance(10);
   }
@@ -64,14 +55,7 @@ class LecsPage : public ::testing::Test {
     notebook_.reset();
     h.processEvents();
     EXPECT_EQ(kit::liveTimerCount(), 0);
-    dai_close(0, hDevice);
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    for (auto& b : boardPresent) b = 0;
-    win32::registerDevice("kr7140", {});
-    driver_.reset();
-    app_.reset();
-    appletLog.detach();
+    GuiTest::TearDown();
   }
 
   DStatsDlgLECSPG* openPage(int adapter = 0) {
@@ -97,18 +81,8 @@ class LecsPage : public ::testing::Test {
     EXPECT_EQ(lamp->isEnabled(), enabled);
     EXPECT_EQ(lamp->check(), lit);
   }
-  int lecsRequests() const {
-    int n = 0;
-    for (const sim::JournalEntry& e : driver_->journal())
-      if (e.in.size() >= 2 && (e.in[0] | e.in[1] << 8) == 0x16) ++n;
-    return n;
-  }
+  int lecsRequests() const { return requestsOf(0x16); }
 
-  kit::test::Harness& h = kit::test::Harness::instance();
-  std::unique_ptr<zApp> app_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
-  std::ostringstream log_;
   std::unique_ptr<zNotebookDialog> notebook_;
 };
 

@@ -10,24 +10,20 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/shell/fields/limit_checks.h"
+#include "applet/shell/fields/fields_testing.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
+#include "applet/tests/kit_testing.h"
 #include "platform/kit/controls.h"
-#include "platform/kit/harness.h"
 #include "platform/win32/msgbox.h"
 
 namespace dialogs_test {
 
-// The limit checks count violations process-wide: every case starts at 0.
-inline void resetLimitCounters() {
-  rateHighCount = rateLowCount = rateCheckBusy = 0;
-  numberHighCount = numberLowCount = numberCheckBusy = 0;
-}
+using ::resetLimitCounters;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public KitTest {
  protected:
   void SetUp() override {
-    h = &kit::test::Harness::instance();
+    KitTest::SetUp();
     boxes = std::make_unique<win32::ScriptedMessageBoxes>();
     xferBuffers.phy.boardInfo = BoardInfo();
     xferBuffers.phy.boardInfo.deriveRates();  // OC3c: 352768 cells/s, ABR capable
@@ -41,6 +37,7 @@ class DialogTest : public ::testing::Test {
   void TearDown() override {
     owner.reset();
     boxes.reset();
+    KitTest::TearDown();
   }
   // The page a dialog is opened from (an ended dialog without one ends the
   // application's loop).
@@ -76,7 +73,8 @@ class DialogTest : public ::testing::Test {
     return out;
   }
 
-  kit::test::Harness* h = nullptr;
+  // The cases reach the kit's harness through a pointer.
+  kit::test::Harness* const h = &Harness::instance();
   std::unique_ptr<zFormDialog> owner;
   std::unique_ptr<win32::ScriptedMessageBoxes> boxes;
 };

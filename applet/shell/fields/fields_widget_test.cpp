@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <sstream>
 
+#include "applet/shell/fields/fields_testing.h"
 #include "applet/shell/fields/formatted_edit.h"
 #include "applet/shell/fields/limit_checks.h"
+#include "applet/tests/kit_testing.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
 #include "platform/win32/msgbox.h"
@@ -19,16 +21,12 @@ using kit::test::Harness;
 constexpr int kDialog = 700, kFirst = 701, kSecond = 702, kThird = 703, kLineRate = 704, kFourth = 705;
 const char* const kIp = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
 
-struct Fields : ::testing::Test {
-  Harness& h = Harness::instance();
+struct Fields : KitTest {
   zFormDialog dlg{nullptr, kDialog};
   win32::ScriptedMessageBoxes boxes;
   QWidget* item(int id) { return Harness::find(&dlg, id); }
 
-  Fields() {
-    rateHighCount = rateLowCount = rateCheckBusy = 0;
-    numberHighCount = numberLowCount = numberCheckBusy = 0;
-  }
+  Fields() { resetLimitCounters(); }
   std::vector<std::string> noticeTexts() const {
     std::vector<std::string> t;
     for (const auto& b : boxes.shown()) {

@@ -29,6 +29,7 @@
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_pages.h"
 #include "applet/stats/stats_globals.h"
+#include "applet/tests/gui_testing.h"
 #include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
@@ -49,37 +50,19 @@ struct Trace {
   bool operator==(const Trace&) const = default;
 };
 
-class GlobalSettings : public ::testing::Test {
+class GlobalSettings : public GuiTest {
  protected:
-  GlobalSettings() : driver_{clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; }} {}
+  GlobalSettings() : GuiTest("pelora_global_") {}
 
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("pelora_global_" + std::to_string(::getpid()));
-    fs::create_directories(root_);
-    win32::setMachineRoot(root_);  // no sockets: only the device registered here answers
-    win32::registerDevice("kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                                           std::vector<std::uint8_t>& out) {
-      return driver_.request(code, in, outSize, out);
-    });
-    deviceOpen = dai_open(0, 0, &hDevice) == -1 ? 0 : 1;
-    ASSERT_EQ(deviceOpen, 1);
-    appletLog.attach(log_.rdbuf());
+    GuiTest::SetUp();
+    serveDriver();
+    openDevice();
     statRefreshPeriod = 1000;
     advancedSettingsFlag = consoleActive = traceDaiCalls = 0;
     debugApi = debugUme = debugQ93b = 0;
     gridFont = zFontSpec::fromPoints("Arial", 8, 400, 2);
     atmDevices.sigGlobal = sigGlobalCfg_s{};
-  }
-
-  void TearDown() override {
-    appletLog.detach();
-    if (deviceOpen) dai_close(0, hDevice);
-    deviceOpen = 0;
-    hDevice = INVALID_HANDLE_VALUE;
-    win32::registerDevice("kr7140", {});
-    win32::setMachineRoot({});
-    fs::remove_all(root_);
-    EXPECT_EQ(h.pendingScripts(), 0);
   }
 
   // Builds the notebook and runs it with script inside; answers accepted.
@@ -104,7 +87,7 @@ class GlobalSettings : public ::testing::Test {
 
   std::vector<Trace> traces() const {
     std::vector<Trace> out;
-    for (const sim::JournalEntry& e : driver_.journal()) {
+    for (const sim::JournalEntry& e : driver_->journal()) {
       req_param_t hdr;
       std::memcpy(&hdr, e.in.data(), sizeof hdr);
       if (hdr.primitive != 0x22 || hdr.type != 3) continue;
@@ -126,11 +109,6 @@ class GlobalSettings : public ::testing::Test {
     return n;
   }
 
-  Harness& h = Harness::instance();
-  sim::SteppedClock clock_;
-  sim::Driver driver_;
-  fs::path root_;
-  std::ostringstream log_;
 };
 
 TEST_F(GlobalSettings, PagesOpenOnTheValuesInForce) {
@@ -216,7 +194,7 @@ TEST_F(GlobalSettings, AClickedSwitchSendsAllThreeOnOk) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    driver_.clearJournal();
+    driver_->clearJournal();
     log_.str("");
     debugApi = c.api;
     debugUme = c.ume;
@@ -233,7 +211,7 @@ TEST_F(GlobalSettings, AClickedSwitchSendsAllThreeOnOk) {
                                   {4, static_cast<std::uint8_t>(debugQ93b)}}),
               c.sent);
     const Trace last = c.sent.back();
-    EXPECT_EQ(driver_.withModel([](sim::Model& m) { return m.adapters[0].sig.trace; }),
+    EXPECT_EQ(driver_->withModel([](sim::Model& m) { return m.adapters[0].sig.trace; }),
               (std::array<std::uint8_t, 3>{0, last.layer, last.level}));
   }
 }
@@ -341,7 +319,7 @@ TEST_F(GlobalSettings, WithoutTheDriverOkStillSetsThePeriodAndTheSwitches) {
   dai_close(0, hDevice);
   deviceOpen = 0;
   hDevice = INVALID_HANDLE_VALUE;
-  driver_.clearJournal();
+  driver_->clearJournal();
   EXPECT_EQ(run([&](DGlobalDlg& nb) {
               EXPECT_EQ(nb.request(), nullptr);
               h.key(nb.appPage()->rateBox()->widget(), Qt::Key_End);
@@ -351,7 +329,7 @@ TEST_F(GlobalSettings, WithoutTheDriverOkStillSetsThePeriodAndTheSwitches) {
             1);
   EXPECT_EQ(statRefreshPeriod, 16000);
   EXPECT_EQ(debugQ93b, 1u);
-  EXPECT_TRUE(driver_.journal().empty());
+  EXPECT_TRUE(driver_->journal().empty());
   EXPECT_EQ(logCount("DaiSigDbgTrace"), 0);
 }
 

@@ -28,37 +28,24 @@ void installDemoConfig(const std::filesystem::path& atmFolder) {
 }
 
 void AppletMachine::SetUp() {
-  char tmpl[] = "/tmp/applet-test-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  root_ = tmpl;
-  win32::setMachineRoot(root_);
-  const fs::path atm = fs::path(root_) / "c/WINNT/system32/drivers/etc/atm";
+  GuiTest::SetUp();
+  const fs::path atm = root_ / "c/WINNT/system32/drivers/etc/atm";
   fs::create_directories(atm);
-  fs::create_directories(fs::path(root_) / "dev");
+  fs::create_directories(root_ / "dev");
   installDemoConfig(atm);
   win32::registry::useInMemory();
   std::string error;
   ASSERT_TRUE(win32::regfile::importFile(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo.reg", &error)) << error;
-  static const auto fresh = std::make_unique<AtmDevices>();
-  atmDevices = *fresh;
   consoleLogFlag = consoleActive = traceDaiCalls = 0;
-  appletLog.attach(log_.rdbuf());
-  app_ = std::make_unique<zApp>(nullptr, nullptr, "control", 5);
-  zApp::setInstance(app_.get());
 }
 
 void AppletMachine::TearDown() {
-  app_.reset();
   server_.reset();
-  driver_.reset();
-  appletLog.detach();
   consoleLogFlag = consoleActive = traceDaiCalls = advancedSettingsFlag = 0;
   // The configuration editor made the folder the current directory.
   if (chdir("/") != 0) ADD_FAILURE() << "chdir";
   win32::registry::useMachineFolder();
-  win32::setMachineRoot({});
-  std::error_code ec;
-  fs::remove_all(root_, ec);
+  GuiTest::TearDown();
 }
 
 void AppletMachine::startDriver(const std::string& scenario) {
@@ -74,14 +61,6 @@ std::unique_ptr<DMainDlg> AppletMachine::openMainDialog() {
   auto d = std::make_unique<DMainDlg>(nullptr);
   h.processEvents();
   return d;
-}
-
-int AppletMachine::answered(std::uint16_t prim, std::uint16_t type) const {
-  int n = 0;
-  for (const sim::JournalEntry& e : driver_->journal())
-    if (e.device == "kr7140" && e.in.size() >= 4 && (e.in[0] | e.in[1] << 8) == prim && (e.in[2] | e.in[3] << 8) == type)
-      ++n;
-  return n;
 }
 
 std::string AppletMachine::cell(const DMainDlg& d, int col, int row) const {

@@ -1,7 +1,7 @@
-// A machine folder for the applet's tests: the demo registry and the demo
-// configuration that matches the simulator's demo scenario, a fresh adapter
-// model, the log in a buffer, and (when asked) the simulated driver served
-// in-process on the device socket with a stepped clock.
+// A machine folder for the applet's tests: the applet's window fixture with
+// the demo registry and the demo configuration that matches the simulator's
+// demo scenario, and (when asked) the simulated driver served on the device
+// socket.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,14 +11,12 @@
 #include <string>
 
 #include "applet/shell/main_dlg.h"
-#include "platform/kit/app.h"
-#include "platform/kit/harness.h"
+#include "applet/tests/gui_testing.h"
 #include "platform/win32/device.h"
-#include "sim/clock.h"
-#include "sim/driver.h"
 
-class AppletMachine : public ::testing::Test {
+class AppletMachine : public GuiTest {
  protected:
+  AppletMachine() : GuiTest("applet-test-") {}
   void SetUp() override;
   void TearDown() override;
 
@@ -26,17 +24,10 @@ class AppletMachine : public ::testing::Test {
   void startDriver(const std::string& scenario = {});
   std::unique_ptr<DMainDlg> openMainDialog();
   // Requests of one kind the simulator has answered so far.
-  int answered(std::uint16_t prim, std::uint16_t type) const;
+  int answered(std::uint16_t prim, std::uint16_t type) const { return requestsOf(prim, type); }
   std::string cell(const DMainDlg& d, int col, int row) const;
 
-  kit::test::Harness& h = kit::test::Harness::instance();
-  // The applet's application object: message boxes are the kit's.
-  std::unique_ptr<zApp> app_;
-  std::string root_;
-  sim::SteppedClock clock_;
-  std::unique_ptr<sim::Driver> driver_;
   std::unique_ptr<win32::DeviceServer> server_;
-  std::ostringstream log_;
 };
 
 // The demo's configuration files (machine/demo-atm, as make-machine installs
