@@ -19,6 +19,7 @@
 #include <thread>
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "tests/snmp/snmp_fixture.h"
 
 extern char** environ;
 
@@ -269,12 +270,8 @@ void Stack::startSnmpd() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freeUdpPort();
     fs::path conf = root_ / "snmp" / "snmpd.conf";
-    std::ofstream(conf) << "agentaddress udp:127.0.0.1:" << port_ << "\n"
-                        << "master agentx\n"
-                        << "agentXSocket unix:" << (root_ / "snmp" / "agentx").string() << "\n"
-                        << "agentXPerms 0600 0700\n"
-                        << "agentXTimeout 10\n"
-                        << "rocommunity public 127.0.0.1\n";
+    std::ofstream(conf) << snmp_test::snmpdConf(port_, root_ / "snmp" / "agentx",
+                                                 PELORA_SOURCE_DIR_PATH);
     snmpd_ = Child({"/usr/sbin/snmpd", "-f", "-C", "-c", conf.string(), "-Lf",
                     (root_ / "snmp" / "snmpd.log").string(), "-p",
                     (root_ / "snmp" / "snmpd.pid").string(), "-I", "-ifStackTable"},

@@ -68,18 +68,6 @@ fs::path findIn(const std::vector<fs::path>& dirs, const std::string& name) {
   return {};
 }
 
-// The daemon's configuration from the one template the demo uses too.
-std::string snmpdConf(int port, const fs::path& agentx) {
-  const char* source = std::getenv("PELORA_SOURCE_DIR");
-  if (source == nullptr) throw std::runtime_error("no source tree");
-  std::string text = readFile(fs::path(source) / "machine" / "snmpd.conf.in");
-  if (text.empty()) throw std::runtime_error("no machine/snmpd.conf.in");
-  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@PORT@", std::to_string(port)},
-                                    {"@AGENTX@", agentx.string()}})
-    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.replace(at, mark.size(), value);
-  return text;
-}
-
 HKEY createKey(const std::string& path) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -93,6 +81,15 @@ void setString(HKEY key, const char* name, DWORD type, const std::string& text) 
                  static_cast<DWORD>(text.size() + 1));
 }
 }  // namespace
+
+std::string snmpdConf(int port, const fs::path& agentx, const fs::path& sourceDir) {
+  std::string text = readFile(sourceDir / "machine" / "snmpd.conf.in");
+  if (text.empty()) throw std::runtime_error("no machine/snmpd.conf.in in " + sourceDir.string());
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@PORT@", std::to_string(port)},
+                                    {"@AGENTX@", agentx.string()}})
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.replace(at, mark.size(), value);
+  return text;
+}
 
 // ----------------------------------------------------------------- Process
 
@@ -240,7 +237,9 @@ void SnmpMachine::startSnmpd() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freeUdpPort();
     fs::path conf = root_ / "snmp" / "snmpd.conf";
-    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx");
+    const char* source = std::getenv("PELORA_SOURCE_DIR");
+    if (source == nullptr) throw std::runtime_error("no source tree");
+    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx", source);
     snmpd_ = std::make_unique<Process>(
         std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
                                  (root_ / "snmp" / "snmpd.log").string(), "-p",

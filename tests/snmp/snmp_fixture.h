@@ -40,6 +40,12 @@ struct Result {
   std::vector<Line> lines;
 };
 
+// snmpd's configuration from the one template the demo uses too
+// (machine/snmpd.conf.in of the source tree), for UDP on port and AgentX
+// on the socket agentx.
+std::string snmpdConf(int port, const std::filesystem::path& agentx,
+                      const std::filesystem::path& sourceDir);
+
 // The programs of this build and the daemon; empty when missing.
 std::filesystem::path buildProgram(const std::string& name);
 std::filesystem::path snmpdProgram();
