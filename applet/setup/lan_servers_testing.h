@@ -54,19 +54,4 @@ class LanServersTest : public SetupPageTest {
     advancedSettingsFlag = 0;
     SetupPageTest::TearDown();
   }
-
-  template <class W>
-  static W* item(zWindow* page, int id) {
-    auto* w = qobject_cast<W*>(Harness::find(page, id));
-    EXPECT_NE(w, nullptr) << "item " << id;
-    return w;
-  }
-  static bool enabled(zWindow* page, int id) { return Harness::find(page, id)->isEnabled(); }
-  static void userSelects(zWindow* page, int id, int index) {
-    auto* c = item<QComboBox>(page, id);
-    c->setCurrentIndex(index);
-    Q_EMIT c->activated(index);
-  }
-  static std::string text(zWindow* page, int id) { return item<QLineEdit>(page, id)->text().toStdString(); }
-
 };

@@ -66,15 +66,7 @@ class LecPageTest : public SetupPageTest {
     return p;
   }
 
-  template <class W>
-  static W* item(zWindow* page, int id) {
-    auto* w = qobject_cast<W*>(Harness::find(page, id));
-    EXPECT_NE(w, nullptr) << "item " << id;
-    return w;
-  }
   static bool checked(zWindow* page, int id) { return item<QCheckBox>(page, id)->isChecked(); }
-  static bool enabled(zWindow* page, int id) { return Harness::find(page, id)->isEnabled(); }
-  static std::string text(zWindow* page, int id) { return item<QLineEdit>(page, id)->text().toStdString(); }
   static std::vector<std::string> entries(zWindow* page, int id) {
     std::vector<std::string> out;
     auto* c = item<QComboBox>(page, id);
@@ -83,11 +75,6 @@ class LecPageTest : public SetupPageTest {
   }
   static std::string shownEntry(zWindow* page, int id) {
     return item<QComboBox>(page, id)->currentText().toStdString();
-  }
-  static void userSelects(zWindow* page, int id, int index) {
-    auto* c = item<QComboBox>(page, id);
-    c->setCurrentIndex(index);
-    Q_EMIT c->activated(index);
   }
   void click(zWindow* page, int id) { h.click(Harness::find(page, id)); }
   void typeInto(zWindow* page, int id, const std::string& s) {

@@ -52,24 +52,12 @@ class SetupTest : public SetupPageTest {
     atmDevices.phy[a].boardType = boardType;
     xferBuffers.phy.boardType = boardType;
   }
-
-  template <class W>
-  static W* item(zWindow* page, int id) {
-    return qobject_cast<W*>(Harness::find(page, id));
-  }
-  static bool enabled(zWindow* page, int id) { return Harness::find(page, id)->isEnabled(); }
-  static void userSelects(zWindow* page, int id, int index) {
-    auto* c = item<QComboBox>(page, id);
-    c->setCurrentIndex(index);
-    Q_EMIT c->activated(index);
-  }
   static std::vector<std::string> entries(zWindow* page, int id) {
     std::vector<std::string> out;
     auto* c = item<QComboBox>(page, id);
     for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
     return out;
   }
-
 };
 
 TEST_F(SetupTest, NotebookHoldsItsOwnHandleWhileItLivesAndOpensSilentlyWithoutTheDriver) {

@@ -6,7 +6,10 @@
 //          LecPageTest() : SetupPageTest("pelora_lec_pg_") {}
 //          void SetUp() override { SetupPageTest::SetUp(); ...the page's adapter... } };
 #pragma once
+#include <QComboBox>
+#include <QLineEdit>
 #include <string>
+#include <vector>
 
 #include "applet/tests/gui_testing.h"
 
@@ -19,4 +22,19 @@ class SetupPageTest : public GuiTest {
 
   // The demo scenario's driver answers "kr7140" in this process.
   void plugDriver() { serveDriver(); }
+
+  // A page's items as the user meets them.
+  template <class W>
+  static W* item(zWindow* page, int id) {
+    auto* w = qobject_cast<W*>(Harness::find(page, id));
+    EXPECT_NE(w, nullptr) << "item " << id;
+    return w;
+  }
+  static bool enabled(zWindow* page, int id) { return Harness::find(page, id)->isEnabled(); }
+  static std::string text(zWindow* page, int id) { return item<QLineEdit>(page, id)->text().toStdString(); }
+  static void userSelects(zWindow* page, int id, int index) {
+    auto* c = item<QComboBox>(page, id);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+  }
 };
