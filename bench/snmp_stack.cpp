@@ -27,6 +27,9 @@ namespace bench {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using snmp_test::freeUdpPort;
+using snmp_test::readFile;
+
 namespace {
 template <class F>
 bool eventually(F condition) {
@@ -37,43 +40,13 @@ bool eventually(F condition) {
   return condition();
 }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int freeUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 fs::path program(const std::string& name) {
   fs::path p = binDir() / name;
   if (!fs::exists(p)) throw std::runtime_error(p.string() + " is not built");
   return p;
 }
 
-HKEY createKey(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS)
-    throw std::runtime_error("cannot create " + path);
-  return key;
-}
 
-void setString(HKEY key, const char* name, DWORD type, const std::string& text) {
-  RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>(text.size() + 1));
-}
 }  // namespace
 
 Oid parseOid(const std::string& dotted) {
@@ -210,19 +183,7 @@ std::vector<std::string> Stack::environment() const {
 }
 
 void Stack::installAgent(const std::string& mib, const std::string& file) {
-  fs::copy_file(program(file), root_ / "c" / "WINNT" / "system32" / file,
-                fs::copy_options::overwrite_existing);
-  std::string keyPath = "SOFTWARE\\Microsoft\\" + mib + "\\Currentversion";
-  HKEY key = createKey(keyPath);
-  setString(key, "PathName", REG_EXPAND_SZ, "%SystemRoot%\\system32\\" + file);
-  setString(key, "startup", REG_SZ, "enable");
-  DWORD level = 1;
-  RegSetValueExA(key, "loglevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
-                 sizeof level);
-  RegCloseKey(key);
-  HKEY agents = createKey("SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents");
-  setString(agents, mib.c_str(), REG_SZ, keyPath);
-  RegCloseKey(agents);
+  snmp_test::installAgentFile(root_, program(file), mib);
 }
 
 std::string Stack::control(const std::vector<std::string>& words) {

@@ -36,12 +36,6 @@ bool eventually(F condition) {
   return condition();
 }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<char*> cstrings(const std::vector<std::string>& v) {
   std::vector<char*> out;
@@ -50,17 +44,6 @@ std::vector<char*> cstrings(const std::vector<std::string>& v) {
   return out;
 }
 
-int freeUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 fs::path findIn(const std::vector<fs::path>& dirs, const std::string& name) {
   for (const fs::path& d : dirs)
@@ -81,6 +64,43 @@ void setString(HKEY key, const char* name, DWORD type, const std::string& text) 
                  static_cast<DWORD>(text.size() + 1));
 }
 }  // namespace
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int freeUdpPort() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+void installAgentFile(const fs::path& root, const fs::path& built, const std::string& mib,
+                      int loglevel) {
+  const std::string file = built.filename().string();
+  fs::copy_file(built, root / "c" / "WINNT" / "system32" / file,
+                fs::copy_options::overwrite_existing);
+  std::string keyPath = "SOFTWARE\\Microsoft\\" + mib + "\\Currentversion";
+  HKEY key = createKey(keyPath);
+  setString(key, "PathName", REG_EXPAND_SZ, "%SystemRoot%\\system32\\" + file);
+  setString(key, "startup", REG_SZ, "enable");
+  DWORD level = static_cast<DWORD>(loglevel);
+  RegSetValueExA(key, "loglevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
+                 sizeof level);
+  RegCloseKey(key);
+  HKEY agents = createKey("SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents");
+  setString(agents, mib.c_str(), REG_SZ, keyPath);
+  RegCloseKey(agents);
+}
 
 std::string snmpdConf(int port, const fs::path& agentx, const fs::path& sourceDir) {
   std::string text = readFile(sourceDir / "machine" / "snmpd.conf.in");
@@ -204,19 +224,7 @@ std::vector<std::string> SnmpMachine::environment() const {
 void SnmpMachine::installAgent(const std::string& mib, const std::string& file, int loglevel) {
   fs::path built = buildProgram(file);
   if (built.empty()) throw std::runtime_error(file + " is not built");
-  fs::copy_file(built, root_ / "c" / "WINNT" / "system32" / file,
-                fs::copy_options::overwrite_existing);
-  std::string keyPath = "SOFTWARE\\Microsoft\\" + mib + "\\Currentversion";
-  HKEY key = createKey(keyPath);
-  setString(key, "PathName", REG_EXPAND_SZ, "%SystemRoot%\\system32\\" + file);
-  setString(key, "startup", REG_SZ, "enable");
-  DWORD level = static_cast<DWORD>(loglevel);
-  RegSetValueExA(key, "loglevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level),
-                 sizeof level);
-  RegCloseKey(key);
-  HKEY agents = createKey("SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents");
-  setString(agents, mib.c_str(), REG_SZ, keyPath);
-  RegCloseKey(agents);
+  installAgentFile(root_, built, mib, loglevel);
 }
 
 void SnmpMachine::startSimulator(const std::vector<std::string>& args) {

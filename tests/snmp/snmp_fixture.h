@@ -40,6 +40,15 @@ struct Result {
   std::vector<Line> lines;
 };
 
+std::string readFile(const std::filesystem::path& p);  // empty when unreadable
+// A UDP port of 127.0.0.1 that nobody holds at the moment of asking.
+int freeUdpPort();
+// Installs an agent as the installer does, in the machine folder root whose
+// registry this process uses: the built file into the system directory, its
+// key with PathName, startup "enable" and loglevel, its ExtensionAgents value.
+void installAgentFile(const std::filesystem::path& root, const std::filesystem::path& built,
+                      const std::string& mib, int loglevel = 1);
+
 // snmpd's configuration from the one template the demo uses too
 // (machine/snmpd.conf.in of the source tree), for UDP on port and AgentX
 // on the socket agentx.
