@@ -19,6 +19,7 @@
 #include "dai/dai_records.h"
 #include "applet/base/applet_log.h"
 #include "applet/shell/main_dlg.h"
+#include "applet/tests/machine_testing.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
 #include "platform/win32/device.h"
@@ -84,9 +85,7 @@ class ApplyStepTest : public ::testing::Test {
     fs::create_directories(root_);
     win32::setMachineRoot(root_);
     ASSERT_TRUE(win32::registry::useDatabase(root_ / "registry.db"));
-    std::string error;
-    ASSERT_TRUE(win32::regfile::importFile(fs::path(PELORA_SOURCE_DIR_PATH) / "machine" / "demo.reg", &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     atmDir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
     plugDriver();

@@ -17,6 +17,7 @@
 #include "applet/config/reg_edit.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
+#include "applet/tests/machine_testing.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/reg/regfile.h"
@@ -37,19 +38,11 @@ class DemoConfig : public ::testing::Test {
     root_ = tmpl;
     win32::setMachineRoot(root_);
     win32::registry::useInMemory();
-    std::string error;
-    ASSERT_TRUE(win32::regfile::importFile(kSource / "machine" / "demo.reg", &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
     // As make-machine installs them: CR LF line ends.
-    for (const auto& e : fs::directory_iterator(kSource / "machine" / "demo-atm")) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::ofstream out(dir_ / e.path().filename(), std::ios::binary);
-      for (char c; in.get(c);) {
-        if (c == '\n') out.put('\r');
-        out.put(c);
-      }
-    }
+    machine_test::copyWithCrLf(kSource / "machine" / "demo-atm", dir_);
     appletLog.attach(&log_);
   }
   void TearDown() override {
@@ -59,12 +52,7 @@ class DemoConfig : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  std::unique_ptr<AtmDevices> load() {
-    auto m = std::make_unique<AtmDevices>();
-    DriverPdfEdit(nullptr, false, *m).ReadPdf();
-    DriverRegEdit(nullptr, true, *m).ReadRegistry();
-    return m;
-  }
+  std::unique_ptr<AtmDevices> load() { return machine_test::loadModel(); }
   // Every file of the folder, the time of writing blanked.
   std::map<std::string, std::string> folder() {
     std::map<std::string, std::string> files;

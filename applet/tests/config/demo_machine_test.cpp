@@ -19,6 +19,7 @@
 #include "applet/driver/enabler.h"
 #include "applet/model/xfer_buffers.h"
 #include "applet/base/applet_log.h"
+#include "applet/tests/machine_testing.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
@@ -40,19 +41,11 @@ class DemoMachine : public ::testing::Test {
     root_ = tmpl;
     win32::setMachineRoot(root_);
     ASSERT_TRUE(win32::registry::useDatabase(root_ / "registry.db"));
-    std::string error;
-    ASSERT_TRUE(win32::regfile::importFile(kSource / "machine" / "demo.reg", &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
     // The hand-written files, with the CR LF line ends they have on disk.
-    for (const auto& e : fs::directory_iterator(kSource / "applet" / "tests" / "config" / "data")) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::ofstream out(dir_ / e.path().filename(), std::ios::binary);
-      for (char c; in.get(c);) {
-        if (c == '\n') out.put('\r');
-        out.put(c);
-      }
-    }
+    machine_test::copyWithCrLf(kSource / "applet" / "tests" / "config" / "data", dir_);
     server_ = std::make_unique<win32::DeviceServer>(
         "kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                          std::vector<std::uint8_t>& out) { return driver_.request(code, in, outSize, out); });
@@ -70,12 +63,7 @@ class DemoMachine : public ::testing::Test {
   }
 
   // Loads a model as the main dialog does: the file first, then the registry.
-  std::unique_ptr<AtmDevices> load() {
-    auto m = std::make_unique<AtmDevices>();
-    DriverPdfEdit(nullptr, false, *m).ReadPdf();
-    DriverRegEdit(nullptr, true, *m).ReadRegistry();
-    return m;
-  }
+  std::unique_ptr<AtmDevices> load() { return machine_test::loadModel(); }
   // Saves adapters 0 and 2 as after an accepted Setup that changed nothing:
   // each record goes through its transfer copy first, as the apply step
   // stores it (which also makes an older file's UNI value current).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "applet/base/applet_log.h"
+#include "applet/tests/machine_testing.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 
@@ -31,9 +32,7 @@ class DemoRegistry : public ::testing::Test {
     fs::create_directories(root_);
     win32::setMachineRoot(root_);
     ASSERT_TRUE(win32::registry::useDatabase(root_ / "registry.db"));
-    std::string error;
-    ASSERT_TRUE(win32::regfile::importFile(fs::path(PELORA_SOURCE_DIR_PATH) / "machine" / "demo.reg", &error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     model_ = std::make_unique<AtmDevices>();
     appletLog.attach(&log_);
   }

@@ -9,6 +9,7 @@
 
 #include "applet/base/applet_log.h"
 #include "applet/base/globals.h"
+#include "applet/tests/machine_testing.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 #include "platform/win32/registry.h"
@@ -17,14 +18,7 @@
 namespace fs = std::filesystem;
 
 void installDemoConfig(const std::filesystem::path& atmFolder) {
-  for (const auto& e : fs::directory_iterator(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo-atm")) {
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ofstream out(atmFolder / e.path().filename(), std::ios::binary);
-    for (char c; in.get(c);) {
-      if (c == '\n') out.put('\r');
-      out.put(c);
-    }
-  }
+  machine_test::copyWithCrLf(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo-atm", atmFolder);
 }
 
 void AppletMachine::SetUp() {
@@ -34,8 +28,7 @@ void AppletMachine::SetUp() {
   fs::create_directories(root_ / "dev");
   installDemoConfig(atm);
   win32::registry::useInMemory();
-  std::string error;
-  ASSERT_TRUE(win32::regfile::importFile(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo.reg", &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
   consoleLogFlag = consoleActive = traceDaiCalls = 0;
 }
 
