@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include "agents/common/iflookup.h"
+#include "agents/common/instance.h"
 #include "platform/win32/device.h"
 
 namespace {
@@ -111,18 +112,11 @@ const unsigned char* var_ifstack(const variable* vp, UINT* name, std::size_t* le
   *write_method = nullptr;
   // The index columns are not accessible: a GETNEXT moves on to the status.
   if (vp->magic != IFSTACKSTATUS) return nullptr;
-  UINT candidate[MAX_NAME];
-  std::memcpy(candidate, vp->name, vp->namelen * sizeof(UINT));
   for (const auto& [higher, lower] : pairs) {
-    candidate[vp->namelen - 2] = higher;
-    candidate[vp->namelen - 1] = lower;
-    int c = compare(candidate, vp->namelen, name, *length);
-    if (exact ? c == 0 : c > 0) {
-      std::memcpy(name, candidate, vp->namelen * sizeof(UINT));
-      *length = vp->namelen;
-      long_return = 1;  // active
-      *var_len = sizeof(std::int32_t);
-      return reinterpret_cast<const unsigned char*>(&long_return);
+    Candidate c(vp, {higher, lower});
+    if (c.hits(name, *length, exact)) {
+      c.writeTo(name, length);
+      return answerNumber(1, var_len);  // active
     }
   }
   return nullptr;

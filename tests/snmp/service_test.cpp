@@ -34,7 +34,7 @@ TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
 // The one summary a user reads: what is served, and each agent left out
 // with its reason.
 TEST(SnmpService, SaysWhichAgentsItServesAndWhyAnyDidNotStart) {
-  if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
   snmp_test::SnmpMachine machine;
   machine.installAgent("probemib", "ProbeTimer.dll");
   HKEY key = nullptr;

@@ -29,9 +29,8 @@ constexpr Agent kAgents[] = {
     {"lecmib", "lec", "Calder"},    {"trapmib", "trap", "Tarrant"},
     {"ifstackmib", "ifstack", "Halvern"},
 };
-// The libraries in the order they are looked for and copied.
-constexpr const char* kLibraries[] = {"Dunmore.dll", "Brevik.dll", "Halvern.dll", "Calder.dll",
-                                      "Tarrant.dll"};
+// The libraries, in the order they are looked for and copied.
+using tools::kAgentLibraries;
 // Copied into the Windows folder.
 constexpr const char* kSupportFiles[] = {"Fenwick.exe", "crv_snmp.hlp", "Iskel.exe"};
 
@@ -61,7 +60,7 @@ std::string whatIsWrong(const std::string& folder) {
     return "\"" + folder + "\" is not a folder of this machine (its C: drive is " + (win32::machineRoot() / "c").string() +
            ")";
   std::string missing;
-  for (const char* file : kLibraries)
+  for (const char* file : kAgentLibraries)
     if (!exists(folder + "\\" + file)) missing += std::string(missing.empty() ? "" : ", ") + file;
   if (missing.empty()) return {};
   // The files copied later are named too, so one round of fixing is enough.
@@ -134,7 +133,7 @@ int run(std::FILE* in, std::FILE* out) {
     std::fputs("\nNo source folder given: installation stopped\n", out);
     return -1;
   }
-  for (const char* file : kLibraries) {
+  for (const char* file : kAgentLibraries) {
     const std::string from = *folder + "\\" + file, to = std::string(root) + "\\system32\\" + file;
     if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
       return errorBox("Cannot Copy files : Make sure you have permissions");

@@ -21,10 +21,8 @@ namespace {
 using tools::Key;
 
 constexpr const char* kAgentKeys[] = {"atmmib", "sonetmib", "ifstackmib", "trapmib", "lecmib"};
-// The only files a PathName may make it delete: the libraries the installer
-// copies into the system directory.
-constexpr const char* kAgentLibraries[] = {"Dunmore.dll", "Brevik.dll", "Halvern.dll", "Calder.dll",
-                                           "Tarrant.dll"};
+// The only files a PathName may make it delete.
+using tools::kAgentLibraries;
 constexpr const char* kSupportFiles[] = {"crv_snmp.hlp", "Iskel.exe", "Fenwick.exe"};
 constexpr DWORD kPathNameSize = 256;
 constexpr const char* kCaption = "CORVEN SNMP UNINSTALLATION";
