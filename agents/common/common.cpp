@@ -99,7 +99,6 @@ BOOL agent_init(const AgentDescriptor& agent, DWORD, HANDLE*, AsnObjectIdentifie
   win32::RegKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.out()) !=
       ERROR_SUCCESS) {
-    key.release();
     logIf(4, t.openFailed);
     return FALSE;
   }

@@ -216,7 +216,6 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
   };
   win32::RegKey list;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, list.out()) != ERROR_SUCCESS) {
-    list.release();
     log(std::string("no extension agents: cannot open ") + kAgentsKey);
     return agents;
   }
@@ -237,7 +236,6 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
     win32::RegKey agentKey;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, agentKey.out()) !=
         ERROR_SUCCESS) {
-      agentKey.release();
       leftOut(std::string(name) + ": cannot open " + keyPath + "; skipped");
       continue;
     }

@@ -230,10 +230,12 @@ struct Device {
   ino_t ino = 0;
   bool pooled = false;  // taken from the pool, and no request has gone through it yet
   bool broken = false;
-  // The last user of a handle gives a sound connection back to the pool.
+  pid_t owner = ::getpid();  // a forked child's inherited handle shares the parent's connection
+  // The last user of a handle gives a sound connection back to the pool of
+  // the process that made it.
   ~Device() {
     if (fd < 0) return;
-    if (broken)
+    if (broken || owner != ::getpid())
       ::close(fd);
     else
       Pool::pool().give(path, Idle{fd, dev, ino});

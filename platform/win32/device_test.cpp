@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -382,6 +383,26 @@ TEST_F(Pool, HandlesOpenAtOnceNeverShareAConnection) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(server_->accepted(), 2);
+}
+
+// A handle a forked child inherited shares its parent's connection; closing
+// it in the child must not hand that connection to the child's own pool.
+TEST_F(Pool, AForkedChildNeverTakesItsParentsConnection) {
+  HANDLE h = open("\\\\.\\kr7140");
+  ASSERT_TRUE(reverses(h, 1));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CloseHandle(h);
+    HANDLE mine = open("\\\\.\\kr7140");
+    _exit(reverses(mine, 2) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(server_->accepted(), 2);
+  EXPECT_TRUE(reverses(h, 3));
+  CloseHandle(h);
 }
 
 TEST_F(Pool, AConnectionTheServerClosedIsReplaced) {

@@ -127,17 +127,17 @@ fs::path matchEntry(const fs::path& folder, const std::string& name) {
 bool inUseByThisProcess(const fs::path& file) {
   struct stat target{};
   if (::stat(file.c_str(), &target) != 0) return false;
-  struct stat self{};
-  if (::stat("/proc/self/exe", &self) == 0 && self.st_dev == target.st_dev && self.st_ino == target.st_ino)
-    return true;
   // Each line of maps: address, permissions, offset, device (major:minor in
-  // hex), inode, path.
+  // hex), inode, path. Images are the mappings that execute (the program is
+  // one); a data file mapped for reading or sharing is not in use this way.
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);) {
     std::istringstream fields(line);
     std::string address, perms, offset, device;
     unsigned long inode = 0;
-    if (!(fields >> address >> perms >> offset >> device >> inode) || inode != target.st_ino) continue;
+    if (!(fields >> address >> perms >> offset >> device >> inode) || inode != target.st_ino ||
+        perms.find('x') == std::string::npos)
+      continue;
     unsigned major = 0, minor = 0;
     if (std::sscanf(device.c_str(), "%x:%x", &major, &minor) == 2 && makedev(major, minor) == target.st_dev)
       return true;

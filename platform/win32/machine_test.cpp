@@ -2,6 +2,7 @@
 // drive-less, doubled backslashes, %VAR%, case), the buffer-size answers of
 // the environment and folder calls, and the file calls the tools make.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,20 @@ TEST_F(Machine, CopyDeleteAndAttributes) {
   EXPECT_FALSE(CreateDirectoryA("C:\\winnt\\help", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EXPECT_FALSE(CreateDirectoryA("C:\\A\\B", nullptr));
+}
+
+// Only images are "in use": a data file this process has mapped, as a
+// database maps its shared-memory file, can still be deleted.
+TEST_F(Machine, AMappedDataFileCanBeDeleted) {
+  std::FILE* f = win32::openFile("C:\\WINNT\\data.shm", "w+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite("0123456789abcdef", 1, 16, f), 16u);
+  std::fflush(f);
+  void* map = ::mmap(nullptr, 16, PROT_READ | PROT_WRITE, MAP_SHARED, ::fileno(f), 0);
+  ASSERT_NE(map, MAP_FAILED);
+  EXPECT_TRUE(DeleteFileA("C:\\WINNT\\data.shm")) << GetLastError();
+  ::munmap(map, 16);
+  std::fclose(f);
 }
 
 TEST_F(Machine, OpenFileWritesThroughTheMapping) {

@@ -23,9 +23,6 @@ class RegKey {
     if (key_ != nullptr) RegCloseKey(key_);
     key_ = nullptr;
   }
-  // Gives the handle up without closing it: after a failed open, whatever the
-  // call left is not a key.
-  HKEY release() { return std::exchange(key_, nullptr); }
   void swap(RegKey& other) { std::swap(key_, other.key_); }
 
  private:

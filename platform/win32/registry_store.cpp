@@ -103,7 +103,6 @@ namespace {
 bool createOwnerOnly(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EEXIST;  // another process made it meanwhile
-  ::fchmod(fd, 0600);                   // the umask only ever removes bits, but be plain about it
   ::close(fd);
   return true;
 }
