@@ -171,7 +171,6 @@ int guiMessageBox(HWND owner, const std::string& text, const std::string& captio
   if (zWindow* z = zWindow::fromHandle(owner)) ownerWidget = z->widget();
   if (!ownerWidget) ownerWidget = QApplication::activeWindow();
 
-  ensureClassicLook();
   Frame box(ownerWidget, Qt::Dialog);
   box.setObjectName("kitMessageBox");
   box.setWindowTitle(QString::fromStdString(caption));

@@ -158,7 +158,6 @@ int zForm::dluX(int dlu) const { return kit::dluToPixelsX(dlu, {baseX_, baseY_})
 int zForm::dluY(int dlu) const { return kit::dluToPixelsY(dlu, {baseX_, baseY_}); }
 
 void zForm::buildItems(QWidget* host) {
-  kit::ensureClassicLook();
   host->setFont(kit::templateFont(res_->face, res_->points));
   host->resize(dluX(res_->cx), dluY(res_->cy));
   QButtonGroup* radios = nullptr;

@@ -14,7 +14,6 @@
 
 #include "platform/kit/app.h"
 #include "platform/kit/dlu.h"
-#include "platform/kit/look.h"
 #include "platform/kit/resources.h"
 #include "platform/kit/widgets_p.h"
 
@@ -32,7 +31,6 @@ constexpr NotebookButton kButtons[] = {
 }  // namespace
 
 zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int sizeResourceId) : zWindow(owner) {
-  kit::ensureClassicLook();
   QWidget* ownerWidget = owner && owner->widget() ? owner->widget()->window() : nullptr;
   auto* frame = new kit::Frame(ownerWidget, Qt::Dialog);
   attach(frame, 0, true);

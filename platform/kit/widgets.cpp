@@ -7,11 +7,14 @@
 #include <QStyleOptionButton>
 
 #include "platform/kit/widgets_p.h"
+#include "platform/kit/look.h"
 
 namespace kit {
 
 int itemId(const QWidget* w) { return w ? w->property("kitItemId").toInt() : 0; }
 void setItemId(QWidget* w, int id) { w->setProperty("kitItemId", id); }
+
+Frame::Frame(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) { ensureClassicLook(); }
 
 void Frame::keyPressEvent(QKeyEvent* e) {
   if (onKey && onKey(e)) return;

@@ -15,10 +15,11 @@ namespace kit {
 int itemId(const QWidget* w);
 void setItemId(QWidget* w, int id);
 
-// A top-level dialog frame or a notebook page body.
+// A top-level dialog frame or a notebook page body. Every kit window is one,
+// so the first one built installs the classic look.
 class Frame : public QWidget {
  public:
-  explicit Frame(QWidget* parent, Qt::WindowFlags f = {}) : QWidget(parent, f) {}
+  explicit Frame(QWidget* parent, Qt::WindowFlags f = {});
   std::function<bool(QKeyEvent*)> onKey;     // true: handled
   std::function<bool()> onCloseRequest;      // true: let the window close now
   std::function<void(bool)> onActivation;
