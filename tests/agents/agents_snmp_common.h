@@ -31,10 +31,7 @@ inline std::map<std::string, std::uint32_t> interfaceTable() {
 
 // One control command of the simulator serving the machine; true on "ok".
 inline bool simControl(const snmp_test::SnmpMachine& machine, const std::string& words) {
-  std::string command = "PELORA_MACHINE='" + machine.root().string() + "' '" +
-                        snmp_test::buildProgram("adapter-sim").string() + "' ctl " + words +
-                        " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  return machine.control(words).exitCode == 0;
 }
 
 // The demo scenario with the changes a test makes to it, written into the

@@ -17,17 +17,7 @@ using snmp_test::SnmpMachine;
 const std::string kView = ".1.3.6.1.4.1.353.5.3.1";
 
 // `adapter-sim ctl WORDS` on the machine; its output.
-std::string ctl(const SnmpMachine& m, const std::string& words) {
-  const std::string command = "PELORA_MACHINE='" + m.root().string() + "' '" +
-                              snmp_test::buildProgram("adapter-sim").string() + "' ctl " + words + " 2>&1";
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string ctl(const SnmpMachine& m, const std::string& words) { return m.control(words).output; }
 
 std::string hexOf(const std::string& text) {
   std::string out;

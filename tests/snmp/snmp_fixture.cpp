@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+
+#include <cstdio>
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
@@ -314,6 +316,19 @@ bool SnmpMachine::waitForView(const std::string& oid, const std::string& prefix)
     Result r = run("snmpgetnext", {oid});
     return !r.lines.empty() && r.lines[0].oid.rfind(prefix, 0) == 0;
   }) && service_ && service_->running();
+}
+
+Result SnmpMachine::control(const std::string& words) const {
+  const std::string command = "PELORA_MACHINE='" + root_.string() + "' '" +
+                              buildProgram("adapter-sim").string() + "' ctl " + words + " 2>&1";
+  Result r;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return r;
 }
 
 std::string SnmpMachine::serviceLog() const { return readFile(root_ / "snmp-service.log"); }

@@ -87,6 +87,9 @@ class SnmpMachine {
   // community, numeric OIDs and the agent's address before args.
   Result run(const std::string& tool, const std::vector<std::string>& args,
              const std::string& community = "public");
+  // `adapter-sim ctl WORDS` (words as a shell would split them) on this
+  // machine: its exit code and output.
+  Result control(const std::string& words) const;
   // Polls (bounded) until a GETNEXT from oid answers inside prefix.
   bool waitForView(const std::string& oid, const std::string& prefix);
 
