@@ -13,9 +13,11 @@
 // interface stack's CPU time per value, service against bare, shows what
 // the service itself adds whatever the machine's load.
 // snmp-service, bare-agentx and this process (the floor's driver requests)
-// run on one CPU (see bench::pin).
+// run on one CPU, so that the load the machine's other work puts on a CPU
+// (and on its sibling thread) falls on both sides of a pair alike.
 // Prints per-value costs, then `ratio NAME VALUE` lines.
 #include <sched.h>
+#include <unistd.h>
 #include <cstdio>
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "bench/pin.h"
 #include "bench/snmp_stack.h"
 #include "platform/win32/device.h"
 
@@ -142,9 +145,10 @@ int main(int argc, char** argv) {
   s.startBare({stackRows, vcCounts[0], vcCounts[1], vcCounts[2]});
   check(s.waitForView("1.3.6.1.4.1.42.9.4"), "bare-agentx is not served");
   const int cpu = sched_getcpu();
-  bench::pin(0, cpu);  // this process too: it measures the driver requests of the floor
-  bench::pin(s.servicePid(), cpu);
-  bench::pin(s.barePid(), cpu);
+  // This process too: it measures the driver requests of the floor.
+  bench::pinProcess(::getpid(), {cpu});
+  bench::pinProcess(s.servicePid(), {cpu});
+  bench::pinProcess(s.barePid(), {cpu});
   if (wanted("ifstack")) {
     std::vector<double> stackNext, bareNext, ifNext, stackBulk, bareBulk;
     bench::CpuTime service0 = bench::cpuTime(s.servicePid()), bare0 = bench::cpuTime(s.barePid());
@@ -194,7 +198,7 @@ int main(int argc, char** argv) {
     s.startSimulator(scenario(static_cast<int>(vcs)));
     s.startService();
     check(s.waitForView("1.3.6.1.2.1.37.1.7.1.3"), "the VCL table is not served");
-    bench::pin(s.servicePid(), cpu);
+    bench::pinProcess(s.servicePid(), {cpu});
     check(m.walk(kVclAdmin) == vcs, "the VCL table does not have the VCs of the scenario");
     const long sample = 10;
     auto nextRequests = driverRequestsOf(s, m, kVclAdmin, 0, sample);

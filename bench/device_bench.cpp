@@ -5,6 +5,21 @@
 // Both servers run in a child process, as the simulator runs beside the
 // agents; the variants are measured in interleaved rounds and the median of
 // each is compared, so the machine's noise falls on all of them alike.
+//
+// Where the scheduler puts a client and the server thread answering it
+// decides the rate more than anything either does: a request between two
+// CPUs waits for two wake-ups of a sleeping CPU (tens of microseconds in a
+// virtual machine), one on a shared CPU for two context switches. Left to
+// the scheduler, a run measures wherever it happened to put them, so every
+// variant runs pinned, and in two placements:
+//  - apart: each client on a CPU of its own, the servers on the other CPUs,
+//    as an agent and the simulator run on a machine with idle CPUs; the
+//    goals' ratios come from this one;
+//  - on one CPU: one client and the servers on a single CPU, where the rate
+//    is the CPU both sides spend per request.
+// Four clients each sharing a CPU with the thread that answers it would
+// measure how the machine's CPUs share their cores: on a virtual machine
+// with 8 CPUs a bare echo placed so reached only about 2.6 times one client.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pin.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "sim/driver.h"
@@ -147,11 +163,20 @@ bool waitForServers(const fs::path& root) {
   return false;
 }
 
+// ---- placements
+
+struct Placement {
+  std::vector<int> clients;  // client i runs on clients[i % size]
+  std::vector<int> servers;  // every thread of the servers' process
+};
+
 // ---- the variants; each answers requests per second over all its clients
 
 using Client = std::function<bool(int count)>;
 
-double rate(int clients, const std::function<Client()>& make) {
+double rate(int clients, const std::function<Client()>& make, const Placement& where,
+            pid_t servers) {
+  bench::pinProcess(servers, where.servers);
   std::vector<Client> each;
   for (int i = 0; i < clients; ++i) each.push_back(make());
   std::latch ready(clients + 1);
@@ -159,6 +184,7 @@ double rate(int clients, const std::function<Client()>& make) {
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i)
     threads.emplace_back([&, i] {
+      bench::pinThread(0, {where.clients[static_cast<std::size_t>(i) % where.clients.size()]});
       ready.arrive_and_wait();
       ok[i] = each[i](kPerRound);
     });
@@ -214,6 +240,7 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
+
 }  // namespace
 
 int main() {
@@ -228,32 +255,50 @@ int main() {
     std::fprintf(stderr, "bench_device: the servers did not answer\n");
     status = 1;
   } else {
+    const std::vector<int> cpus = bench::allowedCpus();
+    const std::size_t half = std::max<std::size_t>(1, cpus.size() / 2);
+    Placement apart{{cpus.begin(), cpus.begin() + static_cast<std::ptrdiff_t>(half)},
+                    {cpus.begin() + static_cast<std::ptrdiff_t>(cpus.size() > 1 ? half : 0),
+                     cpus.end()}};
+    Placement oneCpu{{cpus[0]}, {cpus[0]}};
     struct Variant {
       const char* name;
       int clients;
       std::function<Client()> make;
+      const Placement& where;
       std::vector<double> rates;
     };
     std::vector<Variant> variants = {
-        {"echo, one client", 1, echo(root), {}},
-        {"device, kept handle, one client", 1, keptHandle, {}},
-        {"device, open-request-close, one client", 1, [] { return openRequestClose(); }, {}},
-        {"echo, four clients", kClients, echo(root), {}},
-        {"device, kept handle, four clients", kClients, keptHandle, {}},
-        {"device, open-request-close, four clients", kClients, [] { return openRequestClose(); }, {}},
+        {"apart: echo, one client", 1, echo(root), apart, {}},
+        {"apart: device, kept handle, one client", 1, keptHandle, apart, {}},
+        {"apart: device, open-request-close, one client", 1, [] { return openRequestClose(); },
+         apart, {}},
+        {"apart: echo, four clients", kClients, echo(root), apart, {}},
+        {"apart: device, kept handle, four clients", kClients, keptHandle, apart, {}},
+        {"apart: device, open-request-close, four clients", kClients,
+         [] { return openRequestClose(); }, apart, {}},
+        {"one CPU: echo, one client", 1, echo(root), oneCpu, {}},
+        {"one CPU: device, kept handle, one client", 1, keptHandle, oneCpu, {}},
+        {"one CPU: device, open-request-close, one client", 1, [] { return openRequestClose(); },
+         oneCpu, {}},
     };
+    std::printf("apart: clients on CPU %d..%d, servers on CPU %d..%d; one CPU: CPU %d\n",
+                apart.clients.front(), apart.clients.back(), apart.servers.front(),
+                apart.servers.back(), cpus[0]);
     for (int r = 0; r < kRounds; ++r)
-      for (auto& v : variants) v.rates.push_back(rate(v.clients, v.make));
+      for (auto& v : variants) v.rates.push_back(rate(v.clients, v.make, v.where, servers));
     std::vector<double> m;
     for (auto& v : variants) {
       m.push_back(median(v.rates));
-      std::printf("%-42s %10.0f requests/s (median of %d rounds of %d per client)\n", v.name,
+      std::printf("%-50s %10.0f requests/s (median of %d rounds of %d per client)\n", v.name,
                   m.back(), kRounds, kPerRound);
     }
     std::printf("ratio device_request_over_echo %.3f\n", m[0] / m[1]);
     std::printf("ratio device_request_over_echo_four_clients %.3f\n", m[3] / m[4]);
+    std::printf("ratio device_request_over_echo_on_one_cpu %.3f\n", m[6] / m[7]);
     std::printf("ratio open_request_close_over_kept %.3f\n", m[1] / m[2]);
     std::printf("ratio open_request_close_over_kept_four_clients %.3f\n", m[4] / m[5]);
+    std::printf("ratio open_request_close_over_kept_on_one_cpu %.3f\n", m[7] / m[8]);
     std::printf("ratio four_clients_over_one %.3f\n", m[4] / m[1]);
     std::printf("ratio echo_four_clients_over_one %.3f\n", m[3] / m[0]);
   }

@@ -77,13 +77,6 @@ CpuTime cpuTime(pid_t pid) {
   return {running / 1e9, waiting / 1e9};
 }
 
-void pin(pid_t pid, int cpu) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  sched_setaffinity(pid, sizeof set, &set);
-}
-
 // ------------------------------------------------------------------ Child
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,

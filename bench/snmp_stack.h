@@ -97,9 +97,5 @@ struct CpuTime {
   double waiting = 0;
 };
 CpuTime cpuTime(pid_t pid);
-// Keeps a process's main thread on one CPU. The two sides of a pair share
-// one, so that the load the machine's other work puts on a CPU (and on its
-// sibling thread) falls on both alike.
-void pin(pid_t pid, int cpu);
 
 }  // namespace bench
