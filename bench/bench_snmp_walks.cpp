@@ -88,9 +88,9 @@ double replay(const std::vector<Request>& requests) {
 std::vector<Request> driverRequestsOf(Stack& s, Manager& m, const Oid& subtree, int repetitions,
                                       long values) {
   std::vector<Request> requests;
-  s.control({"journal", "clear"});
+  s.ctl("journal clear");
   if (m.walk(subtree, repetitions, values) != values) return requests;
-  std::istringstream journal(s.control({"journal"}));
+  std::istringstream journal(s.ctl("journal"));
   for (std::string line; std::getline(journal, line);) {
     std::istringstream words(line);
     std::string seq, time, device, ok, code, in;

@@ -176,16 +176,18 @@ fs::path snmpdProgram() { return findIn({"/usr/sbin", "/usr/local/sbin", "/usr/b
 
 // --------------------------------------------------------------- machine
 
-SnmpMachine::SnmpMachine() {
+SnmpMachine::SnmpMachine(fs::path sourceDir) : sourceDir_(std::move(sourceDir)) {
+  if (sourceDir_.empty())
+    if (const char* source = std::getenv("PELORA_SOURCE_DIR")) sourceDir_ = source;
+  fs::path reg = buildProgram("reg");
+  if (sourceDir_.empty() || reg.empty()) throw std::runtime_error("no source tree or reg tool");
   // Short, so the AgentX socket path stays within a Unix socket's limit.
   char name[] = "/tmp/pelora-snmp-XXXXXX";
   if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = name;
   fs::create_directories(root_ / "snmp" / "persist");
   fs::create_directories(root_ / "snmp" / "conf");
-  const char* source = std::getenv("PELORA_SOURCE_DIR");
-  fs::path reg = buildProgram("reg");
-  if (source == nullptr || reg.empty()) throw std::runtime_error("no source tree or reg tool");
+  const std::string source = sourceDir_.string();
   std::string command = "PELORA_REG='" + reg.string() + "' bash '" + source +
                         "/machine/make-machine' '" + source + "/machine/demo.reg' '" +
                         root_.string() + "' >'" + (root_ / "make-machine.log").string() + "' 2>&1";
@@ -239,6 +241,8 @@ void SnmpMachine::startSimulator(const std::vector<std::string>& args) {
     throw std::runtime_error("adapter-sim did not start: " + readFile(root_ / "adapter-sim.log"));
 }
 
+void SnmpMachine::stopSimulator() { sim_.reset(); }
+
 void SnmpMachine::startSnmpd() {
   fs::path snmpd = snmpdProgram();
   if (snmpd.empty()) throw std::runtime_error("snmpd is not installed");
@@ -247,9 +251,7 @@ void SnmpMachine::startSnmpd() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freeUdpPort();
     fs::path conf = root_ / "snmp" / "snmpd.conf";
-    const char* source = std::getenv("PELORA_SOURCE_DIR");
-    if (source == nullptr) throw std::runtime_error("no source tree");
-    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx", source);
+    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx", sourceDir_);
     snmpd_ = std::make_unique<Process>(
         std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
                                  (root_ / "snmp" / "snmpd.log").string(), "-p",
@@ -281,6 +283,8 @@ int SnmpMachine::stopService() {
   service_.reset();
   return status;
 }
+
+pid_t SnmpMachine::servicePid() const { return service_ ? service_->pid() : -1; }
 
 Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>& args,
                         const std::string& community) {

@@ -23,6 +23,7 @@ class Process {
   bool running();
   // Stops it and answers its exit status (-1 when it did not exit normally).
   int stop();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -61,7 +62,9 @@ std::filesystem::path snmpdProgram();
 
 class SnmpMachine {
  public:
-  SnmpMachine();
+  // sourceDir: the source tree (its machine/ folder); empty takes
+  // $PELORA_SOURCE_DIR.
+  explicit SnmpMachine(std::filesystem::path sourceDir = {});
   ~SnmpMachine();
   SnmpMachine(const SnmpMachine&) = delete;
   SnmpMachine& operator=(const SnmpMachine&) = delete;
@@ -78,10 +81,15 @@ class SnmpMachine {
   // adapter-sim with the demo scenario, or with its arguments (a scenario
   // file, the stepped clock).
   void startSimulator(const std::vector<std::string>& args = {});
+  void stopSimulator();
   void startSnmpd();
   void startService(const std::vector<std::string>& extraArgs = {});
   // Stops snmp-service (SIGTERM) and answers its exit status.
   int stopService();
+  pid_t servicePid() const;
+  int port() const { return port_; }
+  // This environment, pointing a child at the machine and snmpd's files.
+  std::vector<std::string> environment() const;
 
   // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c, the
   // community, numeric OIDs and the agent's address before args.
@@ -98,7 +106,7 @@ class SnmpMachine {
   std::string agentLog() const;
 
  private:
-  std::vector<std::string> environment() const;
+  std::filesystem::path sourceDir_;
   std::filesystem::path root_;
   int port_ = 0;
   std::unique_ptr<Process> sim_;
