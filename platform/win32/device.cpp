@@ -34,6 +34,7 @@
 #include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -678,6 +679,11 @@ DeviceServer::DeviceServer(const std::string& name, DeviceHandler handler)
   }
   // A socket file nobody answers on was left by a server that died; a live
   // server keeps its own, and anything that is not a socket is not ours.
+  // Servers starting at once take turns, so that none removes as stale a
+  // file another has just put in its place.
+  const int dirFd = ::open(dev.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (dirFd >= 0 && ::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {
+  }
   bool claimed = false;
   for (int attempt = 0; attempt < 3 && !claimed; ++attempt) {
     claimed = claim(temp, path);
@@ -687,6 +693,9 @@ DeviceServer::DeviceServer(const std::string& name, DeviceHandler handler)
     if (!S_ISSOCK(st.st_mode) || answers(path)) break;
     ::unlink(path.c_str());
   }
+  const int claimErr = errno;
+  if (dirFd >= 0) ::close(dirFd);
+  errno = claimErr;
   if (!claimed) {
     const int err = errno;
     ::close(s.listenFd);

@@ -544,6 +544,39 @@ TEST_F(Devices, OneServerPerSocket) {
   EXPECT_TRUE(fs::is_regular_file(path));
 }
 
+// Two servers starting at once over a socket file a dead server left: one
+// serves, the other refuses; never both, the first unreachable.
+TEST_F(Devices, TwoServersStartingOverAStaleSocketNeverBothServe) {
+  fs::create_directories(root_ / "dev");
+  const fs::path path = root_ / "dev" / "kr7140";
+  for (int round = 0; round < 200; ++round) {
+    int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path.c_str());
+    ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(dead);
+    std::atomic<int> ready{0};
+    std::unique_ptr<win32::DeviceServer> servers[2];
+    std::thread starters[2];
+    for (int i = 0; i < 2; ++i)
+      starters[i] = std::thread([&, i] {
+        ++ready;
+        while (ready < 2) {
+        }
+        try {
+          servers[i] = std::make_unique<win32::DeviceServer>("kr7140", testDevice);
+        } catch (const std::system_error&) {
+        }
+      });
+    for (auto& t : starters) t.join();
+    ASSERT_EQ(!!servers[0] + !!servers[1], 1) << "servers serving in round " << round;
+    servers[0].reset();
+    servers[1].reset();
+    ASSERT_FALSE(fs::exists(path));
+  }
+}
+
 // Owner-only whatever the umask, and nothing left under a temporary name.
 TEST_F(Devices, SocketsAreOwnerOnly) {
   const mode_t old = ::umask(0);
