@@ -1,20 +1,56 @@
-// Test-only: the pieces of a demo machine folder that the applet's tests
-// build in the machine folder in use: the demo registry, configuration files
-// with the CR LF line ends they have on disk, and a model loaded from them as
-// the main dialog loads it.
+// Test-only: a temporary machine folder, and the pieces of a demo machine
+// that the applet's tests build in the machine folder in use: the demo
+// registry, configuration files with the CR LF line ends they have on disk,
+// and a model loaded from them as the main dialog loads it.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/reg_edit.h"
+#include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
+#include "platform/win32/registry.h"
 
 namespace machine_test {
+
+// A fresh folder under /tmp that is this process's machine folder while the
+// object lives, with its own registry database in it or the in-memory
+// registry; afterwards the machine root is unset, the registry in memory and
+// the folder gone.
+class TempMachine {
+ public:
+  enum class Registry { onDisk, inMemory };
+  explicit TempMachine(const std::string& prefix, Registry registry = Registry::onDisk) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = name;
+    win32::setMachineRoot(root_);
+    if (registry == Registry::inMemory)
+      win32::registry::useInMemory();
+    else if (!win32::registry::useDatabase(root_ / "registry.db"))
+      throw std::runtime_error("cannot open the registry of " + root_.string());
+  }
+  ~TempMachine() {
+    win32::registry::useInMemory();
+    win32::setMachineRoot({});
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempMachine(const TempMachine&) = delete;
+  TempMachine& operator=(const TempMachine&) = delete;
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
 
 // machine/demo.reg into the registry in use.
 inline void importDemoRegistry() {

@@ -79,12 +79,7 @@ class ApplyStepTest : public ::testing::Test {
   ApplyStepTest() : driver_{clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; }} {}
 
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("pelora_apply_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    win32::setMachineRoot(root_);
-    ASSERT_TRUE(win32::registry::useDatabase(root_ / "registry.db"));
+    machine_.emplace("pelora-apply");
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     atmDir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
@@ -122,9 +117,7 @@ class ApplyStepTest : public ::testing::Test {
     unplugDriver();
     pdf_.reset();
     reg_.reset();
-    win32::registry::useInMemory();
-    win32::setMachineRoot({});
-    fs::remove_all(root_);
+    machine_.reset();
   }
 
   void plugDriver() {
@@ -207,7 +200,8 @@ class ApplyStepTest : public ::testing::Test {
 
   using V = std::vector<std::string>;
 
-  fs::path root_, atmDir_;
+  std::optional<machine_test::TempMachine> machine_;
+  fs::path atmDir_;
   sim::SteppedClock clock_;
   sim::Driver driver_;
   std::unique_ptr<AtmDevices> model_;

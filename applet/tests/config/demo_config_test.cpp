@@ -33,11 +33,7 @@ const fs::path kSource = PELORA_SOURCE_DIR_PATH;
 class DemoConfig : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pelora-demo-atm-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    root_ = tmpl;
-    win32::setMachineRoot(root_);
-    win32::registry::useInMemory();
+    machine_.emplace("pelora-demo-atm", machine_test::TempMachine::Registry::inMemory);
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
@@ -48,9 +44,7 @@ class DemoConfig : public ::testing::Test {
   void TearDown() override {
     appletLog.detach();
     if (chdir("/") != 0) ADD_FAILURE() << "chdir";
-    win32::setMachineRoot({});
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    machine_.reset();
   }
   std::unique_ptr<AtmDevices> load() { return machine_test::loadModel(); }
   // Every file of the folder, the time of writing blanked.
@@ -66,7 +60,8 @@ class DemoConfig : public ::testing::Test {
     return files;
   }
 
-  fs::path root_, dir_;
+  std::optional<machine_test::TempMachine> machine_;
+  fs::path dir_;
   std::stringbuf log_;
   win32::ScriptedMessageBoxes boxes_;
 };

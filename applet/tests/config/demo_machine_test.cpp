@@ -36,11 +36,7 @@ class DemoMachine : public ::testing::Test {
   DemoMachine() : driver_{clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; }} {}
 
   void SetUp() override {
-    char tmpl[] = "/tmp/pelora-demo-config-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    root_ = tmpl;
-    win32::setMachineRoot(root_);
-    ASSERT_TRUE(win32::registry::useDatabase(root_ / "registry.db"));
+    machine_.emplace("pelora-demo-config");
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
     dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
@@ -56,10 +52,7 @@ class DemoMachine : public ::testing::Test {
     appletLog.detach();
     dai_close(0, device_);
     server_.reset();
-    win32::registry::useInMemory();
-    win32::setMachineRoot({});
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    machine_.reset();
   }
 
   // Loads a model as the main dialog does: the file first, then the registry.
@@ -102,7 +95,8 @@ class DemoMachine : public ::testing::Test {
     return files;
   }
 
-  fs::path root_, dir_;
+  std::optional<machine_test::TempMachine> machine_;
+  fs::path dir_;
   sim::SteppedClock clock_;
   sim::Driver driver_;
   std::unique_ptr<win32::DeviceServer> server_;

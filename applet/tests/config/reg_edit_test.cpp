@@ -26,21 +26,14 @@ const std::string kServices = "SYSTEM\\CurrentControlSet\\Services\\";
 class DemoRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("pelora_reg_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    win32::setMachineRoot(root_);
-    ASSERT_TRUE(win32::registry::useDatabase(root_ / "registry.db"));
+    machine_.emplace("pelora-reg");
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
     model_ = std::make_unique<AtmDevices>();
     appletLog.attach(&log_);
   }
   void TearDown() override {
     appletLog.detach();
-    win32::registry::useInMemory();
-    win32::setMachineRoot({});
-    fs::remove_all(root_);
+    machine_.reset();
   }
 
   void set(const std::string& key, const char* name, DWORD type, const void* data, DWORD size) {
@@ -76,7 +69,7 @@ class DemoRegistry : public ::testing::Test {
     return d;
   }
 
-  fs::path root_;
+  std::optional<machine_test::TempMachine> machine_;
   std::unique_ptr<AtmDevices> model_;
   std::stringbuf log_;
   win32::ScriptedMessageBoxes boxes_;

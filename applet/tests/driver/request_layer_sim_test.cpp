@@ -16,6 +16,7 @@
 #include "applet/driver/state_text.h"
 #include "applet/base/applet_log.h"
 #include "applet/base/globals.h"
+#include "applet/tests/machine_testing.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "sim/clock.h"
@@ -31,10 +32,7 @@ class RequestLayerSim : public ::testing::Test {
   explicit RequestLayerSim(std::string scenario = sim::demoScenario())
       : driver_{clock_, std::move(scenario), [] { return std::vector<std::string>{}; }} {}
   void SetUp() override {
-    char tmpl[] = "/tmp/request-layer-sim-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    root_ = tmpl;
-    win32::setMachineRoot(root_);
+    machine_.emplace("request-layer-sim", machine_test::TempMachine::Registry::inMemory);
     server_ = std::make_unique<win32::DeviceServer>(
         "kr7140", [this](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                          std::vector<std::uint8_t>& out) {
@@ -49,11 +47,10 @@ class RequestLayerSim : public ::testing::Test {
     traceDaiCalls = 0;
     dai_close(0, device_);
     server_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    machine_.reset();
   }
 
-  fs::path root_;
+  std::optional<machine_test::TempMachine> machine_;
   sim::SteppedClock clock_;
   sim::Driver driver_;
   std::unique_ptr<win32::DeviceServer> server_;
