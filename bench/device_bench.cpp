@@ -14,7 +14,7 @@
 // variant runs pinned, and in two placements:
 //  - apart: each client on a CPU of its own, the servers on the other CPUs,
 //    as an agent and the simulator run on a machine with idle CPUs; the
-//    goals' ratios come from this one;
+//    ratios without a placement in their name come from this one;
 //  - on one CPU: one client and the servers on a single CPU, where the rate
 //    is the CPU both sides spend per request.
 // Four clients each sharing a CPU with the thread that answers it would
