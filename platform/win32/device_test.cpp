@@ -44,6 +44,21 @@ bool testDevice(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
   }
 }
 
+sockaddr_un unixAddress(const std::string& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  return a;
+}
+
+// A socket file nobody answers on, as a server that died leaves it.
+void leaveDeadSocket(const fs::path& path) {
+  int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a = unixAddress(path);
+  ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::close(dead);
+}
+
 struct Buffer {
   std::uint8_t bytes[32];
   Buffer() { std::memset(bytes, 0x55, sizeof bytes); }
@@ -263,9 +278,7 @@ class CountingServer {
  public:
   explicit CountingServer(const fs::path& path) {
     listen_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strcpy(a.sun_path, path.c_str());
+    sockaddr_un a = unixAddress(path);
     if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 16) != 0)
       throw std::runtime_error("cannot listen on " + path.string());
     acceptor_ = std::thread([this] {
@@ -458,9 +471,7 @@ TEST_F(Pool, ARequestIsSentAgainOnlyWhenNoneOfItWent) {
 
 int connectRaw(const std::string& path) {
   int c = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::strcpy(a.sun_path, path.c_str());
+  sockaddr_un a = unixAddress(path);
   if (::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     ::close(c);
     return -1;
@@ -526,12 +537,7 @@ TEST_F(Devices, OneServerPerSocket) {
   EXPECT_FALSE(fs::exists(path));  // a stopped server takes its name away
 
   // A socket file nobody answers on, left by a server that died, is replaced.
-  int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::strcpy(a.sun_path, path.c_str());
-  ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ::close(dead);
+  ASSERT_NO_FATAL_FAILURE(leaveDeadSocket(path));
   {
     win32::DeviceServer server("kr7140", testDevice);
     HANDLE h = open("\\\\.\\kr7140");
@@ -550,12 +556,7 @@ TEST_F(Devices, TwoServersStartingOverAStaleSocketNeverBothServe) {
   fs::create_directories(root_ / "dev");
   const fs::path path = root_ / "dev" / "kr7140";
   for (int round = 0; round < 200; ++round) {
-    int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strcpy(a.sun_path, path.c_str());
-    ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::close(dead);
+    ASSERT_NO_FATAL_FAILURE(leaveDeadSocket(path));
     std::atomic<int> ready{0};
     std::unique_ptr<win32::DeviceServer> servers[2];
     std::thread starters[2];
