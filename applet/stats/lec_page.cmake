@@ -20,5 +20,5 @@ add_dependencies(pelora_stats_lec pelora_stats_lec_res)
 
 # pelora_gui (gui.cmake) and simcore (sim/) are made after this file; their
 # names resolve when the build is generated.
-pelora_test(pelora_stats_lec_test SOURCES ${LEC_PAGE_DIR}/lec_page_test.cpp
+pelora_test(pelora_stats_lec_test SOURCES ${LEC_PAGE_DIR}/lec_page_test.cpp ${LEC_PAGE_DIR}/stats_testing.cpp
             LIBS pelora_stats_lec pelora_gui kit_harness simcore)

@@ -24,12 +24,12 @@
 #include "applet/stats/stats_dlg.h"
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/stats_ids.h"
+#include "applet/stats/stats_testing.h"
 #include "applet/tests/gui_testing.h"
 #include "platform/kit/app.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/edit.h"
 #include "platform/kit/harness.h"
-#include "platform/kit/timer.h"
 #include "platform/kit/tooltip.h"
 #include "platform/win32/device.h"
 #include "sim/clock.h"
@@ -80,28 +80,17 @@ TEST(LecPageTexts, ConnectionTexts) {
 
 // ---------------------------------------------------------------- fixture
 
-class LecPage : public GuiTest {
+class LecPage : public StatsMachine {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
-    atmDevices.adapterCount = 3;
+    StatsMachine::SetUp();
     atmDevices.clientCount[0] = 2;
-    statRefreshPeriod = 1000;
   }
 
   void TearDown() override {
-    if (notebook_ && !alive_.expired()) delete notebook_;
-    h.processEvents();
-    EXPECT_EQ(kit::liveTimerCount(), 0);
-    GuiTest::TearDown();
+    if (pageBook_ && !pageAlive_.expired()) delete pageBook_;
+    StatsMachine::TearDown();
     fake_.reset();
-  }
-
-  // The main dialog's handle on the simulator; every board of the demo present.
-  void startDriver() {
-    serveDriver();
-    openDevice();
-    boardsOfScenario();
   }
 
   // The handle on a scripted driver instead, adapter 0 present.
@@ -113,19 +102,20 @@ class LecPage : public GuiTest {
     return *fake_;
   }
 
+  // The page alone in a notebook of its own, after its first showing.
   DStatsDlgLECPG* openPage(int adapter = 0) {
-    notebook_ = new zNotebookDialog(nullptr, "Statistics", IDD_STATS_LEC);
-    alive_ = notebook_->aliveToken();
-    auto* page = new DStatsDlgLECPG(notebook_, IDD_STATS_LEC, adapter);
-    notebook_->show();
+    pageBook_ = new zNotebookDialog(nullptr, "Statistics", IDD_STATS_LEC);
+    pageAlive_ = pageBook_->aliveToken();
+    auto* page = new DStatsDlgLECPG(pageBook_, IDD_STATS_LEC, adapter);
+    pageBook_->show();
     h.processEvents();
     return page;
   }
-
-  static std::string text(zForm* page, int id) {
-    zControl* c = page->control(id);
-    return c ? c->text() : "<none>";
+  void closePage() {
+    delete pageBook_;
+    pageBook_ = nullptr;
   }
+
   static zBitmapButton* lamp(zForm* page) { return static_cast<zBitmapButton*>(page->control(IDC_LEC_LED)); }
   static std::string cell(const zTable* grid, int col, int row) { return grid->model()->text({col, row}); }
   static int rows(const zTable* grid) { return grid->model()->rows(); }
@@ -140,8 +130,8 @@ class LecPage : public GuiTest {
   }
 
   std::unique_ptr<FakeDriver> fake_;
-  zNotebookDialog* notebook_ = nullptr;
-  std::weak_ptr<bool> alive_;
+  zNotebookDialog* pageBook_ = nullptr;
+  std::weak_ptr<bool> pageAlive_;
 };
 
 constexpr const char* kDemoPrefix = "47:00:79:00:00:00:00:00:00:00:00:00:00";
@@ -415,8 +405,7 @@ TEST_F(LecPage, TabTitlesFollowTheRegistryClientCount) {
     std::vector<std::string> titles;
     for (int i = 0; i < bar->count(); ++i) titles.push_back(bar->tabText(i).toStdString());
     EXPECT_EQ(titles, c.titles) << c.clients;
-    delete notebook_;
-    notebook_ = nullptr;
+    closePage();
   }
 }
 
@@ -426,10 +415,7 @@ TEST_F(LecPage, InTheNotebookItShowsThePartnersStackAndPollsOnlyOnTop) {
   atmDevices.phy[1].boardStatus = 0;
   atmDevices.phy[1].rlPrimaryRead = 0;
   atmDevices.phy[1].partner = 0;
-  auto* nb = new DStatsDlg(nullptr, 1);
-  notebook_ = nb;
-  alive_ = nb->aliveToken();
-  h.processEvents();
+  DStatsDlg* nb = openNotebook(1);
   auto* page = static_cast<DStatsDlgLECPG*>(nb->page(StatsLEC));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->adapter(), 0);
@@ -486,8 +472,7 @@ TEST_F(LecPage, LampModeAndGridsPerClientState) {
       EXPECT_EQ(text(page, IDC_LEC_MTU), "4544");
       EXPECT_EQ(text(page, IDC_LEC_ELAN_TYPE), "Token Ring");
     }
-    delete notebook_;
-    notebook_ = nullptr;
+    closePage();
     fake_.reset();
   }
 }
@@ -560,8 +545,7 @@ TEST_F(LecPage, MulticastForwardRowsAndTheirTitles) {
       EXPECT_EQ(cell(ctl, 3, 6), "11");
       EXPECT_EQ(cell(ctl, 2, 5), "");     // not found: left as it was
     }
-    delete notebook_;
-    notebook_ = nullptr;
+    closePage();
     fake_.reset();
   }
 }

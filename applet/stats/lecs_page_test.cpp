@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -16,12 +15,11 @@
 #include "applet/shell/shell_globals.h"
 #include "applet/stats/lecs_ids.h"
 #include "applet/stats/lecs_page.h"
+#include "applet/stats/stats_page_testing.h"
 #include "applet/tests/gui_testing.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
-#include "platform/kit/notebook.h"
-#include "platform/kit/timer.h"
 #include "platform/kit/tooltip.h"
 #include "platform/win32/device.h"
 #include "sim/clock.h"
@@ -41,30 +39,15 @@ const char* const kScenario = R"({"adapters":[{"board":0,"lecs_server":{
   "atm_address":"47:00:79:00:00:00:00:00:00:00:00:00:00:00:a0:3e:00:00:01:00",
   "elan_type":1,"eth_mtu":1,"tr_mtu":2,"valid":5,"invalid":2,"rejected":1,"made":3,"open":2}}]})";
 
-class LecsPage : public GuiTest {
+class LecsPage : public StatsPageMachine {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
-    statRefreshPeriod = 1000;
-    serveDriver(kScenario);
-    openDevice();
-    boardPresent[0] = 1;
+    StatsPageMachine::SetUp();
+    startSim(kScenario);
     clock_.advance(10);
   }
-  void TearDown() override {
-    notebook_.reset();
-    h.processEvents();
-    EXPECT_EQ(kit::liveTimerCount(), 0);
-    GuiTest::TearDown();
-  }
 
-  DStatsDlgLECSPG* openPage(int adapter = 0) {
-    notebook_ = std::make_unique<zNotebookDialog>(nullptr, "Statistics", IDD_STATS_LECS_PAGE);
-    auto* page = new DStatsDlgLECSPG(notebook_.get(), IDD_STATS_LECS_PAGE, adapter);  // the notebook owns it
-    notebook_->show();
-    h.processEvents();
-    return page;
-  }
+  DStatsDlgLECSPG* openPage(int adapter = 0) { return openPageOn<DStatsDlgLECSPG>(IDD_STATS_LECS_PAGE, adapter); }
   void server(void (*change)(sim::LecsServer&)) {
     driver_->withModel([change](sim::Model& m) {
       change(m.adapters[0].lecs);
@@ -82,8 +65,6 @@ class LecsPage : public GuiTest {
     EXPECT_EQ(lamp->check(), lit);
   }
   int lecsRequests() const { return requestsOf(0x16); }
-
-  std::unique_ptr<zNotebookDialog> notebook_;
 };
 
 const Fields kServing{"47:00:79:00:00:00:00:00:00:00:00:00:00", "00:a0:3e:00:00:01-00", "Ethernet", "1516", "4544",
