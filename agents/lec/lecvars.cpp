@@ -287,10 +287,7 @@ const unsigned char* fetch(const Column& c, int n, std::size_t* var_len) {
   std::int32_t word = 0;
   switch (c.src) {
     case Src::Nothing: return nullptr;
-    case Src::Blank:
-      return_buf[0] = ' ';
-      *var_len = 1;
-      return return_buf;
+    case Src::Blank: return answerBytes(" ", 1, var_len);
     case Src::One: return answerNumber(1, var_len);
     case Src::Zero: return answerNumber(0, var_len);
     case Src::IfIndex: return answerNumber(lecMapping[n], var_len);
@@ -306,9 +303,7 @@ const unsigned char* fetch(const Column& c, int n, std::size_t* var_len) {
       std::size_t len = 0;
       char text[LEC_NAME_MAX];
       if (get_lec_configname(n, c.object, 49, text, &len) < 0) return driverFailed();
-      std::memcpy(return_buf, text, len);
-      *var_len = len;
-      return return_buf;
+      return answerBytes(text, len, var_len);
     }
     case Src::Address:
       if (get_atm_address(return_buf, n, c.object) < 0) return driverFailed();
@@ -479,18 +474,14 @@ const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* 
   }
   if (!best) return nullptr;
   if (vp->magic == LEARPATMADDRESS) {
-    std::memcpy(return_buf, hit.atm, sizeof hit.atm);
-    *var_len = sizeof hit.atm;
-  } else {
-    std::int32_t value = 0;
-    if (get_learp_entry(reinterpret_cast<unsigned char*>(&value), &hit.n, hit.mac, 0,
-                        vp->magic) < 0)
-      return driverFailed();
-    answerNumber(value, var_len);
+    best->writeTo(name, length);
+    return answerBytes(hit.atm, sizeof hit.atm, var_len);
   }
+  std::int32_t value = 0;
+  if (get_learp_entry(reinterpret_cast<unsigned char*>(&value), &hit.n, hit.mac, 0, vp->magic) < 0)
+    return driverFailed();
   best->writeTo(name, length);
-  return vp->magic == LEARPATMADDRESS ? return_buf
-                                      : reinterpret_cast<const unsigned char*>(&long_return);
+  return answerNumber(value, var_len);
 }
 
 learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added) {

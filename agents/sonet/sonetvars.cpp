@@ -428,10 +428,7 @@ const unsigned char* var_SonetMedium(const variable* vp, UINT* name, std::size_t
       case SONETMEDIUMVALIDINTERVALS: return answerNumber(sonet_medium_intervals, var_len);
       case SONETMEDIUMLINECODING: return answerNumber(4, var_len);  // NRZ
       case SONETMEDIUMLINETYPE: return answerNumber(4, var_len);    // multi-mode
-      case SONETMEDIUMCIRCUITIDENTIFIER:
-        return_buf[0] = ' ';
-        *var_len = 1;
-        return return_buf;
+      case SONETMEDIUMCIRCUITIDENTIFIER: return answerBytes(" ", 1, var_len);
       default: return nullptr;
     }
   }
