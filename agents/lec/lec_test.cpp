@@ -464,12 +464,6 @@ TEST_F(Calder, LeArpSetRefusals) {
   EXPECT_EQ(driverArp(1, 1).count(kNewMac), 1u);
 }
 
-std::size_t pendingRows() {
-  std::size_t n = 0;
-  for (const auto& bucket : leArpTable) n += std::distance(bucket.begin(), bucket.end());
-  return n;
-}
-
 TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
   ASSERT_TRUE(start());
   const Oid status = col(9, 5, macIndex(5, kNewMac));
@@ -492,7 +486,7 @@ TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
     SCOPED_TRACE(c.name);
     if (c.driverRefuses) driver.addFault({0x18, 1, 1, true, 0});
     EXPECT_EQ(set(c.oid, c.value), c.expected);
-    EXPECT_EQ(pendingRows(), 0u);
+    EXPECT_EQ(pending_learp_rows(), 0u);
   }
 
   // A row that an earlier SET built survives a refused one with its address.
@@ -500,10 +494,10 @@ TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
   EXPECT_EQ(set(status, integer(7)), SNMP_ERRORSTATUS_BADVALUE);
   driver.addFault({0x18, 1, 1, true, 0});
   EXPECT_EQ(set(status, integer(4)), SNMP_ERRORSTATUS_GENERR);
-  EXPECT_EQ(pendingRows(), 1u);
+  EXPECT_EQ(pending_learp_rows(), 1u);
   EXPECT_EQ(set(status, integer(4)), 0);
   EXPECT_EQ(driverArp(0, 5)[kNewMac], atmBytes(0x0b));
-  EXPECT_EQ(pendingRows(), 0u);
+  EXPECT_EQ(pending_learp_rows(), 0u);
 }
 
 TEST_F(Calder, PendingLeArpRowsAreBounded) {
@@ -515,7 +509,7 @@ TEST_F(Calder, PendingLeArpRowsAreBounded) {
   for (std::size_t i = 0; i < MAX_PENDING_LEARP_ROWS; ++i)
     ASSERT_EQ(set(address(i), octets(atmBytes(1))), 0) << i;
   EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), SNMP_ERRORSTATUS_GENERR);
-  EXPECT_EQ(pendingRows(), MAX_PENDING_LEARP_ROWS);
+  EXPECT_EQ(pending_learp_rows(), MAX_PENDING_LEARP_ROWS);
   // Rows already pending still take SETs, and a completed one makes room.
   EXPECT_EQ(set(address(7), octets(atmBytes(2))), 0);
   Oid go = address(7);

@@ -484,16 +484,20 @@ const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* 
   return answerNumber(value, var_len);
 }
 
+std::size_t pending_learp_rows() {
+  std::size_t pending = 0;
+  for (const auto& b : leArpTable)
+    pending += static_cast<std::size_t>(std::distance(b.begin(), b.end()));
+  return pending;
+}
+
 learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added) {
   auto& bucket = leArpTable[lec];
   for (learptable& row : bucket)
     if (std::memcmp(row.leArpMacAddress, mac, 6) == 0) return &row;
   // A manager with the write community must not grow the agent without
   // bound: past the limit a new row is refused as when memory runs out.
-  std::size_t pending = 0;
-  for (const auto& b : leArpTable)
-    pending += static_cast<std::size_t>(std::distance(b.begin(), b.end()));
-  if (pending >= MAX_PENDING_LEARP_ROWS) return nullptr;
+  if (pending_learp_rows() >= MAX_PENDING_LEARP_ROWS) return nullptr;
   try {
     learptable& row = bucket.emplace_front();
     row.lecindex = lec;

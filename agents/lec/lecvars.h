@@ -124,6 +124,8 @@ int get_lec_configname(int lec, int object, int size, char* text, std::size_t* l
 
 // The write method of leArpTable.
 LONG set_learp(RFC1157VarBind* binding, const unsigned char* found);
+// Pending LE-ARP rows in all buckets together.
+std::size_t pending_learp_rows();
 // The pending row of (lec, mac), made at its bucket's head when missing
 // (*added then set); null when memory runs out or MAX_PENDING_LEARP_ROWS
 // rows are pending already.
