@@ -21,9 +21,11 @@ inline constexpr std::size_t DAI_MAX_RECORD = 65535;  // `size` is 16 bits wide
 
 // The driver serves at most MAX_ADAPTERS adapters (a record's `link`), each
 // with at most MAX_CLIENTS LAN Emulation Clients and as many Servers (its
-// `unit`). The agents number a client link * MAX_CLIENTS + unit.
+// `unit`). The agents number a client link * MAX_CLIENTS + unit, from 0 to
+// MAX_CLIENT_NUMBERS - 1.
 inline constexpr int MAX_ADAPTERS = 8;
 inline constexpr int MAX_CLIENTS = 16;
+inline constexpr int MAX_CLIENT_NUMBERS = MAX_ADAPTERS * MAX_CLIENTS;
 
 #pragma pack(push, 1)
 

@@ -14,9 +14,6 @@ cardproperties cardProperties[MAX_ADAPTERS];
 namespace {
 constexpr int HDR = sizeof(req_param_t);
 
-int lecLink(int lec) { return lec / MAX_CLIENTS; }
-int lecUnit(int lec) { return lec % MAX_CLIENTS; }
-
 const req_param_t& header(const std::vector<std::uint8_t>& record) {
   return *reinterpret_cast<const req_param_t*>(record.data());
 }

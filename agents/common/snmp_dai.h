@@ -11,6 +11,9 @@
 
 constexpr int VCI_COUNT = 4096;  // per-VCI counter tables
 
+// The link and unit of LEC index lec.
+inline int lecLink(int lec) { return lec / MAX_CLIENTS; }
+inline int lecUnit(int lec) { return lec % MAX_CLIENTS; }
 
 extern cardproperties cardProperties[MAX_ADAPTERS];
 

@@ -10,7 +10,7 @@
 #include "agents/common/common.h"
 #include "dai/dai_api.h"
 
-constexpr int IFSTACK_LECS = MAX_ADAPTERS * MAX_CLIENTS;  // LEC index n: adapter n / 16, client n % 16
+constexpr int IFSTACK_LECS = MAX_CLIENT_NUMBERS;  // LEC index n: adapter n / 16, client n % 16
 
 // Magic numbers: the table's columns.
 constexpr std::int32_t IFSTACKHIGHERLAYER = 1;

@@ -33,8 +33,6 @@ namespace {
 constexpr int HDR = sizeof(req_param_t);
 constexpr std::size_t LEC_NAME_MAX = 32;
 
-int lecLink(int lec) { return lec / MAX_CLIENTS; }
-int lecUnit(int lec) { return lec % MAX_CLIENTS; }
 bool mapped(int n) { return n >= 0 && n < MAX_LECS && lecMapping[n] >= 0; }
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "agents/common/snmp_dai.h"
 #include "platform/mmtimer/mmtimer.h"
 
-constexpr int MAX_LECS = MAX_ADAPTERS * MAX_CLIENTS;  // LEC index n: link n / 16, unit n % 16 throughout
+constexpr int MAX_LECS = MAX_CLIENT_NUMBERS;  // LEC index n: lecLink(n), lecUnit(n) throughout
 // Pending LE-ARP rows in all buckets together.
 constexpr std::size_t MAX_PENDING_LEARP_ROWS = 1024;
 constexpr int LEC_VARIABLES = 79;
