@@ -157,7 +157,6 @@ class CipPageTest : public SetupPageTest {
       h.clickId(box, answer);
     });
   }
-  void click(zWindow* page, int id) { h.click(Harness::find(page, id)); }
 
   std::unique_ptr<DConfigDlg> nb_;
 };

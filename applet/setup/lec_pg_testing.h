@@ -67,16 +67,9 @@ class LecPageTest : public SetupPageTest {
   }
 
   static bool checked(zWindow* page, int id) { return item<QCheckBox>(page, id)->isChecked(); }
-  static std::vector<std::string> entries(zWindow* page, int id) {
-    std::vector<std::string> out;
-    auto* c = item<QComboBox>(page, id);
-    for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
-    return out;
-  }
   static std::string shownEntry(zWindow* page, int id) {
     return item<QComboBox>(page, id)->currentText().toStdString();
   }
-  void click(zWindow* page, int id) { h.click(Harness::find(page, id)); }
   void typeInto(zWindow* page, int id, const std::string& s) {
     auto* e = item<QLineEdit>(page, id);
     e->selectAll();

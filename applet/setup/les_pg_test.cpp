@@ -22,7 +22,6 @@ std::string line(std::uint8_t last, const char* kind) {
   std::snprintf(buf, sizeof buf, "00:20:48:0a:0b:%02x-01  %s", last, kind);
   return buf;
 }
-std::vector<esiSelector> entries(const EsiSelectorList& l) { return {l.begin(), l.end()}; }
 
 // One mapping request as the driver received it.
 struct Mapping {
@@ -35,6 +34,9 @@ struct Mapping {
 
 class LesPageTest : public LanServersTest {
  protected:
+  // A client list's entries (a member, as the fixture's own drop-down
+  // entries would hide a free function of the name).
+  static std::vector<esiSelector> entries(const EsiSelectorList& l) { return {l.begin(), l.end()}; }
   DConfigDlgLESPG* page(DConfigDlg& nb) { return addPage<DConfigDlgLESPG>(nb, IDD_SETUP_LES); }
 
   // The driver with an empty configuration-server table, and servers that

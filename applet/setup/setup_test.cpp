@@ -52,12 +52,6 @@ class SetupTest : public SetupPageTest {
     atmDevices.phy[a].boardType = boardType;
     xferBuffers.phy.boardType = boardType;
   }
-  static std::vector<std::string> entries(zWindow* page, int id) {
-    std::vector<std::string> out;
-    auto* c = item<QComboBox>(page, id);
-    for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
-    return out;
-  }
 };
 
 TEST_F(SetupTest, NotebookHoldsItsOwnHandleWhileItLivesAndOpensSilentlyWithoutTheDriver) {

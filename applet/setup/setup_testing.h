@@ -37,4 +37,12 @@ class SetupPageTest : public GuiTest {
     c->setCurrentIndex(index);
     Q_EMIT c->activated(index);
   }
+  // A drop-down list's entries, top to bottom.
+  static std::vector<std::string> entries(zWindow* page, int id) {
+    std::vector<std::string> out;
+    auto* c = item<QComboBox>(page, id);
+    for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+    return out;
+  }
+  void click(zWindow* page, int id) { h.click(Harness::find(page, id)); }
 };
