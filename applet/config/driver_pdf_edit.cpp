@@ -506,7 +506,7 @@ void DriverPdfEdit::WriteLEC(int n) {
     const bool hasDefault = lec.defaultPvc >= 0 &&
                             static_cast<std::size_t>(lec.defaultPvc) < lec.pvcs.entries();
     v.defaultPvcVci = hasDefault ? static_cast<std::int16_t>(lec.pvcs.at(lec.defaultPvc).VC) : -1;
-    v.writeName = maintainName(n, i, lec.pvcs.isEmpty(), defaultBridgedName(n, i));
+    v.writeName = maintainName(n, i);
     writeRows(*this, v, rows(kLecRows));
   }
 }
@@ -516,7 +516,7 @@ void DriverPdfEdit::WriteLES(int n) {
     if (!OpenKey((adapterPath(n, "/LES") + std::to_string(i)).c_str(), SECT_UPDATE)) continue;
     AtmLES& les = m_.les[n][i];
     LesView v{les};
-    v.writeName = maintainName(n, kTableSlot0 + i, les.clients.isEmpty(), defaultClientTableName(n, i));
+    v.writeName = maintainName(n, kTableSlot0 + i);
     writeRows(*this, v, rows(kLesRows));
   }
 }
@@ -540,7 +540,7 @@ void DriverPdfEdit::WriteIP1577(int n) {
   writeRows(*this, v, rows(kIpHeadRows));
   const int clients = std::clamp(ip.clientAddrCount, 0, MAX_CLIENT_ADDRS);
   for (int j = 0; j < clients; ++j) writeRows(*this, v, rows(kIpClientRows), j);
-  v.writeName = maintainName(n, kRoutedSlot, ip.pvcs.isEmpty(), defaultRoutedName(n));
+  v.writeName = maintainName(n, kRoutedSlot);
   writeRows(*this, v, rows(kIpTailRows));
 }
 
@@ -549,16 +549,19 @@ void DriverPdfEdit::WriteIP1577(int n) {
 // one written, and an emptied default-named list loses its key.
 void DriverPdfEdit::WriteSideFileNames(int n) {
   if (n < 0 || n >= MAX_ADAPTERS) return;
-  auto writeName = [this](const std::string& section, const char* key, const char* name) {
-    if (OpenKey(section.c_str(), SECT_UPDATE)) SetValue(key, name, T_STRING, 255);
-  };
-  for (int i = 0; i < MAX_CLIENTS; ++i)
-    if (maintainName(n, i, m_.lec[n][i].pvcs.isEmpty(), defaultBridgedName(n, i)))
-      writeName(adapterPath(n, "/LEC") + std::to_string(i), "PvcConfFile", m_.lec[n][i].pvcFile);
-  if (maintainName(n, kRoutedSlot, m_.ip1577[n].pvcs.isEmpty(), defaultRoutedName(n)))
-    writeName(adapterPath(n, "/IP15770"), "PvcConfFile", m_.ip1577[n].pvcFile);
-  for (int i = 0; i < MAX_CLIENTS; ++i)
-    if (maintainName(n, kTableSlot0 + i, m_.les[n][i].clients.isEmpty(), defaultClientTableName(n, i)))
-      writeName(adapterPath(n, "/LES") + std::to_string(i), "ElanTbl", m_.les[n][i].clientTableFile);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!maintainName(n, slot)) continue;
+    std::string section;
+    const char* key = "PvcConfFile";
+    if (slot < MAX_CLIENTS) {
+      section = adapterPath(n, "/LEC") + std::to_string(slot);
+    } else if (slot == kRoutedSlot) {
+      section = adapterPath(n, "/IP15770");
+    } else {
+      section = adapterPath(n, "/LES") + std::to_string(slot - kTableSlot0);
+      key = "ElanTbl";
+    }
+    if (OpenKey(section.c_str(), SECT_UPDATE)) SetValue(key, slotName(n, slot), T_STRING, 255);
+  }
   CloseKey();
 }

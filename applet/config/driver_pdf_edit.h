@@ -59,12 +59,12 @@ class DriverPdfEdit : public PdfEdit {
  private:
   // A name read from plconf that is not a bare file name counts as empty.
   void acceptSideFileName(char* name, const char* section);
-  // The naming rule of a side file of adapter n's slot as its section is
-  // written: answers whether the naming key is to be written (the name
-  // possibly changed). A list given a name gets the default one unless
-  // another list already uses it. A default name blanked is remembered, so
-  // the file writer still deletes that file.
-  bool maintainName(int n, int slot, bool listEmpty, const std::string& dflt);
+  // The naming rule of a side file of adapter n's slot (which names the list
+  // and its default name) as its section is written: answers whether the
+  // naming key is to be written (the name possibly changed). A list given a
+  // name gets the default one unless another list already uses it. A default
+  // name blanked is remembered, so the file writer still deletes that file.
+  bool maintainName(int n, int slot);
   char* slotName(int n, int slot);
   std::string unusedName(int n, int slot, const std::string& dflt);
   // The file a list's writer deletes when the list is empty.

@@ -168,7 +168,19 @@ std::string DriverPdfEdit::unusedName(int n, int slot, const std::string& dflt) 
   return name;
 }
 
-bool DriverPdfEdit::maintainName(int n, int slot, bool listEmpty, const std::string& dflt) {
+bool DriverPdfEdit::maintainName(int n, int slot) {
+  bool listEmpty;
+  std::string dflt;
+  if (slot < MAX_CLIENTS) {
+    listEmpty = m_.lec[n][slot].pvcs.isEmpty();
+    dflt = defaultBridgedName(n, slot);
+  } else if (slot == kRoutedSlot) {
+    listEmpty = m_.ip1577[n].pvcs.isEmpty();
+    dflt = defaultRoutedName(n);
+  } else {
+    listEmpty = m_.les[n][slot - kTableSlot0].clients.isEmpty();
+    dflt = defaultClientTableName(n, slot - kTableSlot0);
+  }
   char* name = slotName(n, slot);
   if (!listEmpty && !*name) {
     std::snprintf(name, kNameSize, "%s", unusedName(n, slot, dflt).c_str());
@@ -314,12 +326,8 @@ void DriverPdfEdit::CheckFileNames() {
     int adapter, slot;
   };
   std::vector<Slot> slots;
-  for (int n = 0; n < MAX_ADAPTERS; ++n) {
-    for (int i = 0; i < MAX_CLIENTS; ++i) slots.push_back({m_.lec[n][i].pvcFile, n, i});
-    slots.push_back({m_.ip1577[n].pvcFile, n, kRoutedSlot});
-    for (int i = 0; i < MAX_CLIENTS; ++i)
-      slots.push_back({m_.les[n][i].clientTableFile, n, kTableSlot0 + i});
-  }
+  for (int n = 0; n < MAX_ADAPTERS; ++n)
+    for (int s = 0; s < kSlots; ++s) slots.push_back({slotName(n, s), n, s});
   for (std::size_t a = 0; a < slots.size(); ++a) {
     if (!*slots[a].name) continue;
     const std::string name = slots[a].name;
