@@ -67,13 +67,8 @@ class DemoConfig : public ::testing::Test {
 };
 
 std::string hex(const std::uint8_t* bytes, std::size_t n) {
-  std::string out;
-  char two[3];
-  for (std::size_t k = 0; k < n; ++k) {
-    std::snprintf(two, sizeof two, "%02x", bytes[k]);
-    out += two;
-  }
-  return out;
+  char text[ATM_ADDR_DIGITS + 1];
+  return bytesToHex(bytes, n, text);
 }
 
 TEST_F(DemoConfig, DescribesWhatTheSimulatorsDemoRuns) {

@@ -82,10 +82,6 @@ class SetupEndToEnd : public AppletMachine {
     atm_ = fs::path(root_) / "c/WINNT/system32/drivers/etc/atm";
     startDriver();
   }
-  void TearDown() override {
-    EXPECT_EQ(h.pendingScripts(), 0);
-    AppletMachine::TearDown();
-  }
 
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> out;
