@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -92,6 +94,25 @@ inline const char* configRequestName(dai_kind kind) {
   for (const auto& [k, name] : kNames)
     if (k == kind) return name;
   return nullptr;
+}
+
+// The machine's configuration folder, made when it is missing.
+inline std::filesystem::path atmFolder() {
+  static constexpr const char* kAtm = "C:\\WINNT\\system32\\drivers\\etc\\atm";
+  if (!win32::createFolders(kAtm)) throw std::runtime_error("cannot make the configuration folder");
+  return *win32::mapPath(kAtm);
+}
+
+// Every file of a folder, by name, as its bytes stand.
+inline std::map<std::string, std::string> readFolder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    files[e.path().filename().string()] = s.str();
+  }
+  return files;
 }
 
 // Every file of the folder from into the folder to, each LF written CR LF.

@@ -67,8 +67,7 @@ class ApplyStepTest : public ::testing::Test {
   void SetUp() override {
     machine_.emplace("pelora-apply");
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
-    ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
-    atmDir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
+    atmDir_ = machine_test::atmFolder();
     plugDriver();
     appletLog.attach(&log_);
 

@@ -35,8 +35,7 @@ class DemoConfig : public ::testing::Test {
   void SetUp() override {
     machine_.emplace("pelora-demo-atm", machine_test::TempMachine::Registry::inMemory);
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
-    ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
-    dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
+    dir_ = machine_test::atmFolder();
     // As make-machine installs them: CR LF line ends.
     machine_test::copyWithCrLf(kSource / "machine" / "demo-atm", dir_);
     appletLog.attach(&log_);

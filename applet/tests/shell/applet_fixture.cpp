@@ -23,10 +23,8 @@ void installDemoConfig(const std::filesystem::path& atmFolder) {
 
 void AppletMachine::SetUp() {
   GuiTest::SetUp();
-  const fs::path atm = root_ / "c/WINNT/system32/drivers/etc/atm";
-  fs::create_directories(atm);
   fs::create_directories(root_ / "dev");
-  installDemoConfig(atm);
+  installDemoConfig(machine_test::atmFolder());
   win32::registry::useInMemory();
   ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
   consoleLogFlag = consoleActive = traceDaiCalls = 0;

@@ -68,20 +68,11 @@ class SetupEndToEnd : public AppletMachine {
  protected:
   void SetUp() override {
     AppletMachine::SetUp();
-    atm_ = fs::path(root_) / "c/WINNT/system32/drivers/etc/atm";
+    atm_ = machine_test::atmFolder();
     startDriver();
   }
 
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(atm_)) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream s;
-      s << in.rdbuf();
-      out[e.path().filename().string()] = s.str();
-    }
-    return out;
-  }
+  std::map<std::string, std::string> files() const { return machine_test::readFolder(atm_); }
 
   // The configuration requests the driver received since the last call.
   std::vector<std::string> requests() {
