@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +22,12 @@ namespace fs = std::filesystem;
 
 void installDemoConfig(const std::filesystem::path& atmFolder) {
   machine_test::copyWithCrLf(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo-atm", atmFolder);
+}
+
+QWidget* AppletMachine::openStatistics() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle().startsWith("Statistics")) return w;
+  return nullptr;
 }
 
 void AppletMachine::SetUp() {
