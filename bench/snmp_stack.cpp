@@ -75,8 +75,7 @@ int Stack::runTool(const std::string& tool, const std::vector<std::string>& args
 
 void Stack::startSimulator(const std::string& scenario) {
   if (scenario.empty()) return SnmpMachine::startSimulator();
-  std::ofstream(root() / "scenario.json") << scenario;
-  SnmpMachine::startSimulator({"--scenario", (root() / "scenario.json").string()});
+  SnmpMachine::startSimulator({"--scenario", writeScenario(scenario)});
 }
 
 void Stack::startBare(const std::vector<long>& rows) {

@@ -13,32 +13,17 @@
 #include <sstream>
 #include <string>
 
+#include "machine/machine_testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int rc;
-  std::string output;
-};
-
-Outcome shell(const std::string& command) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using machine_testing::Outcome;
+using machine_testing::shell;
+using machine_testing::slurp;
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class MachineFolder : public ::testing::Test {
  protected:

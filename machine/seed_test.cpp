@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine_testing.h"
 #include "platform/win32/reg/regfile.h"
 #include "platform/win32/registry.h"
 
@@ -31,28 +32,13 @@ using win32::regfile::Change;
 fs::path seedDir() { return SEED_DIR; }
 fs::path regTool() { return REG_TOOL; }
 
-struct Outcome {
-  int rc;
-  std::string output;
-};
+using machine_testing::Outcome;
+using machine_testing::slurp;
 
 // Runs a command line with the machine folder set, capturing both streams.
 Outcome run(const fs::path& machine, const std::string& command) {
-  std::string line = "PELORA_MACHINE='" + machine.string() + "' PELORA_REG='" + regTool().string() + "' " + command +
-                     " 2>&1";
-  FILE* p = popen(line.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return machine_testing::shell("PELORA_MACHINE='" + machine.string() + "' PELORA_REG='" +
+                                regTool().string() + "' " + command);
 }
 
 std::string lower(std::string s) {

@@ -8,13 +8,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/reg_edit.h"
+#include "dai/dai_api.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 #include "platform/win32/registry.h"
@@ -58,6 +62,57 @@ inline void importDemoRegistry() {
   ASSERT_TRUE(win32::regfile::importFile(
       std::filesystem::path(PELORA_SOURCE_DIR_PATH) / "machine" / "demo.reg", &error))
       << error;
+}
+
+// The configuration requests by the names the tests print; none for a query.
+inline const char* configRequestName(dai_kind kind) {
+  static const std::pair<dai_kind, const char*> kNames[] = {
+      {LEC_INIT, "LEC_INIT"},
+      {LEC_DISABLE, "LEC_DISABLE"},
+      {BRDG_PVCADD, "BRDG_PVCADD"},
+      {BRDG_DFLT_PVCADD, "BRDG_DFLT_PVCADD"},
+      {BRDG_PVCDEL, "BRDG_PVCDEL"},
+      {set_ENHANCED, "set_ENHANCED"},
+      {LES_ENABLE, "LES_ENABLE"},
+      {LES_DISABLE, "LES_DISABLE"},
+      {LECS_ENABLE, "LECS_ENABLE"},
+      {LECS_DISABLE, "LECS_DISABLE"},
+      {LECS_SET_ADDR, "LECS_SET_ADDR"},
+      {LECS_DEL_ADDR, "LECS_DEL_ADDR"},
+      {LECS_GO, "LECS_GO"},
+      {DaiSigPortCfg, "DaiSigPortCfg"},
+      {DaiSigPortDisableEnable, "DaiSigPortDisableEnable"},
+      {IPATM_INIT, "IPATM_INIT"},
+      {IPATM_DISABLE, "IPATM_DISABLE"},
+      {IP1577_PVCADD, "IPATM_PVCADD"},
+      {IP1577_PVCDEL, "IPATM_PVCDEL"},
+      {SET_SUNI_FRAMING, "SET_SUNI_FRAMING"},
+      {SET_VPI, "SET_VPI"},
+      {SET_RLS, "SET_RLS"},
+      {SET_BRDS_MACADDR, "SET_BRDS_MACADDR"},
+  };
+  for (const auto& [k, name] : kNames)
+    if (k == kind) return name;
+  return nullptr;
+}
+
+// The machine's configuration folder, made when it is missing.
+inline std::filesystem::path atmFolder() {
+  static constexpr const char* kAtm = "C:\\WINNT\\system32\\drivers\\etc\\atm";
+  if (!win32::createFolders(kAtm)) throw std::runtime_error("cannot make the configuration folder");
+  return *win32::mapPath(kAtm);
+}
+
+// Every file of a folder, by name, as its bytes stand.
+inline std::map<std::string, std::string> readFolder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    files[e.path().filename().string()] = s.str();
+  }
+  return files;
 }
 
 // Every file of the folder from into the folder to, each LF written CR LF.

@@ -30,16 +30,21 @@ void zTableSmallModel::resize(int cols, int rows) {
   if (on_changed) on_changed();
 }
 
+std::size_t zTableSmallModel::slot(zTableCellPos p) const {
+  if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return kOutside;
+  return static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1);
+}
+
 const zTableCell* zTableSmallModel::cell(zTableCellPos p) const {
-  if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
-  return cells_[static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1)].get();
+  const std::size_t i = slot(p);
+  return i == kOutside ? nullptr : cells_[i].get();
 }
 
 std::unique_ptr<zTableCell> zTableSmallModel::setText(zTableCellPos p, const std::string& text) {
-  if (p.col < 1 || p.row < 1 || p.col > cols_ || p.row > rows_) return nullptr;
-  auto& slot = cells_[static_cast<std::size_t>(p.row - 1) * cols_ + (p.col - 1)];
-  std::unique_ptr<zTableCell> old = std::move(slot);
-  slot = std::make_unique<zTableCell>(text);
+  const std::size_t i = slot(p);
+  if (i == kOutside) return nullptr;
+  std::unique_ptr<zTableCell> old = std::move(cells_[i]);
+  cells_[i] = std::make_unique<zTableCell>(text);
   if (on_changed) on_changed();
   return old;
 }

@@ -103,6 +103,9 @@ class zTableSmallModel {
   std::function<void()> on_changed;  // the view redraws
 
  private:
+  // The cell's place in cells_, kOutside for one outside the table.
+  static constexpr std::size_t kOutside = static_cast<std::size_t>(-1);
+  std::size_t slot(zTableCellPos p) const;
   int cols_, rows_;
   // Row by row, cols_ a row: a refresh finds its cells in constant time.
   std::vector<std::unique_ptr<zTableCell>> cells_;

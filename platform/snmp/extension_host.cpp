@@ -185,8 +185,7 @@ std::optional<std::string> agentFile(const std::string& pathName, std::string* w
     return {};
   }
   auto file = win32::mapPath(expanded);
-  auto system = win32::mapPath(kSystemDirectory);
-  if (!file || !system) {
+  if (!file) {
     *why = "\"" + std::string(expanded) + "\" is not a path of this machine";
     return {};
   }
@@ -196,10 +195,9 @@ std::optional<std::string> agentFile(const std::string& pathName, std::string* w
     *why = "\"" + std::string(expanded) + "\" does not exist";
     return {};
   }
-  fs::path realSystem = fs::canonical(*system, ec);
   // Only a file that really lies in the system directory is loaded: no other
   // folder, no link out of it.
-  if (ec || real.parent_path() != realSystem || !fs::is_regular_file(real)) {
+  if (!win32::inSystemDirectory(real) || !fs::is_regular_file(real)) {
     *why = "\"" + std::string(expanded) + "\" is not a file of the system directory " +
            kSystemDirectory;
     return {};

@@ -225,6 +225,16 @@ std::FILE* openFile(const std::string& windowsPath, const char* mode) {
   return f;
 }
 
+bool inSystemDirectory(const fs::path& host) {
+  const auto system = mapPath(kSystemDir);
+  if (!system) return false;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(host, ec);
+  if (ec) return false;
+  const fs::path realSystem = fs::weakly_canonical(*system, ec);
+  return !ec && real.parent_path() == realSystem;
+}
+
 bool createFolders(const std::string& windowsPath) {
   auto p = mapPath(windowsPath);
   if (!p) return false;

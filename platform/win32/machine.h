@@ -29,6 +29,10 @@ std::filesystem::path inFolder(const std::filesystem::path& folder, const std::s
 // fopen of a Windows path (mode as for fopen); nullptr when it cannot be mapped.
 std::FILE* openFile(const std::string& windowsPath, const char* mode);
 
+// True when a file of the host (links and ".." resolved first) lies directly
+// in the machine's system directory, C:\WINNT\system32.
+bool inSystemDirectory(const std::filesystem::path& host);
+
 // Creates the folder of a Windows path with its missing parents, keeping the
 // case given for the new ones; true when it exists afterwards.
 bool createFolders(const std::string& windowsPath);

@@ -82,8 +82,6 @@ MessageBoxForm setMessageBoxForm(MessageBoxForm form) {
   return previous;
 }
 
-int cancellingButton(UINT flags) { return cancellingOf(buttonsOf(flags)); }
-
 bool messageBoxInputEnded() { return inputEnded; }
 
 int defaultButton(UINT flags) {
@@ -138,10 +136,7 @@ int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
 ScriptedMessageBoxes::ScriptedMessageBoxes() {
   previous_ = setMessageBoxForm([this](HWND, const std::string& text, const std::string& caption, UINT flags) {
     int answer = defaultButton(flags);
-    if (ended_) {
-      answer = cancellingButton(flags);
-      inputEnded = true;
-    } else if (!answers_.empty()) {
+    if (!answers_.empty()) {
       answer = answers_.front();
       answers_.pop_front();
     }

@@ -61,8 +61,7 @@ int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
 bool messageBoxInputEnded();
 
 // The scripted responder for tests: answers from a queue (the default button
-// when the queue is empty; after endInput, the cancelling button, as the
-// text form does at end of input) and records every box shown.
+// when the queue is empty) and records every box shown.
 struct ShownBox {
   std::string text;
   std::string caption;
@@ -74,18 +73,14 @@ class ScriptedMessageBoxes {
   ScriptedMessageBoxes();   // installs itself
   ~ScriptedMessageBoxes();  // puts the previous form back
   void answer(int button) { answers_.push_back(button); }
-  void endInput() { ended_ = true; }
   const std::vector<ShownBox>& shown() const { return shown_; }
 
  private:
   std::deque<int> answers_;
-  bool ended_ = false;
   std::vector<ShownBox> shown_;
   MessageBoxForm previous_;
 };
 // The button pressed when the user just confirms (Enter): the first of the
 // box's buttons unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another.
 int defaultButton(UINT flags);
-// The button that declines: Cancel, else No; OK for a box with only OK.
-int cancellingButton(UINT flags);
 }  // namespace win32

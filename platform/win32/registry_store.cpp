@@ -185,20 +185,18 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
   }
 }
 
-bool Store::readable() {
+int Store::stepOnce(const char* sql) {
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+  int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
   sqlite3_finalize(stmt);
-  return rc == SQLITE_ROW;
+  return rc;
 }
 
+bool Store::readable() { return stepOnce("SELECT count(*) FROM sqlite_master") == SQLITE_ROW; }
+
 bool Store::hasSchema() {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'", -1, &stmt,
-                              nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-  sqlite3_finalize(stmt);
+  const int rc = stepOnce("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'");
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   if (rc == SQLITE_NOTADB) throw StoreError(path_.string() + " is not a registry database");

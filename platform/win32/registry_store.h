@@ -97,6 +97,8 @@ class Store {
   void exec(const char* sql);
   bool hasSchema();
   bool readable();
+  // Prepares and steps sql once: the step's result, or the failed prepare's.
+  int stepOnce(const char* sql);
   // A result code as a reason the user can act on.
   std::string describe(int rc) const;
   [[noreturn]] void fail(int rc);

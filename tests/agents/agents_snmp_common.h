@@ -1,5 +1,5 @@
-// Helpers of the agents' end-to-end tests: the simulator's interface table
-// as descriptions to ifIndex values, and its control commands.
+// Helpers of the agents' end-to-end tests: the simulator's control commands
+// and scenario.
 #pragma once
 #include <cstdlib>
 #include <fstream>
@@ -9,25 +9,9 @@
 #include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
-#include "platform/tcpip/iftable.h"
-#include "platform/win32/device.h"
 #include "tests/snmp/snmp_fixture.h"
 
 namespace agents_e2e {
-
-// The interface table as the simulator serves it: description -> ifIndex.
-inline std::map<std::string, std::uint32_t> interfaceTable() {
-  std::map<std::string, std::uint32_t> table;
-  HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-  for (std::uint32_t i = 0; tcp != INVALID_HANDLE_VALUE; ++i) {
-    tcpip::IFEntry e;
-    if (!tcpip::queryIfEntry(tcp, i, e)) break;
-    table[std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen)] = e.if_index;
-  }
-  CloseHandle(tcp);
-  return table;
-}
 
 // One control command of the simulator serving the machine; true on "ok".
 inline bool simControl(const snmp_test::SnmpMachine& machine, const std::string& words) {
@@ -41,9 +25,7 @@ inline std::string demoScenarioWith(const snmp_test::SnmpMachine& machine,
   std::ifstream in(std::string(PELORA_SOURCE_DIR_PATH) + "/sim/scenarios/demo.json");
   nlohmann::json scenario = nlohmann::json::parse(in);
   change(scenario);
-  const std::string path = (machine.root() / "scenario.json").string();
-  std::ofstream(path) << scenario.dump(2);
-  return path;
+  return machine.writeScenario(scenario.dump(2));
 }
 
 // The scenario's adapter of that board.

@@ -32,7 +32,7 @@ class BrevikSnmp : public ::testing::Test {
         sonet[name] = {{"base", 1000}, {"rate", rate}};
     });
     machine->startSimulator({"--scenario", scenario, "--stepped-clock"});
-    auto table = agents_e2e::interfaceTable();
+    auto table = snmp_test::interfaceTable();
     for (int link = 0; link < 8; ++link) {
       std::string n = std::to_string(link);
       if (table.count("Sonetline" + n)) lines.insert(table["Sonetline" + n]);

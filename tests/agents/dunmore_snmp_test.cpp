@@ -28,7 +28,7 @@ class DunmoreSnmp : public ::testing::Test {
           {{"vci", 90}, {"kind", "I"}, {"crc", {{"base", 7}}}, {"pte", {{"base", 3}}}, {"ofl", {{"base", 2}}}});
     });
     machine->startSimulator({"--scenario", scenario});
-    auto table = agents_e2e::interfaceTable();
+    auto table = snmp_test::interfaceTable();
     ASSERT_TRUE(table.count("atm0") && table.count("atm2"));
     atm0 = std::to_string(table["atm0"]);
     atm2 = std::to_string(table["atm2"]);

@@ -20,7 +20,7 @@ std::string entry(int mac) { return "1.2.0.0.0.0." + std::to_string(mac); }
 class CalderSetPhases : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (snmp_test::snmpdProgram().empty()) GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("lecmib", "Calder.dll");
     machine->startSimulator();

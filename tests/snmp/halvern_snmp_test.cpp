@@ -16,20 +16,6 @@ using snmp_test::SnmpMachine;
 const std::string kView = ".1.3.6.1.2.1.31.1.2";
 const std::string kStatus = ".1.3.6.1.2.1.31.1.2.1.3.";
 
-// The interface table as the simulator serves it: description -> ifIndex.
-std::map<std::string, std::uint32_t> interfaceTable() {
-  std::map<std::string, std::uint32_t> table;
-  HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-  for (std::uint32_t i = 0; tcp != INVALID_HANDLE_VALUE; ++i) {
-    tcpip::IFEntry e;
-    if (!tcpip::queryIfEntry(tcp, i, e)) break;
-    table[std::string(reinterpret_cast<char*>(e.if_descr), e.if_descrlen)] = e.if_index;
-  }
-  CloseHandle(tcp);
-  return table;
-}
-
 // The stack the interface table implies: per link, clients over atm over
 // path over line, as "higher.lower" instance texts.
 std::vector<std::string> expectedStack(const std::map<std::string, std::uint32_t>& table) {
@@ -73,7 +59,7 @@ class HalvernSnmp : public ::testing::Test {
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("ifstackmib", "Halvern.dll");
     machine->startSimulator();
-    stack = expectedStack(interfaceTable());
+    stack = expectedStack(snmp_test::interfaceTable());
     ASSERT_FALSE(stack.empty());
   }
   void serve() {

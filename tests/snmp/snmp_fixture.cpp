@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include "platform/tcpip/iftable.h"
+#include "platform/win32/device.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
 #include "tests/sim_answers.h"
@@ -111,6 +113,19 @@ std::string snmpdConf(int port, const fs::path& agentx, const fs::path& sourceDi
                                     {"@AGENTX@", agentx.string()}})
     for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.replace(at, mark.size(), value);
   return text;
+}
+
+std::map<std::string, std::uint32_t> interfaceTable() {
+  std::map<std::string, std::uint32_t> table;
+  HANDLE tcp = CreateFileA("\\\\.\\Tcp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  for (std::uint32_t i = 0; tcp != INVALID_HANDLE_VALUE; ++i) {
+    tcpip::IFEntry e;
+    if (!tcpip::queryIfEntry(tcp, i, e)) break;
+    table[std::string(tcpip::ifDescription(e))] = e.if_index;
+  }
+  CloseHandle(tcp);
+  return table;
 }
 
 // ----------------------------------------------------------------- Process
@@ -242,6 +257,12 @@ void SnmpMachine::startSimulator(const std::vector<std::string>& args) {
 }
 
 void SnmpMachine::stopSimulator() { sim_.reset(); }
+
+std::string SnmpMachine::writeScenario(const std::string& text) const {
+  const fs::path path = root_ / "scenario.json";
+  std::ofstream(path) << text;
+  return path.string();
+}
 
 void SnmpMachine::startSnmpd() {
   fs::path snmpd = snmpdProgram();

@@ -5,7 +5,9 @@
 // Debian's snmpwalk, snmpget and snmpset as the managers.
 #pragma once
 #include <sys/types.h>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +58,10 @@ void installAgentFile(const std::filesystem::path& root, const std::filesystem::
 std::string snmpdConf(int port, const std::filesystem::path& agentx,
                       const std::filesystem::path& sourceDir);
 
+// The interface table as the simulator of the machine in use serves it:
+// description -> ifIndex.
+std::map<std::string, std::uint32_t> interfaceTable();
+
 // The programs of this build and the daemon; empty when missing.
 std::filesystem::path buildProgram(const std::string& name);
 std::filesystem::path snmpdProgram();
@@ -81,6 +87,9 @@ class SnmpMachine {
   // adapter-sim with the demo scenario, or with its arguments (a scenario
   // file, the stepped clock).
   void startSimulator(const std::vector<std::string>& args = {});
+  // A scenario text as a file of the machine folder: its path, for the
+  // simulator's --scenario.
+  std::string writeScenario(const std::string& text) const;
   void stopSimulator();
   void startSnmpd();
   void startService(const std::vector<std::string>& extraArgs = {});

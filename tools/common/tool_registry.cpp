@@ -1,7 +1,19 @@
 // The setup tools' shared registry writers and console line reader.
 #include "tools/common/tool_registry.h"
 
+#include "platform/win32/console.h"
+#include "platform/win32/registry.h"
+
 namespace tools {
+
+bool startOnMachine(int argc, char** argv, const char* program) {
+  win32::setCommandLine(argc, argv);
+  if (auto why = win32::registry::requireMachine()) {
+    std::fprintf(stderr, "%s: %s\n", program, why->c_str());
+    return false;
+  }
+  return true;
+}
 
 LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key) {
   return RegOpenKeyExA(parent, path.c_str(), 0, access, key.out());

@@ -1,6 +1,6 @@
-// Registry and console helpers the setup tools share: an owning key handle,
-// value writers that store texts with their terminating NUL, and reading one
-// answer line from the console.
+// Registry and console helpers the setup tools share: a program's start on
+// its machine, an owning key handle, value writers that store texts with
+// their terminating NUL, and reading one answer line from the console.
 #pragma once
 #include <cstdio>
 #include <optional>
@@ -11,6 +11,11 @@
 #include "platform/win32/reg_key.h"
 
 namespace tools {
+
+// A tool's start: its command line kept, and its machine folder checked.
+// False (having said why on stderr, after the program's file name) when the
+// folder has no registry to work on.
+bool startOnMachine(int argc, char** argv, const char* program);
 
 // One open key; closed when it goes out of scope.
 using Key = win32::RegKey;

@@ -37,15 +37,10 @@ std::string expand(const std::string& text) {
 // True when the Windows path is one of the installer's libraries in the
 // system directory; links and ".." are resolved before the folder is compared.
 bool isInstalledLibrary(const std::string& file) {
-  namespace fs = std::filesystem;
-  const auto host = win32::mapPath(file), system = win32::mapPath("C:\\WINNT\\system32");
-  if (!host || !system) return false;
+  const auto host = win32::mapPath(file);
+  if (!host || !win32::inSystemDirectory(*host)) return false;
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(*host, ec);
-  if (ec) return false;
-  const fs::path realSystem = fs::weakly_canonical(*system, ec);
-  if (ec || real.parent_path() != realSystem) return false;
-  const std::string name = real.filename().string();
+  const std::string name = std::filesystem::weakly_canonical(*host, ec).filename().string();
   for (const char* library : kAgentLibraries)
     if (strcasecmp(name.c_str(), library) == 0) return true;
   return false;

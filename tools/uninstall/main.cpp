@@ -1,15 +1,8 @@
 // Entry of `Iskel`: no arguments; its boxes answer on the console.
-#include <cstdio>
-
-#include "platform/win32/console.h"
-#include "platform/win32/registry.h"
 #include "tools/uninstall/iskel.h"
+#include "tools/common/tool_registry.h"
 
 int main(int argc, char** argv) {
-  win32::setCommandLine(argc, argv);
-  if (auto why = win32::registry::requireMachine()) {
-    std::fprintf(stderr, "Iskel.exe: %s\n", why->c_str());
-    return -1;
-  }
+  if (!tools::startOnMachine(argc, argv, "Iskel.exe")) return -1;
   return iskel::run();
 }

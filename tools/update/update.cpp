@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dai/dai_api.h"
 #include "platform/win32/console.h"
 #include "platform/win32/msgbox.h"
 #include "tools/common/tool_registry.h"
@@ -47,7 +48,6 @@ constexpr const char* kNetworkCardsOpen = "SOFTWARE\\Microsoft\\Windows NT\\curr
 constexpr const char* kNetworkCards = "SOFTWARE\\Microsoft\\Windows NT\\Currentversion\\NetworkCards\\";
 constexpr const char* kTcpipLinkage = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage";
 constexpr const char* kDefaultGateway = "123.123.123.129";
-constexpr DWORD kMaxLinks = 8;  // the driver serves at most eight adapters
 
 // The Parameters numbers of a pseudo-adapter; LinkNumber takes the link.
 struct Number {
@@ -308,7 +308,7 @@ int Updater::run() {
       setupFailed("Registry Query Setup Failed\n");
     // A value of another type or size would be read as whatever its bytes
     // say (the text "2" as 50), and the exit code carries the count.
-    if (type != REG_DWORD || size != sizeof links || links > kMaxLinks)
+    if (type != REG_DWORD || size != sizeof links || links > static_cast<DWORD>(MAX_ADAPTERS))
       setupFailed("NumberOfAdapter must be a REG_DWORD from 0 to 8\n");
     std::fprintf(out_, "maxlink =%u\n", links);
     std::fflush(out_);

@@ -60,20 +60,6 @@ esiSelector esi(std::uint8_t last) {
   return e;
 }
 
-// The configuration requests by name.
-const std::pair<dai_kind, const char*> kKinds[] = {
-    {DaiSigPortCfg, "DaiSigPortCfg"},       {DaiSigPortDisableEnable, "DaiSigPortDisableEnable"},
-    {LEC_INIT, "LEC_INIT"},                 {LEC_DISABLE, "LEC_DISABLE"},
-    {BRDG_PVCADD, "BRDG_PVCADD"},           {BRDG_DFLT_PVCADD, "BRDG_DFLT_PVCADD"},
-    {set_ENHANCED, "set_ENHANCED"},         {LES_ENABLE, "LES_ENABLE"},
-    {LES_DISABLE, "LES_DISABLE"},           {LECS_ENABLE, "LECS_ENABLE"},
-    {LECS_DISABLE, "LECS_DISABLE"},         {LECS_GO, "LECS_GO"},
-    {LECS_SET_ADDR, "LECS_SET_ADDR"},       {IPATM_INIT, "IPATM_INIT"},
-    {IPATM_DISABLE, "IPATM_DISABLE"},       {IP1577_PVCADD, "IPATM_PVCADD"},
-    {SET_SUNI_FRAMING, "SET_SUNI_FRAMING"}, {SET_VPI, "SET_VPI"},
-    {SET_RLS, "SET_RLS"},                   {SET_BRDS_MACADDR, "SET_BRDS_MACADDR"},
-};
-
 class ApplyStepTest : public ::testing::Test {
  protected:
   ApplyStepTest() : driver_{clock_, sim::demoScenario(), [] { return std::vector<std::string>{}; }} {}
@@ -81,8 +67,7 @@ class ApplyStepTest : public ::testing::Test {
   void SetUp() override {
     machine_.emplace("pelora-apply");
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
-    ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
-    atmDir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
+    atmDir_ = machine_test::atmFolder();
     plugDriver();
     appletLog.attach(&log_);
 
@@ -159,9 +144,8 @@ class ApplyStepTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const sim::JournalEntry& e : sentRecords()) {
       const auto& h = header(e);
-      const char* name = "?";
-      for (const auto& [kind, kindName] : kKinds)
-        if (kind == dai_kind{h.primitive, h.type}) name = kindName;
+      const char* name = machine_test::configRequestName(dai_kind{h.primitive, h.type});
+      if (!name) name = "?";
       out.push_back(std::string(name) + " " + std::to_string(h.link) + "/" + std::to_string(h.unit));
     }
     return out;

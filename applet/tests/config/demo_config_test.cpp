@@ -35,8 +35,7 @@ class DemoConfig : public ::testing::Test {
   void SetUp() override {
     machine_.emplace("pelora-demo-atm", machine_test::TempMachine::Registry::inMemory);
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
-    ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
-    dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
+    dir_ = machine_test::atmFolder();
     // As make-machine installs them: CR LF line ends.
     machine_test::copyWithCrLf(kSource / "machine" / "demo-atm", dir_);
     appletLog.attach(&log_);
@@ -67,13 +66,8 @@ class DemoConfig : public ::testing::Test {
 };
 
 std::string hex(const std::uint8_t* bytes, std::size_t n) {
-  std::string out;
-  char two[3];
-  for (std::size_t k = 0; k < n; ++k) {
-    std::snprintf(two, sizeof two, "%02x", bytes[k]);
-    out += two;
-  }
-  return out;
+  char text[ATM_ADDR_DIGITS + 1];
+  return bytesToHex(bytes, n, text);
 }
 
 TEST_F(DemoConfig, DescribesWhatTheSimulatorsDemoRuns) {

@@ -38,8 +38,7 @@ class DemoMachine : public ::testing::Test {
   void SetUp() override {
     machine_.emplace("pelora-demo-config");
     ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
-    ASSERT_TRUE(win32::createFolders("C:\\WINNT\\system32\\drivers\\etc\\atm"));
-    dir_ = *win32::mapPath("C:\\WINNT\\system32\\drivers\\etc\\atm");
+    dir_ = machine_test::atmFolder();
     // The hand-written files, with the CR LF line ends they have on disk.
     machine_test::copyWithCrLf(kSource / "applet" / "tests" / "config" / "data", dir_);
     server_ = std::make_unique<win32::DeviceServer>(
@@ -84,16 +83,7 @@ class DemoMachine : public ::testing::Test {
     pdf.WriteLink(0);
     pdf.WriteLink(2);
   }
-  std::map<std::string, std::string> folder() {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream s;
-      s << in.rdbuf();
-      files[e.path().filename().string()] = s.str();
-    }
-    return files;
-  }
+  std::map<std::string, std::string> folder() { return machine_test::readFolder(dir_); }
 
   std::optional<machine_test::TempMachine> machine_;
   fs::path dir_;

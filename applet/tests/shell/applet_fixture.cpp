@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 
@@ -21,12 +24,16 @@ void installDemoConfig(const std::filesystem::path& atmFolder) {
   machine_test::copyWithCrLf(fs::path(PELORA_SOURCE_DIR_PATH) / "machine/demo-atm", atmFolder);
 }
 
+QWidget* AppletMachine::openStatistics() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle().startsWith("Statistics")) return w;
+  return nullptr;
+}
+
 void AppletMachine::SetUp() {
   GuiTest::SetUp();
-  const fs::path atm = root_ / "c/WINNT/system32/drivers/etc/atm";
-  fs::create_directories(atm);
   fs::create_directories(root_ / "dev");
-  installDemoConfig(atm);
+  installDemoConfig(machine_test::atmFolder());
   win32::registry::useInMemory();
   ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
   consoleLogFlag = consoleActive = traceDaiCalls = 0;

@@ -15,6 +15,10 @@
 #include "platform/win32/device.h"
 
 class AppletMachine : public GuiTest {
+ public:
+  // The statistics notebook on screen, none when none is open.
+  static QWidget* openStatistics();
+
  protected:
   AppletMachine() : GuiTest("applet-test-") {}
   void SetUp() override;

@@ -208,12 +208,6 @@ void openAndWalk(Harness& h, Walk& walk, QWidget* form, const Opening& o) {
   h.click(b);
 }
 
-QWidget* openStatistics() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle().startsWith("Statistics")) return w;
-  return nullptr;
-}
-
 class Legibility : public AppletMachine {
  protected:
   void SetUp() override {
@@ -231,7 +225,7 @@ TEST_F(Legibility, EveryTemplateShowsWholeReadableTextsEnabledAndGreyed) {
   // Statistics: every page, and the MPOA page's counters dialog.
   h.click(h.find(d.get(), IDC_MAIN_STATS));
   h.processEvents();
-  QWidget* stats = openStatistics();
+  QWidget* stats = AppletMachine::openStatistics();
   ASSERT_NE(stats, nullptr);
   zNotebookDialog* nb = notebookOf(stats);
   ASSERT_NE(nb, nullptr);

@@ -272,14 +272,11 @@ TEST_F(AppletMachine, ConsoleModeWithoutBoardsShowsEightSampleAdapters) {
 namespace {
 // The tab texts of the open statistics notebook, empty when none is open.
 std::vector<std::string> statsNotebookTabs() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || !w->windowTitle().startsWith("Statistics")) continue;
-    std::vector<std::string> tabs;
+  std::vector<std::string> tabs;
+  if (QWidget* w = AppletMachine::openStatistics())
     if (auto* bar = w->findChild<QTabBar*>())
       for (int i = 0; i < bar->count(); ++i) tabs.push_back(bar->tabText(i).toStdString());
-    return tabs;
-  }
-  return {};
+  return tabs;
 }
 }  // namespace
 

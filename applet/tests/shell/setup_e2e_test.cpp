@@ -30,23 +30,12 @@
 #include "applet/setup/setup_ids.h"
 #include "applet/base/globals.h"
 #include "applet/shell/shell_globals.h"
+#include "applet/tests/machine_testing.h"
 #include "applet/tests/shell/applet_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 using kit::test::Harness;
-
-// The configuration requests, by name; queries are not listed.
-const std::pair<dai_kind, const char*> kConfigKinds[] = {
-    {LEC_INIT, "LEC_INIT"},       {LEC_DISABLE, "LEC_DISABLE"},   {BRDG_PVCADD, "BRDG_PVCADD"},
-    {BRDG_DFLT_PVCADD, "BRDG_DFLT_PVCADD"}, {BRDG_PVCDEL, "BRDG_PVCDEL"}, {set_ENHANCED, "set_ENHANCED"},
-    {LES_ENABLE, "LES_ENABLE"},   {LES_DISABLE, "LES_DISABLE"},   {LECS_ENABLE, "LECS_ENABLE"},
-    {LECS_DISABLE, "LECS_DISABLE"}, {LECS_SET_ADDR, "LECS_SET_ADDR"}, {LECS_DEL_ADDR, "LECS_DEL_ADDR"},
-    {LECS_GO, "LECS_GO"},         {DaiSigPortCfg, "DaiSigPortCfg"}, {DaiSigPortDisableEnable, "DaiSigPortDisableEnable"},
-    {IPATM_INIT, "IPATM_INIT"},   {IPATM_DISABLE, "IPATM_DISABLE"}, {IP1577_PVCADD, "IPATM_PVCADD"},
-    {IP1577_PVCDEL, "IPATM_PVCDEL"}, {SET_SUNI_FRAMING, "SET_SUNI_FRAMING"}, {SET_VPI, "SET_VPI"},
-    {SET_RLS, "SET_RLS"},         {SET_BRDS_MACADDR, "SET_BRDS_MACADDR"},
-};
 
 // plconf as "section/key" -> value, and each side file whole.
 using Keys = std::map<std::string, std::string>;
@@ -79,24 +68,11 @@ class SetupEndToEnd : public AppletMachine {
  protected:
   void SetUp() override {
     AppletMachine::SetUp();
-    atm_ = fs::path(root_) / "c/WINNT/system32/drivers/etc/atm";
+    atm_ = machine_test::atmFolder();
     startDriver();
   }
-  void TearDown() override {
-    EXPECT_EQ(h.pendingScripts(), 0);
-    AppletMachine::TearDown();
-  }
 
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(atm_)) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream s;
-      s << in.rdbuf();
-      out[e.path().filename().string()] = s.str();
-    }
-    return out;
-  }
+  std::map<std::string, std::string> files() const { return machine_test::readFolder(atm_); }
 
   // The configuration requests the driver received since the last call.
   std::vector<std::string> requests() {
@@ -105,9 +81,9 @@ class SetupEndToEnd : public AppletMachine {
       if (e.device != "kr7140" || e.in.size() < 16) continue;
       const dai_kind k{static_cast<std::uint16_t>(e.in[0] | e.in[1] << 8),
                        static_cast<std::uint16_t>(e.in[2] | e.in[3] << 8)};
-      for (const auto& [kind, name] : kConfigKinds)
-        if (kind == k) out.push_back(std::string(name) + "(" + std::to_string(e.in[4]) + "," +
-                                     std::to_string(e.in[5]) + ")");
+      if (const char* name = machine_test::configRequestName(k))
+        out.push_back(std::string(name) + "(" + std::to_string(e.in[4]) + "," +
+                      std::to_string(e.in[5]) + ")");
     }
     driver_->clearJournal();
     return out;
