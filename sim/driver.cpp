@@ -56,22 +56,26 @@ Driver::Driver(const Clock& clock, std::string scenarioJson, Bindings bindings)
     : clock_(clock),
       scenario_(std::move(scenarioJson)),
       bindings_(bindings ? std::move(bindings) : Bindings(registryBindings)),
-      model_(parseScenario(scenario_, clock.now())) {}
+      model_(parseScenario(scenario_, clock.now())),
+      slots_(kJournalMax),
+      bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(kJournalData)) {}
 
 // ---------------------------------------------------------------- requests
 
 bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                      std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> rec = in;
+  // Answered in the caller's buffer, whose room a server keeps from one
+  // request to the next.
+  out.assign(in.begin(), in.end());
   bool ok;
   {
     auto lock = lockBriefly(mu_);
-    ok = code == DAI_IOCTL && answer(rec, outSize);
+    ok = code == DAI_IOCTL && answer(out, outSize);
   }
+  if (!ok) out.clear();
   // Journalled outside the model's lock, so that callers at once wait only
   // for one another's answers.
-  if (ok) out = std::move(rec);
-  record("kr7140", code, in, ok ? out : std::vector<std::uint8_t>{}, ok);
+  record("kr7140", code, in, out, ok);
   return ok;
 }
 
@@ -317,37 +321,74 @@ void Driver::reset() {
   faults_.clear();
   adminStatus_.clear();
   std::lock_guard journalLock(journalMu_);
-  journal_.clear();
+  clearJournalLocked();
 }
 
 // ----------------------------------------------------------------- journal
 
+namespace {
+// Copies between a byte ring and a flat buffer, across the ring's end.
+void ringWrite(std::uint8_t* ring, std::uint64_t at, const std::uint8_t* p, std::size_t n) {
+  if (!n) return;
+  const std::size_t off = static_cast<std::size_t>(at % kJournalData);
+  const std::size_t first = std::min(n, kJournalData - off);
+  std::memcpy(ring + off, p, first);
+  std::memcpy(ring, p + first, n - first);
+}
+void ringRead(const std::uint8_t* ring, std::uint64_t at, std::uint8_t* p, std::size_t n) {
+  if (!n) return;
+  const std::size_t off = static_cast<std::size_t>(at % kJournalData);
+  const std::size_t first = std::min(n, kJournalData - off);
+  std::memcpy(p, ring + off, first);
+  std::memcpy(p + first, ring, n - first);
+}
+}  // namespace
+
 void Driver::record(const char* device, DWORD code, const std::vector<std::uint8_t>& in,
                     const std::vector<std::uint8_t>& out, bool ok) {
-  auto head = [](const std::vector<std::uint8_t>& v) {
-    return std::vector<std::uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(
-                                                                std::min(v.size(), kJournalBytes)));
-  };
-  JournalEntry e{0, clock_.now(), device, code, head(in), head(out), in.size(), out.size(), ok};
-  JournalEntry oldest;  // freed after the lock
+  const auto inKept = static_cast<std::uint32_t>(std::min(in.size(), kJournalBytes));
+  const auto outKept = static_cast<std::uint32_t>(std::min(out.size(), kJournalBytes));
+  const double now = clock_.now();
   auto lock = lockBriefly(journalMu_);
-  e.seq = ++seq_;
-  journal_.push_back(std::move(e));
-  if (journal_.size() > kJournalMax) {
-    oldest = std::move(journal_.front());
-    journal_.pop_front();
+  // Room for this one: the oldest entries go while there are too many or
+  // while their bytes lie where this one's will.
+  const std::uint64_t need = std::uint64_t{inKept} + outKept;
+  while (entries_ && (entries_ == kJournalMax || slots_[oldest_].at + kJournalData < end_ + need)) {
+    oldest_ = (oldest_ + 1) % kJournalMax;
+    --entries_;
   }
-  lock.unlock();
+  Slot& s = slots_[(oldest_ + entries_) % kJournalMax];
+  s = Slot{++seq_, now, device, code, in.size(), out.size(), end_, inKept, outKept, ok};
+  ringWrite(bytes_.get(), end_, in.data(), inKept);
+  ringWrite(bytes_.get(), end_ + inKept, out.data(), outKept);
+  end_ += need;
+  ++entries_;
 }
 
 std::vector<JournalEntry> Driver::journal() const {
   std::lock_guard lock(journalMu_);
-  return {journal_.begin(), journal_.end()};
+  std::vector<JournalEntry> v;
+  v.reserve(entries_);
+  for (std::size_t i = 0; i < entries_; ++i) {
+    const Slot& s = slots_[(oldest_ + i) % kJournalMax];
+    JournalEntry e{s.seq, s.time, s.device, s.code, {}, {}, s.inSize, s.outSize, s.ok};
+    e.in.resize(s.inKept);
+    e.out.resize(s.outKept);
+    ringRead(bytes_.get(), s.at, e.in.data(), s.inKept);
+    ringRead(bytes_.get(), s.at + s.inKept, e.out.data(), s.outKept);
+    v.push_back(std::move(e));
+  }
+  return v;
 }
 
 void Driver::clearJournal() {
   std::lock_guard lock(journalMu_);
-  journal_.clear();
+  clearJournalLocked();
+}
+
+void Driver::clearJournalLocked() {
+  oldest_ = 0;
+  entries_ = 0;
 }
 
 }  // namespace sim

@@ -6,9 +6,9 @@
 // Divisions: requests; TCP/IP interface table; control; journal.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +33,9 @@ struct Fault {
 // One request as it came and went. Only the first kJournalBytes of each
 // side are kept (the per-VCI arrays are 16 KB a record); the sizes are whole.
 constexpr std::size_t kJournalBytes = 4096;
+// The kept bytes of all entries together; the oldest entries give way
+// when the newest do not fit.
+constexpr std::size_t kJournalData = 32u << 20;
 struct JournalEntry {
   std::uint64_t seq = 0;
   double time = 0;
@@ -79,7 +82,8 @@ class Driver {
   void clearFaults();
   void reset();  // back to the scenario as loaded; journal and faults cleared
 
-  // ---- journal of every record in and out (the most recent kJournalMax)
+  // ---- journal of every record in and out (the most recent kJournalMax,
+  // fewer when their kept bytes pass kJournalData)
   static constexpr std::size_t kJournalMax = 10000;
   std::vector<JournalEntry> journal() const;
   void clearJournal();
@@ -98,6 +102,7 @@ class Driver {
   std::vector<Interface> interfacesLocked();
   void record(const char* device, DWORD code, const std::vector<std::uint8_t>& in,
               const std::vector<std::uint8_t>& out, bool ok);
+  void clearJournalLocked();
 
   const Clock& clock_;
   std::string scenario_;
@@ -107,8 +112,23 @@ class Driver {
   std::map<SessionKey, TableSession> sessions_;
   std::vector<Fault> faults_;
   std::map<std::string, int> adminStatus_;  // interface description -> 1 up, 2 down
+  // The journal is two rings made once, so that recording a request
+  // allocates nothing: the entries, and the bytes they keep, laid end to end.
+  struct Slot {
+    std::uint64_t seq = 0;
+    double time = 0;
+    const char* device = "";
+    DWORD code = 0;
+    std::size_t inSize = 0, outSize = 0;
+    std::uint64_t at = 0;  // where its kept bytes start, counted since the ring began
+    std::uint32_t inKept = 0, outKept = 0;
+    bool ok = false;
+  };
   mutable std::mutex journalMu_;  // taken after mu_ when both are held
-  std::deque<JournalEntry> journal_;
+  std::vector<Slot> slots_;
+  std::size_t oldest_ = 0, entries_ = 0;
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::uint64_t end_ = 0;  // where the next entry's bytes go
   std::uint64_t seq_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // the context a handler works in, and the state rules that time drives.
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <span>
@@ -56,18 +57,37 @@ std::span<const Kind> boardKinds();   // 0x01, 0x81, 0x82, 0x101
 std::span<const Kind> laneKinds();    // 0x11 to 0x19
 std::span<const Kind> sigIpKinds();   // 0x21, 0x22, 0x41, 0x42
 
-// A table read: rows built afresh for each request from the model.
-using RowBuilder = std::vector<std::vector<std::uint8_t>> (*)(Ctx&);
+// Where a table's rows go as a builder makes them, in table order: only
+// counted, or copied into the answer when they fall in the window asked
+// for. A builder asks next() before each row and builds and puts it only
+// when it is wanted, so a request costs the rows it answers, and nothing is
+// allocated for the rows it does not.
+class RowSink {
+ public:
+  RowSink() = default;  // counts only
+  RowSink(std::uint8_t* dest, std::size_t rowSize, std::size_t first, std::size_t count)
+      : dest_(dest), rowSize_(rowSize), first_(first), count_(count) {}
+  bool counting() const { return !dest_; }
+  // Counts the next row; true when it is wanted.
+  bool next() { return index_++ - first_ < count_; }
+  // The row that next() just asked for.
+  template <class T>
+  void put(const T& row) {
+    std::memcpy(dest_ + (index_ - 1 - first_) * rowSize_, &row, std::min(sizeof(T), rowSize_));
+  }
+  std::size_t rows() const { return index_; }
+
+ private:
+  std::uint8_t* dest_ = nullptr;
+  std::size_t rowSize_ = 0, first_ = 0, count_ = 0;
+  std::size_t index_ = 0;
+};
+
+// A table read: rows made from the model for each request.
+using RowBuilder = void (*)(Ctx&, RowSink&);
 // A row count starts the chunked read of the table it counts.
 void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table);
 void answerRows(Ctx& c, RowBuilder rows, std::size_t rowSize);
-
-template <class T>
-std::vector<std::uint8_t> rowBytes(const T& row) {
-  std::vector<std::uint8_t> v(sizeof(T));
-  std::memcpy(v.data(), &row, sizeof(T));
-  return v;
-}
 
 // ----------------------------------------------------------- time rules
 
@@ -87,8 +107,50 @@ struct SigStates {
 };
 SigStates sigStates(const Adapter& a, double now);
 
-// The adapter's VC table: the scenario's VCs and those its clients use.
-std::vector<Vc> vcTable(const Adapter& a, double now);
+// One VC of an adapter's VC table, pointing into the model: the scenario's
+// VCs (`own`) and those its clients use (without error counts).
+struct VcRef {
+  std::uint16_t vci = 0;
+  char kind = 'S';
+  std::uint8_t svc = 1;
+  std::uint16_t timeout = 0;
+  const Counter* tx = nullptr;
+  const Counter* rx = nullptr;
+  const AtmAddr* remote = nullptr;
+  const Vc* own = nullptr;  // a scenario VC, with its error counters
+};
+
+// Calls f(const VcRef&) for each VC of the adapter's VC table, the
+// scenario's first, then each client's in turn; not in VCI order.
+template <class F>
+void forEachVc(const Adapter& a, double now, F&& f) {
+  static const Counter none{};
+  static const AtmAddr noAddr{};
+  for (const Vc& v : a.vcs) f(VcRef{v.vci, v.kind, v.svc, v.timeout, &v.tx, &v.rx, &v.remote, &v});
+  auto add = [&](std::uint16_t vci, char kind, std::uint8_t svc, const Counter& tx, const Counter& rx,
+                 const AtmAddr& remote) {
+    if (vci) f(VcRef{vci, kind, svc, 0, &tx, &rx, &remote, nullptr});
+  };
+  for (const Lec& l : a.lec) {
+    if (!l.enabled) continue;
+    if (lecState(a, l, now) == 7) {
+      add(l.ctlDirectVci, 'C', 1, none, none, l.les);
+      add(l.ctlDistributeVci, 'C', 1, none, none, l.les);
+      add(l.mcastSendVci, 'M', 1, none, none, l.bus);
+      for (auto& [vci, addr] : l.mcastForward) add(vci, 'M', 1, none, none, addr);
+      for (const LeArpEntry& e : l.leArp)
+        if (e.switched) add(e.vci, 'D', e.svc, e.tx, e.rx, e.atm);
+    }
+    for (const BridgedPvc& p : l.pvcs) add(p.vci, 'B', 1, p.tx, p.rx, noAddr);
+  }
+  if (a.ip.enabled) {
+    for (const IpArpEntry& e : a.ip.arp)
+      if (e.switched) add(e.vci, 'D', 1, e.tx, e.rx, e.atm);
+    for (const RoutedPvc& p : a.ip.pvcs) add(p.vci, 'I', 1, p.tx, p.rx, noAddr);
+  }
+}
+
+std::size_t vcCount(const Adapter& a, double now);
 
 // Link and redundant-link transitions shared by the control commands.
 void setLinkUp(Model& m, int board, bool up, double now);

@@ -22,24 +22,41 @@ void writeWords(Ctx& c, const WordBlock& b, double t) {
 
 // ------------------------------------------------------------------ 0x01
 
-std::vector<std::vector<std::uint8_t>> vcRows(Ctx& c) {
-  std::vector<std::vector<std::uint8_t>> rows;
+// The VC table in VCI order (the scenario's before the clients' at one
+// VCI). Counting needs no order; a read sorts small keys in a buffer each
+// thread keeps, never the VCs themselves.
+void vcRows(Ctx& c, RowSink& sink) {
+  const Adapter& a = c.adapter();
+  if (sink.counting()) {
+    for (std::size_t n = vcCount(a, c.now); n; --n) sink.next();
+    return;
+  }
+  thread_local std::vector<VcRef> refs;
+  thread_local std::vector<std::uint64_t> order;  // VCI, then position
+  refs.clear();
+  order.clear();
+  forEachVc(a, c.now, [](const VcRef& v) {
+    order.push_back(std::uint64_t{v.vci} << 32 | refs.size());
+    refs.push_back(v);
+  });
+  std::sort(order.begin(), order.end());
   double t = up(c);
-  for (const Vc& v : vcTable(c.adapter(), c.now)) {
+  for (std::uint64_t key : order) {
+    if (!sink.next()) continue;
+    const VcRef& v = refs[key & 0xFFFFFFFFu];
     LecVcRow r{};
     r.vci = v.vci;
     r.kind = v.kind;
     r.svc_category = v.svc;
     r.timeout = v.timeout;
-    r.tx = v.tx.at(t);
-    r.rx = v.rx.at(t);
-    std::copy(v.remote.begin(), v.remote.end(), r.remote);
-    rows.push_back(rowBytes(r));
+    r.tx = v.tx->at(t);
+    r.rx = v.rx->at(t);
+    std::copy(v.remote->begin(), v.remote->end(), r.remote);
+    sink.put(r);
   }
-  return rows;
 }
 
-void vcCount(Ctx& c) { answerRowCount(c, vcRows, GET_VC_TBL); }
+void vcTableCount(Ctx& c) { answerRowCount(c, vcRows, GET_VC_TBL); }
 void vcTableRead(Ctx& c) { answerRows(c, vcRows, VC_TBL_ROW); }
 
 void brdInfo(Ctx& c) {
@@ -106,11 +123,12 @@ void suniFraming(Ctx& c) {
 }
 
 // The per-VCI counter arrays: 4096 words, one per VCI.
+// Only the scenario's VCs carry error counts; the clients' VCs count none.
 template <Counter Vc::*Which>
 void perVci(Ctx& c) {
   double t = up(c);
   auto* words = reinterpret_cast<std::uint32_t*>(c.body());
-  for (const Vc& v : vcTable(c.adapter(), c.now))
+  for (const Vc& v : c.adapter().vcs)
     if (v.vci < 4096) words[v.vci] += (v.*Which).at(t);
 }
 
@@ -168,22 +186,21 @@ void setMac(Ctx& c) {
 
 // ----------------------------------------------------------------- 0x101
 
-std::vector<std::vector<std::uint8_t>> mpsRows(Ctx& c) {
-  std::vector<std::vector<std::uint8_t>> rows;
+void mpsRows(Ctx& c, RowSink& sink) {
   for (const MpsEntry& e : c.lec().mpoa.mps) {
+    if (!sink.next()) continue;
     mpc_mps_row r{};
     std::copy(e.mac.begin(), e.mac.end(), r.mac);
     std::copy(e.atm.begin(), e.atm.end(), r.atm);
     r.keep_alive = e.keepAlive;
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
-std::vector<std::vector<std::uint8_t>> ingressRows(Ctx& c) {
-  std::vector<std::vector<std::uint8_t>> rows;
+void ingressRows(Ctx& c, RowSink& sink) {
   double t = up(c);
   for (const IngressEntry& e : c.lec().mpoa.ingress) {
+    if (!sink.next()) continue;
     mpc_ingress_row r{};
     std::copy(e.ip.begin(), e.ip.end(), r.ip);
     r.state = e.state;
@@ -193,15 +210,14 @@ std::vector<std::vector<std::uint8_t>> ingressRows(Ctx& c) {
     r.mps_index = e.mpsIndex;
     r.vci = e.vci;
     std::copy(e.egress.begin(), e.egress.end(), r.egress_atm);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
-std::vector<std::vector<std::uint8_t>> egressRows(Ctx& c) {
-  std::vector<std::vector<std::uint8_t>> rows;
+void egressRows(Ctx& c, RowSink& sink) {
   double t = up(c);
   for (const EgressEntry& e : c.lec().mpoa.egress) {
+    if (!sink.next()) continue;
     mpc_egress_row r{};
     std::copy(e.ingress.begin(), e.ingress.end(), r.ingress_atm);
     r.state = e.state;
@@ -211,16 +227,15 @@ std::vector<std::vector<std::uint8_t>> egressRows(Ctx& c) {
     r.cache_id = e.cacheId;
     r.dll_len = static_cast<std::uint8_t>(e.dll.size());
     std::copy(e.dll.begin(), e.dll.end(), r.dll);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
 // MPOA tables exist only while the client runs MPOA.
 template <RowBuilder Rows>
-std::vector<std::vector<std::uint8_t>> whileMpoa(Ctx& c) {
-  if (lecState(c.adapter(), c.lec(), c.now) != 7 || c.lec().version < 2) return {};
-  return Rows(c);
+void whileMpoa(Ctx& c, RowSink& sink) {
+  if (lecState(c.adapter(), c.lec(), c.now) != 7 || c.lec().version < 2) return;
+  Rows(c, sink);
 }
 
 void mpsCount(Ctx& c) { answerRowCount(c, whileMpoa<mpsRows>, GET_MPC_MPS_TBL); }
@@ -243,7 +258,7 @@ void mpcGlobalCounters(Ctx& c) { tenCounters(c, c.adapter().mpcGlobal); }
 constexpr std::uint16_t VCI_ARRAYS = H + 4096 * 4;
 
 constexpr Kind KINDS[] = {
-    {GET_VC_TBL_NROWS, H, Scope::Board, vcCount},
+    {GET_VC_TBL_NROWS, H, Scope::Board, vcTableCount},
     {GET_VC_TBL, H, Scope::Board, vcTableRead},
     {GET_BRD_INFO, H + BRD_INFO_SIZE, Scope::Board, brdInfo},
     {GET_BRDS_STATE, H + BRDS_STATE_SIZE, Scope::None, brdsState},

@@ -9,8 +9,6 @@
 
 namespace sim {
 namespace {
-using Rows = std::vector<std::vector<std::uint8_t>>;
-
 constexpr std::uint16_t H = sizeof(req_param_t);
 
 double up(Ctx& c) { return c.adapter().up(c.now); }
@@ -242,12 +240,12 @@ void lecStats(Ctx& c) {
 }
 
 // The LE-ARP table of the applet: the learned entries, then one row per PVC.
-Rows leArpRows(Ctx& c) {
-  Rows rows;
+void leArpRows(Ctx& c, RowSink& sink) {
   const Lec& l = c.lec();
-  if (!l.enabled) return rows;
+  if (!l.enabled) return;
   double t = up(c);
   for (const LeArpEntry& e : l.leArp) {
+    if (!sink.next()) continue;
     LeArpRow r{};
     std::copy(e.mac.begin(), e.mac.end(), r.mac);
     r.kind = e.switched ? 1 : 0;
@@ -256,24 +254,24 @@ Rows leArpRows(Ctx& c) {
     r.svc_category = e.svc;
     r.tx_pkts = e.tx.at(t);
     r.rx_pkts = e.rx.at(t);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
   for (const BridgedPvc& p : l.pvcs) {
+    if (!sink.next()) continue;
     LeArpRow r{};
     std::copy(p.mac.begin(), p.mac.end(), r.mac);
     r.vci = p.vci;
     r.svc_category = 1;
     r.tx_pkts = p.tx.at(t);
     r.rx_pkts = p.rx.at(t);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
-Rows bridgedPvcRows(Ctx& c) {
-  Rows rows;
+void bridgedPvcRows(Ctx& c, RowSink& sink) {
   double t = up(c);
   for (const BridgedPvc& p : c.lec().pvcs) {
+    if (!sink.next()) continue;
     brdg_pvc_tbl r{};
     std::copy(p.mac.begin(), p.mac.end(), r.macaddr);
     r.vci = p.vci;
@@ -282,9 +280,8 @@ Rows bridgedPvcRows(Ctx& c) {
     r.rate = p.pcr;
     r.encaps = p.encap;
     r.bcast = p.bcast;
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
 void leArpCount(Ctx& c) { answerRowCount(c, leArpRows, GET_LEC_TBL); }
@@ -312,11 +309,11 @@ void lesStats(Ctx& c) {
   std::snprintf(r.elan_name, sizeof r.elan_name, "%s", s.elan.c_str());
 }
 
-Rows lesClientRows(Ctx& c) {
-  Rows rows;
-  if (lesState(c.adapter(), les(c), c.now) != 1) return rows;
+void lesClientRows(Ctx& c, RowSink& sink) {
+  if (lesState(c.adapter(), les(c), c.now) != 1) return;
   double t = up(c);
   for (const LesClient& k : les(c).clients) {
+    if (!sink.next()) continue;
     les_client_row r{};
     r.lecid = k.lecid;
     std::copy(k.mac.begin(), k.mac.end(), r.mac);
@@ -328,9 +325,8 @@ Rows lesClientRows(Ctx& c) {
     r.ms_vci = k.msVci;
     r.ms_tx = k.msTx.at(t);
     r.ms_rx = k.msRx.at(t);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 void lesCount(Ctx& c) { answerRowCount(c, lesClientRows, GET_LES_TBL); }
 void lesRead(Ctx& c) { answerRows(c, lesClientRows, LES_TBL_ROW); }
@@ -357,16 +353,15 @@ void lecsStats(Ctx& c) {
   r.open = s.open;
 }
 
-Rows lecsRows(Ctx& c) {
-  Rows rows;
+void lecsRows(Ctx& c, RowSink& sink) {
   for (const LecsMapping& m : c.adapter().lecs.mappings) {
+    if (!sink.next()) continue;
     lecs_row r{};
     std::copy(m.esi.begin(), m.esi.end(), r.esi_sel);
     r.les = m.les;
     r.state = m.state;
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 void lecsCount(Ctx& c) { answerRowCount(c, lecsRows, GET_LECS_TBL); }
 void lecsRead(Ctx& c) { answerRows(c, lecsRows, LECS_TBL_ROW); }

@@ -9,8 +9,6 @@
 
 namespace sim {
 namespace {
-using Rows = std::vector<std::vector<std::uint8_t>>;
-
 constexpr std::uint16_t H = sizeof(req_param_t);
 constexpr std::uint16_t SIG = sizeof(daiMsg_s);
 constexpr std::uint16_t SIG_H = sizeof(SigDaiMsgHdr);
@@ -41,7 +39,7 @@ void atmMib(Ctx& c) {
   r.maxvpcs = 1;
   r.maxvccs = a.maxVc;
   r.confvpcs = 1;
-  r.confvccs = static_cast<std::uint32_t>(vcTable(a, c.now).size());
+  r.confvccs = static_cast<std::uint32_t>(vcCount(a, c.now));
   r.activevpcbits = 8;
   r.activevccbits = static_cast<std::uint32_t>(std::bit_width(a.maxVc ? a.maxVc - 1 : 0u));
   r.ilmivpi = 0;
@@ -152,12 +150,12 @@ void ipStats(Ctx& c) {
 }
 
 // The ATMARP table: switched entries, then one row per routed PVC.
-Rows arpRows(Ctx& c) {
-  Rows rows;
+void arpRows(Ctx& c, RowSink& sink) {
   const IpClient& ip = c.adapter().ip;
-  if (!ip.enabled) return rows;
+  if (!ip.enabled) return;
   double t = up(c);
   for (const IpArpEntry& e : ip.arp) {
+    if (!sink.next()) continue;
     ip_arp_row r{};
     r.state = e.state;
     r.kind = e.switched ? 1 : 0;
@@ -166,24 +164,24 @@ Rows arpRows(Ctx& c) {
     r.rx_pkts = e.rx.at(t);
     std::copy(e.ip.begin(), e.ip.end(), r.ip);
     std::copy(e.atm.begin(), e.atm.end(), r.atm);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
   for (const RoutedPvc& p : ip.pvcs) {
+    if (!sink.next()) continue;
     ip_arp_row r{};
     r.state = 2;
     r.vci = p.vci;
     r.tx_pkts = p.tx.at(t);
     r.rx_pkts = p.rx.at(t);
     std::memcpy(r.ip, &p.ip, 4);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
-Rows routedPvcRows(Ctx& c) {
-  Rows rows;
+void routedPvcRows(Ctx& c, RowSink& sink) {
   double t = up(c);
   for (const RoutedPvc& p : c.adapter().ip.pvcs) {
+    if (!sink.next()) continue;
     ip_pvc_tbl r{};
     r.ipaddr = p.ip;
     r.vci = p.vci;
@@ -191,9 +189,8 @@ Rows routedPvcRows(Ctx& c) {
     r.rate = p.pcr;
     r.tx_pkts = p.tx.at(t);
     r.rx_pkts = p.rx.at(t);
-    rows.push_back(rowBytes(r));
+    sink.put(r);
   }
-  return rows;
 }
 
 void arpCount(Ctx& c) { answerRowCount(c, arpRows, GET_IP_TBL); }

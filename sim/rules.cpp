@@ -66,39 +66,10 @@ SigStates timedSigStates(const Adapter& a, double now) {
   return {registered, 9, 1};
 }
 
-std::vector<Vc> vcTable(const Adapter& a, double now) {
-  std::vector<Vc> t = a.vcs;
-  auto add = [&](std::uint16_t vci, char kind, std::uint8_t svc, Counter tx, Counter rx,
-                 const AtmAddr& remote) {
-    if (!vci) return;
-    Vc v;
-    v.vci = vci;
-    v.kind = kind;
-    v.svc = svc;
-    v.tx = tx;
-    v.rx = rx;
-    v.remote = remote;
-    t.push_back(v);
-  };
-  for (const Lec& l : a.lec) {
-    if (!l.enabled) continue;
-    if (lecState(a, l, now) == 7) {
-      add(l.ctlDirectVci, 'C', 1, {}, {}, l.les);
-      add(l.ctlDistributeVci, 'C', 1, {}, {}, l.les);
-      add(l.mcastSendVci, 'M', 1, {}, {}, l.bus);
-      for (auto& [vci, addr] : l.mcastForward) add(vci, 'M', 1, {}, {}, addr);
-      for (const LeArpEntry& e : l.leArp)
-        if (e.switched) add(e.vci, 'D', e.svc, e.tx, e.rx, e.atm);
-    }
-    for (const BridgedPvc& p : l.pvcs) add(p.vci, 'B', 1, p.tx, p.rx, {});
-  }
-  if (a.ip.enabled) {
-    for (const IpArpEntry& e : a.ip.arp)
-      if (e.switched) add(e.vci, 'D', 1, e.tx, e.rx, e.atm);
-    for (const RoutedPvc& p : a.ip.pvcs) add(p.vci, 'I', 1, p.tx, p.rx, {});
-  }
-  std::stable_sort(t.begin(), t.end(), [](const Vc& x, const Vc& y) { return x.vci < y.vci; });
-  return t;
+std::size_t vcCount(const Adapter& a, double now) {
+  std::size_t n = 0;
+  forEachVc(a, now, [&](const VcRef&) { ++n; });
+  return n;
 }
 
 // ------------------------------------------------------ redundant link
@@ -206,7 +177,9 @@ void setLinkUp(Model& m, int board, bool up, double now) {
 // ------------------------------------------------------------ tables
 
 void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table) {
-  std::size_t n = rows(c).size();
+  RowSink count;
+  rows(c, count);
+  const std::size_t n = count.rows();
   c.hdr.nrows = static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF));
   SessionKey key{table.prim, table.type, c.hdr.link, c.hdr.unit};
   // Only the applet's all-rows read (row_marker 1) goes on in chunks.
@@ -217,7 +190,6 @@ void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table) {
 }
 
 void answerRows(Ctx& c, RowBuilder build, std::size_t rowSize) {
-  auto rows = build(c);
   SessionKey key{c.hdr.primitive, c.hdr.type, c.hdr.link, c.hdr.unit};
   auto session = c.hdr.row_marker != 0 ? c.sessions.find(key) : c.sessions.end();
   std::size_t start = 0;
@@ -225,12 +197,12 @@ void answerRows(Ctx& c, RowBuilder build, std::size_t rowSize) {
     start = session->second.cursor;
   else if (c.hdr.row_marker > 0)
     start = c.hdr.row_marker - 1u;
-  std::size_t room = c.bodySize() / rowSize;
-  std::size_t left = start < rows.size() ? rows.size() - start : 0;
-  std::size_t n = std::min({static_cast<std::size_t>(c.hdr.nrows), room, left});
-  if (session != c.sessions.end()) n = std::min(n, session->second.remaining);
-  for (std::size_t i = 0; i < n; ++i)
-    std::memcpy(c.body() + i * rowSize, rows[start + i].data(), rowSize);
+  std::size_t most = std::min(static_cast<std::size_t>(c.hdr.nrows), c.bodySize() / rowSize);
+  if (session != c.sessions.end()) most = std::min(most, session->second.remaining);
+  RowSink sink(c.body(), rowSize, start, most);
+  build(c, sink);
+  const std::size_t total = sink.rows();
+  const std::size_t n = std::min(most, start < total ? total - start : 0);
   c.hdr.nrows = static_cast<std::uint16_t>(n);
   if (session != c.sessions.end()) {
     TableSession& s = session->second;

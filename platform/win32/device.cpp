@@ -13,13 +13,14 @@
 // allowance); a server meeting a larger size, or a bad magic, closes the
 // connection without answering. outLen is never above the request's outSize
 // and is 0 when ok is 0. A client that meets a short, malformed or
-// oversized answer fails the call and the handle stays broken. The caller's
-// output buffer is written only after the whole answer has arrived and only
-// when ok is 1.
+// oversized answer fails the call and drops the connection; the handle's
+// next request makes a new one. The caller's output buffer is written only
+// after the whole answer has arrived and only when ok is 1.
 //
 // Opening a device handle must cost what it costs on Windows, since the
 // agents open and close one per request: a closed handle's connection goes
-// back to a per-process pool for its socket and the next open takes it.
+// back to a per-process pool for its socket and the next open takes it,
+// and a request costs one send and, mostly, one receive.
 //  - socket calls table and framing helpers
 //  - the connection pool
 //  - in-process devices and the handle table
@@ -28,7 +29,6 @@
 #include "platform/win32/device.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <strings.h>
@@ -83,29 +83,11 @@ bool sendAll(const win32::SocketCalls& io, int fd, const std::uint8_t* p, std::s
   return true;
 }
 
-bool recvAll(const win32::SocketCalls& io, int fd, std::uint8_t* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t k = io.recv(fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
-
 void putWord(std::vector<std::uint8_t>& buf, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) buf.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 std::uint32_t getWord(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-bool recvHeader(const win32::SocketCalls& io, int fd, std::uint32_t (&words)[kHeaderWords]) {
-  std::uint8_t raw[kHeaderWords * 4];
-  if (!recvAll(io, fd, raw, sizeof raw)) return false;
-  for (std::size_t i = 0; i < kHeaderWords; ++i) words[i] = getWord(raw + 4 * i);
-  return words[0] == kMagic;
 }
 
 // A Unix socket address holds about 107 bytes of path; a longer one is
@@ -139,20 +121,34 @@ class SocketAddress {
 
 // ---- the connection pool
 
-// An idle connection to the socket whose file had this identity when it was
-// made; a socket file made anew (a restarted server) makes it stale.
-struct Idle {
-  int fd;
-  dev_t dev;
-  ino_t ino;
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+// Read once, and again in a forked child, since every handle asks it.
+std::atomic<pid_t> processId{::getpid()};
+
+// A connection's socket calls wait at most this long until its server has
+// answered once: a server that never takes the connection (out of file
+// descriptors, or stopped) must not hold its client for ever. After that a
+// request waits for its answer as long as the driver takes.
+constexpr int kFirstAnswerSeconds = 5;
+
+struct Connection {
+  int fd = -1;
+  bool answered = false;  // the server has answered on it: its waits are no longer bounded
 };
 
-// A connection a live server keeps open shows nothing to read; end of file,
-// an error or stray bytes all mean it cannot carry a request.
-bool quiet(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 0) == 0;
-}
+// One socket device as this process reaches it: the socket file it was
+// last found at and the connections closed handles left. An endpoint lives
+// as long as the process, so a handle keeps a plain pointer to it.
+struct Endpoint {
+  std::string folder;  // dev/ of the machine folder
+  std::string name;    // as the caller spelt it
+  std::string path;    // the socket file, as last found; guarded by the pool's mutex
+  std::vector<Connection> idle;
+};
 
 class Pool {
  public:
@@ -163,51 +159,78 @@ class Pool {
     // frames would interleave with its own.
     ::pthread_atfork([] { pool().mutex_.lock(); }, [] { pool().mutex_.unlock(); },
                      [] {
+                       processId = ::getpid();
                        Pool& p = pool();
-                       for (auto& [path, idle] : p.idle_)
-                         for (const Idle& c : idle) ::close(c.fd);
-                       p.idle_.clear();
+                       for (auto& [key, e] : p.endpoints_) {
+                         for (const Connection& c : e->idle) ::close(c.fd);
+                         e->idle.clear();
+                       }
                        p.mutex_.unlock();
                      });
   }
 
-  // A live idle connection to the socket with this identity, or -1.
-  int take(const std::string& path, dev_t dev, ino_t ino) {
-    std::vector<int> dead;
-    int fd = -1;
-    {
-      std::lock_guard lock(mutex_);
-      auto it = idle_.find(path);
-      while (it != idle_.end() && !it->second.empty() && fd < 0) {
-        Idle c = it->second.back();
-        it->second.pop_back();
-        if (c.dev == dev && c.ino == ino && quiet(c.fd))
-          fd = c.fd;
-        else
-          dead.push_back(c.fd);
-      }
+  // The endpoint of device NAME in the machine folder's dev/ (made on first use).
+  Endpoint* endpoint(const std::string& name) {
+    std::string folder = (win32::machineRoot() / "dev").string();
+    std::string key = folder + '\0' + upper(name);
+    std::lock_guard lock(mutex_);
+    auto& e = endpoints_[key];
+    if (!e) {
+      e = std::make_unique<Endpoint>();
+      e->path = folder + "/" + name;
+      e->folder = std::move(folder);
+      e->name = name;
     }
-    for (int d : dead) ::close(d);
-    return fd;
+    return e.get();
   }
 
-  void give(const std::string& path, const Idle& c) {
+  // An idle connection, if one is there. Whether its server still serves
+  // shows only when a request goes: a request meeting a closed connection
+  // goes again on a new one (deviceCall).
+  Connection take(Endpoint& e) {
+    std::lock_guard lock(mutex_);
+    if (e.idle.empty()) return {};
+    Connection c = e.idle.back();
+    e.idle.pop_back();
+    return c;
+  }
+
+  void give(Endpoint& e, const Connection& c) {
     {
       std::lock_guard lock(mutex_);
-      auto& idle = idle_[path];
-      if (idle.size() < kMaxIdlePerPath) {
-        idle.push_back(c);
+      if (e.idle.size() < kMaxIdlePerPath) {
+        e.idle.push_back(c);
         return;
       }
     }
     ::close(c.fd);
   }
 
+  // The server closed a connection of the pool: it has gone or restarted,
+  // so the others that wait are closed too.
+  void dropIdle(Endpoint& e) {
+    std::vector<Connection> idle;
+    {
+      std::lock_guard lock(mutex_);
+      idle.swap(e.idle);
+    }
+    for (const Connection& c : idle) ::close(c.fd);
+  }
+
+  std::string path(const Endpoint& e) {
+    std::lock_guard lock(mutex_);
+    return e.path;
+  }
+  void setPath(Endpoint& e, std::string path) {
+    std::lock_guard lock(mutex_);
+    e.path = std::move(path);
+  }
+
   static Pool& pool();
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::vector<Idle>> idle_;
+  std::map<std::string, std::unique_ptr<Endpoint>> endpoints_;
 };
 
 // Built before the handle table below, so handles still open at exit can
@@ -215,31 +238,70 @@ class Pool {
 Pool thePool;
 Pool& Pool::pool() { return thePool; }
 
-// ---- in-process devices and the handle table
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
+void setTimeouts(int fd, int seconds) {
+  const timeval t{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
 }
+
+// A new connection to the socket file; -1 with errno when nobody takes it.
+// Connecting waits only while the server's queue of new connections is
+// full, and then at most the first answer's bound (EAGAIN after it).
+int connectTo(const fs::path& path, bool bounded) {
+  SocketAddress addr(path);
+  if (!addr.ok()) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (bounded) setTimeouts(fd, kFirstAnswerSeconds);
+  if (::connect(fd, addr.get(), addr.size()) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+// A new connection to device e; the socket file is looked for again, its
+// name matched without regard to case, when it is not where it was.
+Connection connectDevice(Endpoint& e) {
+  Pool& pool = Pool::pool();
+  int fd = connectTo(pool.path(e), true);
+  if (fd < 0 && errno == ENOENT) {
+    const fs::path found = win32::inFolder(e.folder, e.name);
+    pool.setPath(e, found.string());
+    fd = connectTo(found, true);
+  }
+  return Connection{fd, false};
+}
+
+// ---- in-process devices and the handle table
 
 struct Device {
   std::mutex mutex;  // one request at a time per handle, so frames never interleave
   std::weak_ptr<win32::DeviceHandler> local;  // in-process device, when it is one
-  int fd = -1;                                // socket device, when it is one
-  std::string path;                           // the socket's file, and the pool's key
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool pooled = false;  // taken from the pool, and no request has gone through it yet
-  bool broken = false;
-  pid_t owner = ::getpid();  // a forked child's inherited handle shares the parent's connection
+  Endpoint* endpoint = nullptr;               // socket device, when it is one
+  Connection conn;  // none (fd -1) after a failure: the next request connects anew
+  // The connection came from the pool or has carried an answer: a request
+  // of which no byte went out meets a server that closed it meanwhile.
+  bool proven = false;
+  pid_t owner = processId;  // a forked child's inherited handle shares the parent's connection
   // The last user of a handle gives a sound connection back to the pool of
   // the process that made it.
   ~Device() {
-    if (fd < 0) return;
-    if (broken || owner != ::getpid())
-      ::close(fd);
+    if (conn.fd < 0) return;
+    if (owner != processId)
+      ::close(conn.fd);
     else
-      Pool::pool().give(path, Idle{fd, dev, ino});
+      Pool::pool().give(*endpoint, conn);
+  }
+  void disconnect() {
+    if (conn.fd >= 0) ::close(conn.fd);
+    conn = {};
+    proven = false;
   }
 };
 
@@ -263,98 +325,117 @@ HANDLE addHandle(std::shared_ptr<Device> d) {
   return reinterpret_cast<HANDLE>(id);
 }
 
-int connectTo(const fs::path& path) {
-  SocketAddress addr(path);
-  if (!addr.ok()) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, addr.get(), addr.size()) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  return fd;
-}
-
-// The socket file of device NAME (names are matched without regard to
-// case), with its identity; false when there is no socket.
-bool findSocket(const std::string& name, std::string& path, struct stat& st) {
-  const fs::path dev = win32::machineRoot() / "dev";
-  path = (dev / name).string();
-  if (::stat(path.c_str(), &st) != 0) {
-    path = win32::inFolder(dev, name).string();
-    if (::stat(path.c_str(), &st) != 0) return false;
-  }
-  return S_ISSOCK(st.st_mode);
-}
-
 // A pooled connection, else a new one; false when nobody answers.
-bool connectDevice(Device& d, const std::string& name) {
-  struct stat st{};
-  if (!findSocket(name, d.path, st)) return false;
-  d.dev = st.st_dev;
-  d.ino = st.st_ino;
-  d.fd = Pool::pool().take(d.path, d.dev, d.ino);
-  d.pooled = d.fd >= 0;
-  if (d.fd < 0) d.fd = connectTo(d.path);
-  return d.fd >= 0;
+bool openConnection(Device& d) {
+  d.conn = Pool::pool().take(*d.endpoint);
+  d.proven = d.conn.fd >= 0;
+  if (d.conn.fd < 0) d.conn = connectDevice(*d.endpoint);
+  d.owner = processId;
+  return d.conn.fd >= 0;
 }
 
-enum class Outcome { answered, refused, broken, unsent };
+// One buffer per thread carries each request's frame out and its answer
+// back, so a request allocates nothing once a thread has made its largest.
+class Scratch {
+ public:
+  std::uint8_t* get(std::size_t n) {
+    if (n > size_) {
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+      size_ = n;
+    }
+    return bytes_.get();
+  }
 
-// One request over a device's socket; fills reply only with a whole, valid
-// answer. `unsent` means the server had closed the connection before any
-// byte of the request went out, so the request cannot have been seen.
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+thread_local Scratch scratch;
+
+enum class Outcome { answered, refused, broken, unsent, timedOut };
+
+bool timedOut(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+// One request over a device's connection; on `answered` the answer's bytes
+// are at `answer` (in this thread's scratch buffer). `unsent` means the
+// server had closed the connection before any byte of the request went
+// out, so the request cannot have been seen.
 Outcome socketCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD outSize,
-                   std::vector<std::uint8_t>& reply) {
+                   const std::uint8_t*& answer, std::size_t& answerLen) {
   const win32::SocketCalls io = currentCalls();
-  std::vector<std::uint8_t> frame;
-  frame.reserve(16 + inSize);
-  putWord(frame, kMagic);
-  putWord(frame, code);
-  putWord(frame, inSize);
-  putWord(frame, outSize);
-  if (inSize) frame.insert(frame.end(), static_cast<const std::uint8_t*>(in),
-                           static_cast<const std::uint8_t*>(in) + inSize);
+  const int fd = d.conn.fd;
+  const std::size_t frameLen = 16 + inSize, room = 16 + outSize;
+  std::uint8_t* buf = scratch.get(std::max(frameLen, room));
+  const std::uint32_t head[kHeaderWords] = {kMagic, code, inSize, outSize};
+  for (std::size_t i = 0; i < kHeaderWords; ++i)
+    for (int b = 0; b < 4; ++b) buf[4 * i + b] = static_cast<std::uint8_t>(head[i] >> (8 * b));
+  if (inSize) std::memcpy(buf + 16, in, inSize);
   ssize_t first;
-  do first = io.send(d.fd, frame.data(), frame.size());
+  do first = io.send(fd, buf, frameLen);
   while (first < 0 && errno == EINTR);
   if (first < 0 && (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN))
     return Outcome::unsent;
-  std::uint32_t words[kHeaderWords];
-  if (first <= 0 ||
-      !sendAll(io, d.fd, frame.data() + first, frame.size() - static_cast<std::size_t>(first)) ||
-      !recvHeader(io, d.fd, words) || words[2] > outSize || (words[1] != 1 && words[2] != 0))
-    return Outcome::broken;
-  std::vector<std::uint8_t> out(words[2]);
-  if (!recvAll(io, d.fd, out.data(), out.size())) return Outcome::broken;
-  if (words[1] != 1) return Outcome::refused;
-  reply = std::move(out);
+  if (first < 0 && timedOut(errno)) return Outcome::timedOut;
+  if (first <= 0 || !sendAll(io, fd, buf + first, frameLen - static_cast<std::size_t>(first)))
+    return timedOut(errno) ? Outcome::timedOut : Outcome::broken;
+  // The server answers one request with one answer, so reading as much as
+  // the largest answer can hold takes it in one call, and never a byte of
+  // anything else.
+  std::size_t got = 0, whole = 16;
+  std::uint32_t ok = 0;
+  while (got < whole) {
+    ssize_t k = io.recv(fd, buf + got, room - got);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return k < 0 && timedOut(errno) ? Outcome::timedOut : Outcome::broken;
+    got += static_cast<std::size_t>(k);
+    if (whole == 16 && got >= 16) {
+      const std::uint32_t len = getWord(buf + 8);
+      ok = getWord(buf + 4);
+      if (getWord(buf) != kMagic || len > outSize || (ok != 1 && len != 0)) return Outcome::broken;
+      whole = 16 + len;
+    }
+  }
+  if (got != whole) return Outcome::broken;  // bytes past the answer
+  if (!d.conn.answered) {
+    setTimeouts(fd, 0);
+    d.conn.answered = true;
+  }
+  if (ok != 1) return Outcome::refused;
+  answer = buf + 16;
+  answerLen = whole - 16;
   return Outcome::answered;
 }
 
-// A request on a connection from the pool that the server closed meanwhile
-// goes once more on a new connection to the same socket, since none of it
-// was sent; nothing else is ever sent twice.
-bool deviceCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD outSize,
-                std::vector<std::uint8_t>& reply) {
-  if (d.broken) return false;
-  Outcome o = socketCall(d, code, in, inSize, outSize, reply);
-  if (o == Outcome::unsent && d.pooled) {
-    struct stat st{};
-    int fd = ::stat(d.path.c_str(), &st) == 0 && st.st_dev == d.dev && st.st_ino == d.ino
-                 ? connectTo(d.path)
-                 : -1;
-    if (fd >= 0) {
-      ::close(d.fd);
-      d.fd = fd;
-      o = socketCall(d, code, in, inSize, outSize, reply);
-    }
+void reportTimeout(const Device& d) {
+  std::fprintf(stderr, "device %s: the server at %s did not answer within %d s\n",
+               d.endpoint->name.c_str(), Pool::pool().path(*d.endpoint).c_str(),
+               kFirstAnswerSeconds);
+}
+
+// A request whose connection the server had closed before any of it went
+// goes once more on a new connection, since none of it was sent: a pooled
+// connection whose server went away or restarted, or a long-held handle's.
+// Nothing else is ever sent twice. A handle whose connection failed makes
+// a new one at its next request, so it outlives a restart of its server.
+Outcome deviceCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD outSize,
+                   const std::uint8_t*& answer, std::size_t& answerLen) {
+  if (d.conn.fd < 0 && !openConnection(d)) return timedOut(errno) ? Outcome::timedOut : Outcome::unsent;
+  Outcome o = socketCall(d, code, in, inSize, outSize, answer, answerLen);
+  if (o == Outcome::unsent && d.proven) {
+    Pool::pool().dropIdle(*d.endpoint);
+    d.disconnect();
+    d.conn = connectDevice(*d.endpoint);
+    d.owner = processId;
+    if (d.conn.fd >= 0)
+      o = socketCall(d, code, in, inSize, outSize, answer, answerLen);
+    else if (timedOut(errno))
+      o = Outcome::timedOut;
   }
-  d.pooled = false;
-  if (o == Outcome::broken || o == Outcome::unsent) d.broken = true;
-  return o == Outcome::answered;
+  if (o == Outcome::answered || o == Outcome::refused)
+    d.proven = true;
+  else
+    d.disconnect();
+  return o;
 }
 }  // namespace
 
@@ -390,9 +471,13 @@ HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
     std::shared_lock lock(tableMutex);
     if (auto it = localDevices.find(upper(device)); it != localDevices.end()) d->local = it->second;
   }
-  if (d->local.expired() && !connectDevice(*d, device)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+  if (d->local.expired()) {
+    d->endpoint = Pool::pool().endpoint(device);
+    if (!openConnection(*d)) {
+      if (timedOut(errno)) reportTimeout(*d);
+      SetLastError(timedOut(errno) ? ERROR_TIMEOUT : ERROR_FILE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
   }
   return addHandle(std::move(d));
 }
@@ -409,13 +494,26 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, const void* in, DWORD inSize, vo
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (d->endpoint) {
+    std::lock_guard lock(d->mutex);
+    const std::uint8_t* answer = nullptr;
+    std::size_t len = 0;
+    const Outcome o = deviceCall(*d, code, in, inSize, outSize, answer, len);
+    if (o != Outcome::answered) {
+      if (o == Outcome::timedOut) reportTimeout(*d);
+      SetLastError(o == Outcome::timedOut ? ERROR_TIMEOUT : ERROR_GEN_FAILURE);
+      if (returned) *returned = 0;
+      return FALSE;
+    }
+    if (len) std::memcpy(out, answer, len);
+    if (returned) *returned = static_cast<DWORD>(len);
+    return TRUE;
+  }
   std::vector<std::uint8_t> reply;
   bool ok = false;
   {
     std::lock_guard lock(d->mutex);
-    if (d->fd >= 0) {
-      ok = deviceCall(*d, code, in, inSize, outSize, reply);
-    } else if (auto handler = d->local.lock()) {
+    if (auto handler = d->local.lock()) {
       const auto* p = static_cast<const std::uint8_t*>(in);
       std::vector<std::uint8_t> input(p, p + inSize);
       try {
@@ -459,13 +557,13 @@ namespace win32 {
 namespace {
 // Someone answers on the socket file: a server is serving it.
 bool answers(const fs::path& path) {
-  int fd = connectTo(path);
+  int fd = connectTo(path, true);
   if (fd >= 0) {
     ::close(fd);
     return true;
   }
-  // Refused or gone: nobody listens. Anything else (a full backlog) is a
-  // live server.
+  // Refused or gone: nobody listens. Anything else (a backlog full for the
+  // whole bound) is a live server.
   return errno != ECONNREFUSED && errno != ENOENT;
 }
 
@@ -505,6 +603,9 @@ struct DeviceServer::Impl {
     std::vector<std::uint8_t> out;
     std::size_t sent = 0;  // of out
     bool writing = false;  // waiting for room to send rather than for a request
+    // The handler's input and answer, kept from one request to the next so
+    // that serving a request allocates nothing once they have grown.
+    std::vector<std::uint8_t> request, answer;
   };
 
   struct Loop {
@@ -574,12 +675,13 @@ struct DeviceServer::Impl {
       const std::uint32_t code = getWord(h + 4), inSize = getWord(h + 8), outSize = getWord(h + 12);
       if (inSize > kMaxTransfer || outSize > kMaxTransfer) return false;  // not trusted: hang up
       if (c.inLen - at - 16 < inSize) break;
-      std::vector<std::uint8_t> input(h + 16, h + 16 + inSize);
+      c.request.assign(h + 16, h + 16 + inSize);
       at += 16 + inSize;
-      std::vector<std::uint8_t> out;
+      std::vector<std::uint8_t>& out = c.answer;
+      out.clear();
       bool ok = false;
       try {
-        ok = handler(code, input, outSize, out);
+        ok = handler(code, c.request, outSize, out);
       } catch (...) {
         ok = false;
       }

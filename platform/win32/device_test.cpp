@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -68,6 +69,12 @@ struct Buffer {
     return true;
   }
 };
+
+bool reverses(HANDLE h, std::uint8_t tag) {
+  std::uint8_t rec[3] = {tag, 2, 3};
+  DWORD got = 0;
+  return DeviceIoControl(h, kReverse, rec, 3, rec, 3, &got, nullptr) && got == 3 && rec[2] == tag;
+}
 
 // The checks every device form must pass, whatever carries the frames.
 void checkCalls(HANDLE h) {
@@ -188,18 +195,29 @@ TEST_F(Devices, ServerHangsUpOnOversizedFrame) {
 
 // Socket faults: a client on this thread only, so the server's own calls
 // stay real.
-std::atomic<int> clientRecvs{0};
-std::atomic<int> failRecvAt{-1};
 thread_local bool isClient = false;
+std::atomic<int> clientBytesLeft{-1};  // what the client may still receive before the line drops
+std::atomic<int> clientSends{0}, clientRecvs{0};
 
 ssize_t trickleRecv(int fd, void* buf, std::size_t len) {
   return ::recv(fd, buf, len > 0 ? 1 : 0, 0);
 }
-ssize_t failingRecv(int fd, void* buf, std::size_t len) {
-  if (isClient && clientRecvs++ == failRecvAt) return 0;  // the driver drops the line
-  return ::recv(fd, buf, len, 0);
+ssize_t cuttingRecv(int fd, void* buf, std::size_t len) {
+  if (!isClient || clientBytesLeft < 0) return ::recv(fd, buf, len, 0);
+  if (clientBytesLeft == 0) return 0;  // the driver drops the line
+  ssize_t k = ::recv(fd, buf, std::min<std::size_t>(len, clientBytesLeft), 0);
+  if (k > 0) clientBytesLeft -= static_cast<int>(k);
+  return k;
 }
 ssize_t realSend(int fd, const void* buf, std::size_t len) { return ::send(fd, buf, len, MSG_NOSIGNAL); }
+ssize_t countingSend(int fd, const void* buf, std::size_t len) {
+  if (isClient) ++clientSends;
+  return ::send(fd, buf, len, MSG_NOSIGNAL);
+}
+ssize_t countingRecv(int fd, void* buf, std::size_t len) {
+  if (isClient) ++clientRecvs;
+  return ::recv(fd, buf, len, 0);
+}
 
 TEST_F(Devices, TrickledFramesStillArriveWhole) {
   win32::setSocketCalls({realSend, trickleRecv});
@@ -210,21 +228,23 @@ TEST_F(Devices, TrickledFramesStillArriveWhole) {
   CloseHandle(h);
 }
 
-TEST_F(Devices, AnswerCutShortLeavesBufferAndBreaksHandle) {
-  win32::setSocketCalls({realSend, failingRecv});
+// A connection that breaks mid-answer fails its call and leaves the buffer
+// alone; the handle's next request goes on a new connection.
+TEST_F(Devices, AnswerCutShortLeavesBufferAndTheNextRequestConnectsAnew) {
+  win32::setSocketCalls({realSend, cuttingRecv});
   win32::DeviceServer server("kr7140", testDevice);
   isClient = true;
-  for (int step : {0, 1}) {  // in the answer's header, then in its body
+  // The answer is 20 bytes: cut before it, in its header, after the header, in its body.
+  for (int cut : {0, 8, 16, 19}) {
     HANDLE h = open("\\\\.\\kr7140");
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    clientRecvs = 0;
-    failRecvAt = step;
+    clientBytesLeft = cut;
     Buffer b;
     std::uint8_t in[4] = {1, 2, 3, 4};
-    EXPECT_FALSE(DeviceIoControl(h, kReverse, in, 4, b.bytes, 4, nullptr, nullptr)) << step;
-    EXPECT_TRUE(b.untouched()) << step;
-    failRecvAt = -1;
-    EXPECT_FALSE(DeviceIoControl(h, kReverse, in, 4, b.bytes, 4, nullptr, nullptr)) << step;
+    EXPECT_FALSE(DeviceIoControl(h, kReverse, in, 4, b.bytes, 4, nullptr, nullptr)) << cut;
+    EXPECT_TRUE(b.untouched()) << cut;
+    clientBytesLeft = -1;
+    EXPECT_TRUE(reverses(h, 9)) << cut;
     CloseHandle(h);
   }
   isClient = false;
@@ -311,6 +331,7 @@ class CountingServer {
   }
   int requests() const { return requests_; }
   std::atomic<bool> hangUpAfterRead{false};  // read a request, then close without answering
+  std::atomic<int> answerDelayMs{0};
 
  private:
   static bool readAll(int fd, std::uint8_t* p, std::size_t n) {
@@ -326,12 +347,13 @@ class CountingServer {
       if (!readAll(fd, in.data(), in.size())) return;
       ++requests_;
       if (hangUpAfterRead) return ::shutdown(fd, SHUT_RDWR), void();
+      if (int ms = answerDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       std::vector<std::uint8_t> out(in.rbegin(), in.rend());
       if (out.size() > h[3]) out.resize(h[3]);
       const std::uint32_t a[4] = {h[0], 1, static_cast<std::uint32_t>(out.size()), 0};
-      if (::send(fd, a, sizeof a, MSG_NOSIGNAL) != sizeof a ||
-          ::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()))
-        return;
+      out.insert(out.begin(), reinterpret_cast<const std::uint8_t*>(a),
+                 reinterpret_cast<const std::uint8_t*>(a) + sizeof a);
+      if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return;
     }
   }
   int listen_ = -1;
@@ -343,22 +365,22 @@ class CountingServer {
   std::atomic<int> requests_{0};
 };
 
-bool reverses(HANDLE h, std::uint8_t tag) {
-  std::uint8_t rec[3] = {tag, 2, 3};
-  DWORD got = 0;
-  return DeviceIoControl(h, kReverse, rec, 3, rec, 3, &got, nullptr) && got == 3 && rec[2] == tag;
-}
-
 class Pool : public Devices {
  protected:
   void SetUp() override {
     Devices::SetUp();
     fs::create_directories(root_ / "dev");
-    server_ = std::make_unique<CountingServer>(root_ / "dev" / "kr7140");
+    startServer();
   }
   void TearDown() override {
     server_.reset();
     Devices::TearDown();
+  }
+  void startServer() { server_ = std::make_unique<CountingServer>(root_ / "dev" / "kr7140"); }
+  // The driver goes away: its connections close and its socket file goes.
+  void stopServer() {
+    server_.reset();
+    fs::remove(root_ / "dev" / "kr7140");
   }
   std::unique_ptr<CountingServer> server_;
 };
@@ -465,6 +487,75 @@ TEST_F(Pool, ARequestIsSentAgainOnlyWhenNoneOfItWent) {
   EXPECT_TRUE(reverses(h, 4));
   CloseHandle(h);
   EXPECT_EQ(server_->accepted(), 3);
+}
+
+// A driver restarted under open handles and idle connections: each next
+// request reaches the new server, once.
+TEST_F(Pool, EveryHandleReachesARestartedServer) {
+  HANDLE held = open("\\\\.\\kr7140");
+  ASSERT_TRUE(reverses(held, 1));
+  HANDLE h = open("\\\\.\\kr7140");
+  ASSERT_TRUE(reverses(h, 2));
+  CloseHandle(h);  // its connection waits in the pool
+  stopServer();
+  startServer();
+  EXPECT_TRUE(reverses(held, 3));  // long held, used before the restart
+  h = open("\\\\.\\kr7140");
+  EXPECT_TRUE(reverses(h, 4));  // from the pool
+  CloseHandle(h);
+  EXPECT_EQ(server_->requests(), 2);
+
+  stopServer();
+  EXPECT_FALSE(reverses(held, 5));  // no driver: the request fails
+  EXPECT_EQ(open("\\\\.\\kr7140"), INVALID_HANDLE_VALUE);
+  startServer();
+  EXPECT_TRUE(reverses(held, 6));  // and the handle still serves once it is back
+  EXPECT_EQ(server_->requests(), 1);
+  CloseHandle(held);
+}
+
+// A request costs one send and one receive, as on a bare socket.
+TEST_F(Pool, ARequestIsOneSendAndOneReceive) {
+  win32::setSocketCalls({countingSend, countingRecv});
+  isClient = true;
+  clientSends = clientRecvs = 0;
+  for (int i = 0; i < 20; ++i) {
+    HANDLE h = open("\\\\.\\kr7140");
+    EXPECT_TRUE(reverses(h, static_cast<std::uint8_t>(i)));
+    CloseHandle(h);
+  }
+  isClient = false;
+  EXPECT_EQ(clientSends, 20);
+  EXPECT_EQ(clientRecvs, 20);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A server that takes no new connection must not hold its client for
+// ever; one that has answered may take as long as it takes.
+TEST_F(Pool, OnlyTheFirstAnswerIsAwaitedWithinABound) {
+  HANDLE h = open("\\\\.\\kr7140");
+  ASSERT_TRUE(reverses(h, 1));
+  HANDLE other = open("\\\\.\\kr7140");  // a connection of its own, not yet answered on
+  server_->answerDelayMs = 6500;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(reverses(h, 2));
+  EXPECT_GE(secondsSince(start), 6.0);
+  CloseHandle(h);
+
+  ::testing::internal::CaptureStderr();
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(reverses(other, 3));
+  const double waited = secondsSince(start);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_GE(waited, 4.5);
+  EXPECT_LT(waited, 6.0);
+  EXPECT_NE(said.find((root_ / "dev" / "kr7140").string()), std::string::npos) << said;
+  EXPECT_NE(said.find("did not answer within 5 s"), std::string::npos) << said;
+  CloseHandle(other);
 }
 
 // ---- the server: clients that misbehave, one server per socket, modes
@@ -576,6 +667,45 @@ TEST_F(Devices, TwoServersStartingOverAStaleSocketNeverBothServe) {
     servers[1].reset();
     ASSERT_FALSE(fs::exists(path));
   }
+}
+
+// A listening socket nobody accepts on, as a server out of descriptors
+// leaves it: a connection waiting in its queue, then one finding the queue
+// full, each fails within the bound and says which server did not answer.
+TEST_F(Devices, AServerThatTakesNoConnectionFailsItsClientsWithinTheBound) {
+  fs::create_directories(root_ / "dev");
+  const fs::path path = root_ / "dev" / "kr7140";
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a = unixAddress(path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  HANDLE queued = open("\\\\.\\kr7140");
+  ASSERT_NE(queued, INVALID_HANDLE_VALUE);
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+  } cases[] = {
+      {"the first request on a queued connection", [&] { return reverses(queued, 1); }},
+      {"an open finding the queue full",
+       [&] {
+         HANDLE h = open("\\\\.\\kr7140");
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.call());
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_GE(waited, 4.5);
+    EXPECT_LT(waited, 6.0);
+    EXPECT_NE(said.find(path.string()), std::string::npos) << said;
+  }
+  CloseHandle(queued);
+  ::close(listener);
 }
 
 // Owner-only whatever the umask, and nothing left under a temporary name.

@@ -42,6 +42,7 @@ constexpr LONG ERROR_FILE_EXISTS = 80;
 constexpr LONG ERROR_DIR_NOT_EMPTY = 145;
 constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_KEY_HAS_CHILDREN = 1020;
+constexpr LONG ERROR_TIMEOUT = 1460;  // a device that did not answer within its bound
 
 // CreateFile arguments.
 constexpr DWORD GENERIC_READ = 0x80000000u;

@@ -220,6 +220,11 @@ TEST_F(AdapterSim, ControlFaultsRefusalAndJournal) {
   dai_close(0, h);
 
   EXPECT_EQ(ctl("refuse-open on"), "ok");
+  // The connection the closed handle left is not looked at until a request
+  // goes on it: that request fails, and from then on the open fails too.
+  ASSERT_EQ(dai_open(0, 0, &h), 0);
+  EXPECT_FALSE(send(h, r));
+  dai_close(0, h);
   EXPECT_EQ(dai_open(0, 0, &h), -1);
   EXPECT_EQ(ctl("refuse-open off"), "ok");
   ASSERT_EQ(dai_open(0, 0, &h), 0);
