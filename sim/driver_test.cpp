@@ -334,6 +334,35 @@ TEST_F(DriverTest, TheJournalHoldsEveryRecordInAndOut) {
   EXPECT_TRUE(d.journal().empty());
 }
 
+// The newest entries stay, whole and in order, past the count and past the
+// kept bytes the journal holds.
+TEST_F(DriverTest, TheJournalKeepsTheNewestWithinItsBounds) {
+  Rec small(GET_RLS_STATUS, 0, 0, 20);
+  for (std::size_t i = 0; i < Driver::kJournalMax + 500; ++i) send(small);
+  auto j = d.journal();
+  ASSERT_EQ(j.size(), Driver::kJournalMax);
+  EXPECT_EQ(j.front().seq + Driver::kJournalMax - 1, j.back().seq);
+  EXPECT_EQ(j.back().out, small.b);
+
+  // Per-VCI arrays keep 2 x 4096 bytes each: fewer of them fit.
+  const std::size_t fit = kJournalData / (2 * kJournalBytes);
+  for (std::size_t i = 0; i < fit + 100; ++i) {
+    Rec crc(GET_RZEPH_CER_STATS, 0, 0, 16400);
+    crc.b[100] = static_cast<std::uint8_t>(i);  // tells the entries apart
+    ASSERT_TRUE(send(crc));
+  }
+  j = d.journal();
+  ASSERT_EQ(j.size(), fit);
+  for (std::size_t k = 1; k < j.size(); ++k) ASSERT_EQ(j[k - 1].seq + 1, j[k].seq);
+  for (std::size_t k = 0; k < j.size(); ++k) {
+    const std::size_t i = 100 + k;
+    ASSERT_EQ(j[k].in.size(), kJournalBytes);
+    ASSERT_EQ(j[k].in[100], static_cast<std::uint8_t>(i)) << k;
+    ASSERT_EQ(j[k].out.size(), kJournalBytes);
+    ASSERT_EQ(j[k].inSize, 16400u);
+  }
+}
+
 TEST_F(DriverTest, BadFramesGetAnErrorAndNothingPastSize) {
   std::vector<std::uint8_t> out;
   std::vector<std::uint8_t> shortRec(10, 0);
