@@ -128,6 +128,43 @@ TEST_F(AppletMachine, ThePollShowsTheStatusTheDriverReports) {
   expectRow(*d, 1, {"Primary", "1", "00:a0:3e:10:00:01", "Active", "Auto"});  // the others as they were
 }
 
+// The driver restarts under the main dialog's handle, opened with the
+// window: the next poll reaches the new driver and shows its state, also
+// after a poll that found no driver at all.
+TEST_F(AppletMachine, ThePollShowsARestartedDriversState) {
+  startDriver();
+  auto d = openMainDialog();
+  ASSERT_EQ(cell(*d, 5, 3), "Active");
+  const struct {
+    const char* name;
+    bool pollWhileAway, linkDown;
+    Row row;
+    zColor colour;
+  } cases[] = {
+      {"restarted between polls, its link 3 down", false, true, {"Primary", " ", "-", "Down", ""}, {255, 0, 0}},
+      {"a poll while it is away, back with every link up", true, false,
+       {"Primary", "3", "00:a0:3e:10:00:03", "Active", ""}, {0, 255, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.reset();
+    if (c.pollWhileAway) {
+      const std::string before = cell(*d, 5, 3);
+      h.step(kPollTicks);
+      EXPECT_EQ(cell(*d, 5, 3), before);  // nothing answered: the rows stay
+    }
+    startDriver();
+    if (c.linkDown) {
+      ASSERT_EQ(driver_->setLink(2, false), "");
+    }
+    h.step(kPollTicks);
+    EXPECT_EQ(answered(GET_RLS_STATUS.prim, GET_RLS_STATUS.type), 3);  // one poll, every board
+    expectRow(*d, 3, c.row);
+    EXPECT_EQ(rowColour(*d, 3), c.colour);
+    expectRow(*d, 1, {"Primary", "1", "00:a0:3e:10:00:01", "Active", "Auto"});
+  }
+}
+
 TEST_F(AppletMachine, ThePollRunsHalfAsOftenWhileInactive) {
   startDriver();
   auto d = openMainDialog();
