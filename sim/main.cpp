@@ -43,9 +43,18 @@ int control(int argc, char** argv) {
     if (i > 2) cmd += '\n';
     cmd += argv[i];
   }
+  // A simulator that takes no connection (out of file descriptors, or
+  // stopped) makes the device calls give up after their bound.
+  auto silent = [] {
+    std::fprintf(stderr,
+                 "adapter-sim: the simulator serving the machine folder %s did not answer within %d s\n",
+                 win32::machineRoot().c_str(), win32::kFirstAnswerSeconds);
+    return 2;
+  };
   HANDLE h = CreateFileA("\\\\.\\kr7140.ctl", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == static_cast<DWORD>(ERROR_TIMEOUT)) return silent();
     std::fprintf(stderr, "adapter-sim: no simulator is serving this machine folder\n");
     return 2;
   }
@@ -60,8 +69,10 @@ int control(int argc, char** argv) {
     ok = ask(h, "journal\nfrom\n" + next, text);
     if (ok) text.erase(0, text.find('\n') + 1);  // the page's own "ok"
   }
+  const DWORD why = GetLastError();
   CloseHandle(h);
   if (!ok) {
+    if (why == static_cast<DWORD>(ERROR_TIMEOUT)) return silent();
     std::fprintf(stderr, "adapter-sim: the control request failed\n");
     return 2;
   }

@@ -30,6 +30,14 @@ namespace win32 {
 // a header); larger requests are refused, by the client and by the server.
 constexpr DWORD kMaxTransfer = 65535 + 64;
 
+// Until its server has answered once, a connection's calls wait at most
+// this long (connecting, sending, the first answer), then fail with
+// ERROR_TIMEOUT and a line on standard error naming the server: a server
+// that never takes the connection (out of file descriptors, or stopped)
+// must not hold its client for ever. After that a request waits for its
+// answer as long as the driver takes.
+constexpr int kFirstAnswerSeconds = 5;
+
 // The lowest socket calls, replaceable so a test can cut a frame short or
 // fail any step; a table with empty members restores the real calls.
 struct SocketCalls {

@@ -5,7 +5,10 @@
 // table once the registry binds the pseudo-adapters.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -102,11 +105,14 @@ class AdapterSim : public ::testing::Test {
 
   static bool send(HANDLE h, Rec& r) { return dai_req(h, r.b.data(), nullptr) == 0; }
 
-  // Under umask 000, so that the modes of its sockets are its own doing.
-  pid_t start(const fs::path& log = {}) {
+  // Under umask 000, so that the modes of its sockets are its own doing;
+  // with at most `files` descriptors when given.
+  pid_t start(const fs::path& log = {}, rlim_t files = 0) {
     pid_t pid = fork();
     if (pid == 0) {
       umask(0);
+      const rlimit limit{files, files};
+      if (files && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
       if (!log.empty() && !freopen(log.c_str(), "w", stderr)) _exit(127);
       execl(program_.c_str(), program_.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
       _exit(127);
@@ -306,6 +312,69 @@ TEST_F(AdapterSim, OneSimulatorPerMachineFolder) {
   pid_ = start();
   EXPECT_TRUE(sim_test::waitForDriver(root_, [this] { return waitpid(pid_, nullptr, WNOHANG) == 0; }));
   EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
+}
+
+// A simulator out of file descriptors takes no new connection: `ctl` gives
+// up within its bound and says which simulator did not answer.
+TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  constexpr rlim_t kFiles = 64;
+  pid_ = start({}, kFiles);
+  ASSERT_TRUE(sim_test::waitForDriver(root_, [this] { return waitpid(pid_, nullptr, WNOHANG) == 0; }));
+  // Connections it accepts and keeps, until it holds every descriptor it may.
+  const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+  auto held = [&] {
+    std::size_t n = 0;
+    for (auto it = fs::directory_iterator(fds); it != fs::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  auto address = [&](const char* name) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string path = (root_ / "dev" / name).string();
+    std::memcpy(a.sun_path, path.c_str(), std::min(path.size() + 1, sizeof a.sun_path - 1));
+    return a;
+  };
+  std::vector<int> clients;
+  auto connectTo = [&](const sockaddr_un& a) {
+    int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::connect(c, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    clients.push_back(c);
+  };
+  const sockaddr_un driver = address("kr7140"), control = address("kr7140.ctl");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (held() < kFiles && std::chrono::steady_clock::now() < deadline) {
+    connectTo(driver);
+    if (clients.size() > 2 * kFiles) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(held(), kFiles);
+  // Queued behind these, ctl's connection gets no descriptor that another
+  // connection's end frees meanwhile.
+  for (int i = 0; i < 8; ++i) connectTo(driver), connectTo(control);
+
+  const fs::path log = root_ / "ctl.log";
+  const auto started = std::chrono::steady_clock::now();
+  pid_t ctl = fork();
+  if (ctl == 0) {
+    if (!freopen(log.c_str(), "w", stderr)) _exit(127);
+    execl(program_.c_str(), program_.c_str(), "ctl", "status", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = -1;
+  while (waitpid(ctl, &st, WNOHANG) == 0 && std::chrono::steady_clock::now() < started + std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!WIFEXITED(st)) kill(ctl, SIGKILL), waitpid(ctl, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << st;
+  EXPECT_LT(waited, win32::kFirstAnswerSeconds + 3.0);
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("adapter-sim: the simulator serving the machine folder " + root_.string() +
+                      " did not answer within 5 s"),
+            std::string::npos)
+      << text;
+  for (int c : clients) ::close(c);
 }
 
 }  // namespace
