@@ -1,12 +1,59 @@
 // snmp-service's own life: an agent with a running timer is stopped and
-// unloaded cleanly, and its view is served while it runs.
+// unloaded cleanly, and its view is served while it runs; the daemon the
+// tests and the demo start listens on the loopback only.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 #include "platform/win32/registry.h"
 #include "tests/snmp/snmp_fixture.h"
 
 namespace {
+
+// The sockets of a process, by inode, as /proc lists its descriptors.
+std::set<std::string> socketInodes(pid_t pid) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  return inodes;
+}
+
+// Every TCP listener and UDP socket of the process ("tcp 0.0.0.0:199"),
+// from the kernel's tables (addresses in hex, as /proc/net shows them).
+std::vector<std::string> listeners(pid_t pid) {
+  const std::set<std::string> mine = socketInodes(pid);
+  std::vector<std::string> found;
+  for (const char* table : {"tcp", "tcp6", "udp", "udp6"}) {
+    std::ifstream in(std::string("/proc/net/") + table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      const bool tcp = table[0] == 't';
+      if (!mine.count(inode) || (tcp && state != "0A")) continue;  // 0A: LISTEN
+      found.push_back(std::string(table) + " " + local);
+    }
+  }
+  return found;
+}
+
+TEST(SnmpService, TheDaemonListensOnTheLoopbackUdpPortOnly) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  snmp_test::SnmpMachine machine;
+  machine.startSnmpd();
+  const pid_t pid = std::stoi(snmp_test::readFile(machine.root() / "snmp" / "snmpd.pid"));
+  char loopback[16];
+  std::snprintf(loopback, sizeof loopback, "0100007F:%04X", machine.port());
+  EXPECT_EQ(listeners(pid), std::vector<std::string>{"udp " + std::string(loopback)});
+}
 
 TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
   ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
