@@ -292,6 +292,8 @@ void SnmpMachine::startSnmpd() {
   throw std::runtime_error("snmpd did not start: " + snmpdLog());
 }
 
+void SnmpMachine::stopSnmpd() { snmpd_.reset(); }
+
 void SnmpMachine::startService(const std::vector<std::string>& extraArgs) {
   fs::path service = buildProgram("snmp-service");
   if (service.empty()) throw std::runtime_error("snmp-service is not built");
