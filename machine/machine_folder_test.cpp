@@ -193,6 +193,68 @@ TEST_F(MachineFolder, AMachineMadeAndServedUnderUmask000IsTheOwnersAlone) {
   waitpid(sim, nullptr, 0);
 }
 
+// A registry that cannot be read is reported as a registry error by the
+// tools that look for keys first, never as the driver or the SNMP service
+// not being installed.
+TEST_F(MachineFolder, ToolsReportAnUnreadableRegistryAsSuch) {
+  const fs::path m = dir_ / "m";
+  ASSERT_EQ(make(m, "022", "demo.reg").rc, 0);
+  std::ofstream(m / "registry.db", std::ios::trunc) << std::string(8192, 'x');
+  const struct {
+    const char* tool;
+    const char* registryError;
+  } cases[] = {
+      {FENWICK_EXE, "Registry Error : Make sure you have Adm,inistrative permissions"},
+      {GARROW_EXE, "Registry Setup Failed. Make sure you have Administrator permissions"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    Outcome r = shell("printf 'y\\n' | PELORA_MACHINE=" + quoted(m) + " " + c.tool);
+    EXPECT_EQ(r.rc, 255) << r.output;
+    EXPECT_NE(r.output.find(c.registryError), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("registry: cannot use " + (m / "registry.db").string() + ": file is not a database"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("not installed"), std::string::npos) << r.output;
+  }
+}
+
+// On a full disk no program may hold the registry open, so reading it must
+// not need a new file (the WAL's shared memory); changes say why they fail.
+// Needs a file system of its own: a small tmpfs in a mount namespace of the
+// test's own, where the test may make one (the registry tests cover the same
+// path with a disk that fails every write).
+TEST_F(MachineFolder, ARegistryOnAFullDiskIsStillRead) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (shell("unshare -m true").rc != 0) GTEST_SKIP() << "no mount namespace for a small file system here";
+  const fs::path m = disk / "m";
+  const std::string env = "PELORA_MACHINE=" + quoted(m) + " ";
+  const std::string script =
+      "set -e; mount -t tmpfs -o size=512k tmpfs " + quoted(disk) + "; " +
+      "PELORA_REG=" + quoted(REG_TOOL) + " " + quoted(fs::path(SEED_DIR) / "make-machine") + " " +
+      quoted(fs::path(SEED_DIR) / "demo.reg") + " " + quoted(m) + " >/dev/null; " +
+      "dd if=/dev/zero of=" + quoted(disk / "fill") + " bs=4k 2>/dev/null || true; set +e; " +
+      "echo; echo '-- query'; " + env + REG_TOOL +
+      " query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Kr7140si\\Parameters' NumberOfAdapter; echo \"rc $?\"; " +
+      "echo '-- set'; " + env + REG_TOOL + " set 'HKLM\\SOFTWARE' x REG_SZ y; echo \"rc $?\"; " +
+      "echo '-- fenwick'; printf 'y\\n' | " + env + FENWICK_EXE + "; echo \"rc $?\"";
+  std::ofstream(dir_ / "full-disk.sh") << script << "\n";
+  Outcome r = shell("unshare -m sh " + quoted(dir_ / "full-disk.sh"));
+  if (r.output.find("-- query") == std::string::npos) GTEST_SKIP() << "no small file system here:\n" << r.output;
+  const std::string query = r.output.substr(r.output.find("-- query"));
+  EXPECT_NE(query.find("    NumberOfAdapter    REG_DWORD    0x3\nrc 0\n"), std::string::npos) << r.output;
+  const std::string set = r.output.substr(r.output.find("-- set"));
+  EXPECT_NE(set.find("it can be read but not changed now"), std::string::npos) << r.output;
+  EXPECT_NE(set.find("(is its disk full?)"), std::string::npos) << r.output;
+  EXPECT_NE(set.find("rc 1\n"), std::string::npos) << r.output;
+  // Fenwick reads the driver's key (the demo seed has no agent keys, so it
+  // stops at those, as it should).
+  const std::string fenwick = r.output.substr(r.output.find("-- fenwick"));
+  EXPECT_EQ(fenwick.find("driver is not installed"), std::string::npos) << r.output;
+  EXPECT_NE(fenwick.find("SNMP Service is not installed"), std::string::npos) << r.output;
+}
+
 // The file and its folder are the owner's; another user may read but not
 // write (as root, the check runs as nobody, who may not write either).
 TEST_F(MachineFolder, ARegistryTheUserMayOnlyReadIsRead) {
