@@ -14,7 +14,7 @@
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/app.h"
 #include "platform/kit/form.h"
 

@@ -7,7 +7,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/page_store.h"
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
 

@@ -9,7 +9,7 @@
 #include "applet/setup/page_store.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
 
