@@ -89,7 +89,7 @@ std::string editIp(const std::string& text) {
 
 }  // namespace
 
-DConfigDlgI1577PG::DConfigDlgI1577PG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgI1577PG::DConfigDlgI1577PG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   rate_ = cellRate{352768, 352768, RATE_CELLS, 2, 0};
   setBackColor(kGrey);
   load();

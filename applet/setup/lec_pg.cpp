@@ -73,7 +73,7 @@ int clientTabs() {
 
 }  // namespace
 
-DConfigDlgLECPG::DConfigDlgLECPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgLECPG::DConfigDlgLECPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   setBackColor(kGrey);
   load(0);
   if (setupDeviceOpen == 1) request_ = std::make_unique<lecRequest>(setupDevice, static_cast<std::uint8_t>(currentAdapter), 0);

@@ -46,7 +46,7 @@ constexpr int kServerItems[] = {IDC_LECS_PREFIX_LABEL,    IDC_LECS_PREFIX,    ID
 
 }  // namespace
 
-DConfigDlgLECSPG::DConfigDlgLECSPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgLECSPG::DConfigDlgLECSPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   setBackColor(kGrey);
   load();
   tips_ = new zToolTipCtrl(this);

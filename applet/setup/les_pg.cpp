@@ -49,7 +49,7 @@ LESXferBuffer& server(int les) { return xferBuffers.les[les]; }
 
 }  // namespace
 
-DConfigDlgLESPG::DConfigDlgLESPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgLESPG::DConfigDlgLESPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   setBackColor(kGrey);
   load(0);
   if (setupDeviceOpen) {

@@ -30,7 +30,7 @@ constexpr int kSignallingItems[] = {IDC_SIG_UNI_LABEL, IDC_SIG_SVC_LABEL, IDC_SI
 
 }  // namespace
 
-DConfigDlgSignalPG::DConfigDlgSignalPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgSignalPG::DConfigDlgSignalPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   load();
   setBackColor(kGrey);
   for (int id : {IDC_SIG_GROUP, IDC_SIG_ILMI_GROUP}) new zGroupBox3d(this, id);
