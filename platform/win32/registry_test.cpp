@@ -292,17 +292,21 @@ class RegistryFile : public ::testing::Test {
     win32::registry::useInMemory();
     fs::remove_all(dir_);
   }
+  // The file with key P holding v = "kept".
+  void writeKept() {
+    ASSERT_TRUE(win32::registry::useDatabase(db_));
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, bytes("kept"), 5), ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
   fs::path dir_, db_;
 };
 
 TEST_F(RegistryFile, ValuesPersistInTheFile) {
-  ASSERT_TRUE(win32::registry::useDatabase(db_));
+  writeKept();
   HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, bytes("kept"), 5), ERROR_SUCCESS);
-  RegCloseKey(k);
-
   ASSERT_TRUE(win32::registry::useDatabase(db_));  // a new connection
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "p", 0, KEY_READ, &k), ERROR_SUCCESS);
   char buf[8];
@@ -345,16 +349,12 @@ class FullDisk {
 };
 
 // A registry that no program holds open, on a full disk: opening it would
-// make the WAL's shared-memory file, which fails; it is read as it stands
-// and a change says why it cannot be made.
+// make the WAL's files beside it, which fails; it is read as it stands and
+// a change says why it cannot be made.
 TEST_F(RegistryFile, OnAFullDiskTheRegistryIsStillRead) {
-  ASSERT_TRUE(win32::registry::useDatabase(db_));
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, bytes("kept"), 5), ERROR_SUCCESS);
-  RegCloseKey(k);
+  writeKept();
   win32::registry::useInMemory();  // the last user closes it
+  HKEY k;
 
   FullDisk full;
   testing::internal::CaptureStderr();
