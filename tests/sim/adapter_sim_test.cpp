@@ -303,4 +303,47 @@ TEST_F(AdapterSim, OneSimulatorPerMachineFolder) {
   EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
 }
 
+// The ctl program's exit codes as sim/README gives them: 0 ok, 1 an error
+// reply (a word that is no number among them), 2 only when no simulator
+// serves; numbers are decimal or 0x, seconds may have a fraction.
+TEST_F(AdapterSim, TheCtlProgramAnswersWithItsExitCodes) {
+  const struct {
+    std::string args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"status", 0, "ok\n"},
+      {"advance 1.5", 0, "ok"},
+      {"advance 2x", 1, "error: not a number of seconds: 2x"},
+      {"advance 1e9", 1, "error: not a number of seconds: 1e9"},
+      {"advance -1", 1, "error: time only moves forward"},
+      {"rls 2 0x1x", 1, "error: not a number: 0x1x"},
+      {"rls 2 +1", 1, "error: not a number: +1"},
+      {"rls 2 010", 0, "ok"},  // decimal ten, not octal eight
+      {"status", 0, "state 10 partner"},
+      {"rls 2 0x0", 0, "ok"},
+      {std::string(70000, 'x'), 1, "error: the command is 70000 bytes long"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "'" + program_ + "' ctl " + c.args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int st = pclose(p);
+    const std::string shown = c.args.substr(0, 40);
+    EXPECT_EQ(WEXITSTATUS(st), c.code) << shown << ": " << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << shown << ": " << out;
+  }
+  // No machine folder at all: no simulator serves it.
+  FILE* p = popen(("PELORA_MACHINE=" + root_.string() + "/none '" + program_ + "' ctl status 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(WEXITSTATUS(pclose(p)), 2) << out;
+  EXPECT_NE(out.find("no simulator serves"), std::string::npos) << out;
+}
+
 }  // namespace
