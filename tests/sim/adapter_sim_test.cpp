@@ -346,4 +346,57 @@ TEST_F(AdapterSim, TheCtlProgramAnswersWithItsExitCodes) {
   EXPECT_NE(out.find("no simulator serves"), std::string::npos) << out;
 }
 
+// A scenario the simulator cannot take stops it before it serves, with exit
+// code 2 and the field named by its path: a wrong type, a misspelt field
+// (which would otherwise give a simulator without boards) or a missing one.
+TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
+  char tmpl[] = "/tmp/adapter-sim-scenario-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const fs::path root = tmpl;
+  win32::setMachineRoot(root);
+  win32::registry::useMachineFolder();
+  ASSERT_EQ(win32::registry::transaction([] { return ERROR_SUCCESS; }), ERROR_SUCCESS);
+  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
+  const struct {
+    const char* scenario;
+    const char* says;
+  } cases[] = {
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"elan":5}]}]})",
+       "scenario: adapters[0].lecs[0].elan: must be a string, not 5"},
+      {R"({"adaptors":[{"board":0}]})", "scenario: adaptors: unknown field (the fields here: package_rev, adapters)"},
+      {R"({"adapters":[{"board":0,"colour":"red"}]})", "scenario: adapters[0].colour: unknown field"},
+      {R"({"adapters":[{"board":0},{"board":"1"}]})", "scenario: adapters[1].board: must be an integer, not \"1\""},
+      {R"({"adapters":[{"present":true}]})", "scenario: adapters[0].board: required"},
+      {R"({"adapters":[{"board":0,"rls":{"role":"backup","partner":0.5}}]})",
+       "scenario: adapters[0].rls.partner: must be an integer, not 0.5"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"le_arp":[{"vci":40}]}]}]})",
+       "scenario: adapters[0].lecs[0].le_arp[0].mac: required"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"mib":{"ten":1}}]}]})",
+       "scenario: adapters[0].lecs[0].mib.ten: a LEC MIB object is named by its number"},
+      {R"({"adapters":[{"board":0,"aal":{"@x":1}}]})", "scenario: adapters[0].aal.@x: a word is named"},
+      {R"({"adapters":[{"board":0,"sonet":{"lineCVs":"fast"}}]})", "scenario: adapters[0].sonet.lineCVs: must be a counter"},
+      {R"([1, 2])", "scenario: the scenario: must be an object"},
+      {R"({"adapters":)", "scenario: not JSON"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path file = root / ("case" + std::to_string(n++) + ".json");
+    std::ofstream(file) << c.scenario;
+    // A scenario taken by mistake would serve on: the timeout ends it.
+    const std::string command = "PELORA_MACHINE='" + root.string() + "' timeout 30 '" + program +
+                                "' --stepped-clock --scenario '" + file.string() + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << c.scenario << "\n" << out;
+    EXPECT_NE(out.find(std::string("adapter-sim: ") + c.says), std::string::npos) << c.scenario << "\n" << out;
+    EXPECT_FALSE(fs::exists(root / "dev" / "kr7140")) << c.scenario;
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace
