@@ -15,7 +15,22 @@ namespace sim {
 namespace {
 using nlohmann::json;
 
-[[noreturn]] void fail(const std::string& what) { throw ScenarioError("scenario: " + what); }
+constexpr const char* kPrefix = "scenario: ";
+[[noreturn]] void fail(const std::string& what) { throw ScenarioError(kPrefix + what); }
+
+// Runs a loader of one list entry so that what it refuses is named with the
+// entry's path ("adapters[0].lecs[1]: ...").
+template <class Load>
+void within(const std::string& path, Load load) {
+  try {
+    load();
+  } catch (const ScenarioError& e) {
+    const std::string why = e.what();
+    fail(path + ": " + why.substr(why.rfind(kPrefix, 0) == 0 ? std::strlen(kPrefix) : 0));
+  } catch (const json::exception& e) {
+    fail(path + ": " + e.what());
+  }
+}
 
 std::vector<std::uint8_t> parseHex(const std::string& text, std::size_t want, const char* what) {
   std::vector<std::uint8_t> out;
@@ -75,8 +90,8 @@ Counter counter(const json& j) {
 }
 
 template <std::size_t N>
-void counters(const json& j, std::array<Counter, N>& out) {
-  if (!j.is_array() || j.size() > N) fail("a counter list has at most " + std::to_string(N));
+void counters(const json& j, std::array<Counter, N>& out, const char* name) {
+  if (!j.is_array() || j.size() > N) fail(std::string(name) + ": a list of at most " + std::to_string(N) + " counters");
   for (std::size_t i = 0; i < j.size(); ++i) out[i] = counter(j[i]);
 }
 
@@ -468,7 +483,7 @@ void loadLec(Lec& l, const json& j, double now) {
     p.rx = optCounter(e, "rx");
     l.pvcs.push_back(p);
   }
-  if (j.contains("stats")) counters(j["stats"], l.stats);
+  if (j.contains("stats")) counters(j["stats"], l.stats, "stats");
   for (auto& [k, v] : member(j, "mib").items())
     l.mib[std::stoi(k)] = v.get<std::uint32_t>();
   if (j.contains("mpoa")) {
@@ -500,7 +515,7 @@ void loadLec(Lec& l, const json& j, double now) {
       if (g.dll.size() > 63) fail("a DLL header has at most 63 bytes");
       l.mpoa.egress.push_back(g);
     }
-    if (m.contains("counters")) counters(m["counters"], l.mpoa.counters);
+    if (m.contains("counters")) counters(m["counters"], l.mpoa.counters, "mpoa.counters");
   }
 }
 
@@ -576,7 +591,7 @@ void loadAdapter(Adapter& a, const json& j, double now) {
   a.sig.since = now - 60;
   if (j.contains("aal")) a.aal = words(j["aal"], AAL_WORDS, AAL_DRV_STATS_SIZE, "aal");
   if (j.contains("sonet")) a.suni = words(j["sonet"], SUNI_WORDS, SUNI_STATS_SIZE, "sonet");
-  if (j.contains("mpoa_global")) counters(j["mpoa_global"], a.mpcGlobal);
+  if (j.contains("mpoa_global")) counters(j["mpoa_global"], a.mpcGlobal, "mpoa_global");
   for (auto& e : member(j, "vcs")) {
     Vc v;
     if (!e.contains("vci")) fail("a VC needs its vci");
@@ -593,16 +608,20 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     v.remote = optAtm(e, "remote");
     a.vcs.push_back(v);
   }
-  for (auto& e : member(j, "lecs")) {
-    int unit = e.at("unit").get<int>();
-    if (unit < 0 || unit >= MAX_CLIENTS) fail("lec unit out of range");
-    loadLec(a.lec[unit], e, now);
-  }
-  for (auto& e : member(j, "les")) {
-    int unit = e.at("unit").get<int>();
-    if (unit < 0 || unit >= MAX_CLIENTS) fail("les unit out of range");
-    loadLes(a.les[unit], e, now);
-  }
+  std::size_t i = 0;
+  for (auto& e : member(j, "lecs"))
+    within("lecs[" + std::to_string(i++) + "]", [&] {
+      int unit = e.at("unit").get<int>();
+      if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
+      loadLec(a.lec[unit], e, now);
+    });
+  i = 0;
+  for (auto& e : member(j, "les"))
+    within("les[" + std::to_string(i++) + "]", [&] {
+      int unit = e.at("unit").get<int>();
+      if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
+      loadLes(a.les[unit], e, now);
+    });
   if (j.contains("lecs_server")) {
     const json& s = j["lecs_server"];
     LecsServer& c = a.lecs;
@@ -689,11 +708,13 @@ Model parseScenario(const std::string& text, double now) {
   try {
     m.packageRev = j.value("package_rev", m.packageRev);
     if (m.packageRev.size() >= PACKAGE_REV_SIZE) fail("package_rev is at most 39 characters");
-    for (auto& a : member(j, "adapters")) {
-      int board = a.at("board").get<int>();
-      if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
-      loadAdapter(m.adapters[board], a, now);
-    }
+    std::size_t i = 0;
+    for (auto& a : member(j, "adapters"))
+      within("adapters[" + std::to_string(i++) + "]", [&] {
+        int board = a.at("board").get<int>();
+        if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
+        loadAdapter(m.adapters[board], a, now);
+      });
   } catch (const json::exception& e) {
     fail(e.what());
   }

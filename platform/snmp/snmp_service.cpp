@@ -25,8 +25,8 @@ constexpr win32::Program kService{
     "The SNMP service of the machine folder ($PELORA_MACHINE): loads the extension agents that the\n"
     "registry's ExtensionAgents values name and serves their views to snmpd over AgentX until\n"
     "SIGINT or SIGTERM. ADDRESS is snmpd's agentXSocket (default unix:MACHINE/snmp/agentx).\n"
-    "Its messages, and the lines the agents write on failed or empty driver requests, go to\n"
-    "stderr: redirect them to a file (snmp-service 2>snmp-service.log).\n",
+    "Its messages go to stderr, and the agents write lines on their driver requests to stdout\n"
+    "and stderr: redirect both to a file (snmp-service >snmp-service.log 2>&1).\n",
     true};
 
 void log(const std::string& line) {

@@ -375,6 +375,12 @@ TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
        "scenario: adapters[0].lecs[0].mib.ten: a LEC MIB object is named by its number"},
       {R"({"adapters":[{"board":0,"aal":{"@x":1}}]})", "scenario: adapters[0].aal.@x: a word is named"},
       {R"({"adapters":[{"board":0,"sonet":{"lineCVs":"fast"}}]})", "scenario: adapters[0].sonet.lineCVs: must be a counter"},
+      {R"({"adapters":[{"board":0},{"board":9}]})", "scenario: adapters[1]: board out of range 0..7"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0},{"unit":16}]}]})",
+       "scenario: adapters[0]: lecs[1]: unit out of range 0..15"},
+      {R"({"adapters":[{"board":0,"vcs":[{"vci":70000}]}]})", "scenario: adapters[0]: vci out of range: 70000"},
+      {R"({"adapters":[{"board":0,"mpoa_global":[1,2,3,4,5,6,7,8,9,10,11]}]})",
+       "scenario: adapters[0]: mpoa_global: a list of at most 10 counters"},
       {R"([1, 2])", "scenario: the scenario: must be an object"},
       {R"({"adapters":)", "scenario: not JSON"},
   };
