@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "applet/driver/info_queries.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/lec_text.h"
 #include "platform/rw/tvhdict.h"
 

@@ -117,7 +117,7 @@ fs::path matchEntry(const fs::path& folder, const std::string& name) {
   if (fs::exists(folder / name, ec)) return folder / name;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (strcasecmp(entry.c_str(), name.c_str()) == 0) return it->path();
+    if (win32::sameFileName(entry, name)) return it->path();
   }
   return folder / name;
 }
@@ -210,6 +210,8 @@ std::optional<fs::path> mapPath(const std::string& windowsPath) {
   return p;
 }
 
+bool sameFileName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
 fs::path inFolder(const fs::path& folder, const std::string& bareName) {
   return matchEntry(folder, bareName);
 }
@@ -237,10 +239,17 @@ bool inSystemDirectory(const fs::path& host) {
 
 bool createFolders(const std::string& windowsPath) {
   auto p = mapPath(windowsPath);
-  if (!p) return false;
+  return p && makeOwnerOnlyFolders(*p);
+}
+
+bool makeOwnerOnlyFolders(const fs::path& folder) {
   std::error_code ec;
-  fs::create_directories(*p, ec);
-  return fs::is_directory(*p, ec);
+  if (fs::is_directory(folder, ec)) return true;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !makeOwnerOnlyFolders(parent)) return false;
+  // chmod after mkdir: the umask may have taken owner bits away as well.
+  if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+  return fs::is_directory(folder, ec);
 }
 }  // namespace win32
 
@@ -341,10 +350,11 @@ BOOL CreateDirectoryA(LPCSTR path, void*) {
     lastError = ERROR_ALREADY_EXISTS;
     return FALSE;
   }
-  if (!fs::create_directory(*p, ec)) {
-    setError(ec, ERROR_ACCESS_DENIED);
+  if (::mkdir(p->c_str(), 0700) != 0) {
+    setError(std::error_code(errno, std::generic_category()), ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  ::chmod(p->c_str(), 0700);  // owner-only whatever the umask
   return TRUE;
 }
 

@@ -23,6 +23,10 @@ void setMachineRoot(const std::filesystem::path& root);
 // drive than C:, a UNC path, ".." climbing above the drive).
 std::optional<std::filesystem::path> mapPath(const std::string& windowsPath);
 
+// True when two names of one folder name the same file: the folder matches
+// names without regard to (ASCII) case.
+bool sameFileName(const std::string& a, const std::string& b);
+
 // Joins a bare file name to a folder of the machine, case-insensitively.
 std::filesystem::path inFolder(const std::filesystem::path& folder, const std::string& bareName);
 
@@ -36,6 +40,11 @@ bool inSystemDirectory(const std::filesystem::path& host);
 // Creates the folder of a Windows path with its missing parents, keeping the
 // case given for the new ones; true when it exists afterwards.
 bool createFolders(const std::string& windowsPath);
+
+// Creates a host folder with its missing parents, each new one owner-only
+// whatever the umask (another user must not plant or replace anything in a
+// machine); folders that exist keep their mode. True when it exists afterwards.
+bool makeOwnerOnlyFolders(const std::filesystem::path& folder);
 
 // %NAME% expansion as ExpandEnvironmentStringsA does it, without the buffer.
 std::string expandEnvironment(const std::string& text);
