@@ -299,7 +299,6 @@ int main() {
     std::printf("ratio open_request_close_over_kept %.3f\n", m[1] / m[2]);
     std::printf("ratio open_request_close_over_kept_four_clients %.3f\n", m[4] / m[5]);
     std::printf("ratio open_request_close_over_kept_on_one_cpu %.3f\n", m[7] / m[8]);
-    std::printf("ratio four_clients_over_one %.3f\n", m[4] / m[1]);
     std::printf("ratio four_clients_over_one_open_request_close %.3f\n", m[5] / m[2]);
     std::printf("ratio echo_four_clients_over_one %.3f\n", m[3] / m[0]);
   }

@@ -322,11 +322,12 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
   constexpr rlim_t kFiles = 64;
   pid_ = start({}, kFiles);
   ASSERT_TRUE(sim_test::waitForDriver(root_, [this] { return waitpid(pid_, nullptr, WNOHANG) == 0; }));
-  // Connections it accepts and keeps, until it holds every descriptor it may.
+  // Connections it accepts and keeps, until it holds every descriptor it
+  // may make (numbers below the limit; one it inherited may lie above).
   const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
   auto held = [&] {
     std::size_t n = 0;
-    for (auto it = fs::directory_iterator(fds); it != fs::directory_iterator(); ++it) ++n;
+    for (const auto& e : fs::directory_iterator(fds)) n += std::stoul(e.path().filename().string()) < kFiles;
     return n;
   };
   auto address = [&](const char* name) {
@@ -336,7 +337,11 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
     std::memcpy(a.sun_path, path.c_str(), std::min(path.size() + 1, sizeof a.sun_path - 1));
     return a;
   };
-  std::vector<int> clients;
+  struct Clients : std::vector<int> {
+    ~Clients() {
+      for (int c : *this) ::close(c);
+    }
+  } clients;
   auto connectTo = [&](const sockaddr_un& a) {
     int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     EXPECT_EQ(::connect(c, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
@@ -374,7 +379,6 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
                       " did not answer within 5 s"),
             std::string::npos)
       << text;
-  for (int c : clients) ::close(c);
 }
 
 // The ctl program's exit codes as sim/README gives them: 0 ok, 1 an error
