@@ -158,10 +158,6 @@ std::uint8_t* InfoMsgHandler::readRows(const DriverTable& table, std::size_t n) 
 
   std::size_t i = 0;
   for (std::size_t asked = 0; asked < n; asked += k) {
-    // The last pass asks only for what is left: a driver that goes on from
-    // where the previous pass stopped would otherwise hand over rows of the
-    // next read.
-    header()->nrows = static_cast<std::uint16_t>(std::min(k, n - asked));
     appletLog << "Incr " << table.name << std::endl;
     if (send() != 0) continue;  // a failed pass loses only its own rows
     // No more rows than the answer holds, its record has room for, or the

@@ -162,10 +162,14 @@ void LECPGLECTBL::empty() {
 }
 
 // The whole LE-ARP table, read a record's worth of rows at a time: one
-// record holds 909 rows, a driver's table may hold more. Answers false when
-// a read failed; `counted` is what the driver said it has.
+// record holds 909 rows, a driver's table may hold more. Each read is a
+// whole number of the request layer's passes (13 rows each), since every
+// pass takes its full count from the driver, which goes on from where the
+// last pass stopped. Answers false when a read failed; `counted` is what the
+// driver said it has.
 bool LECPGLECTBL::readAll(std::vector<LeArpRow>& rows, std::size_t& counted) {
-  constexpr std::size_t kMost = (DAI_MAX_RECORD - sizeof(req_param_t)) / sizeof(LeArpRow);
+  constexpr std::size_t kPass = DAI_CHUNK_BYTES / sizeof(LeArpRow);
+  constexpr std::size_t kMost = (DAI_MAX_RECORD - sizeof(req_param_t)) / sizeof(LeArpRow) / kPass * kPass;
   lec_->header()->row_marker = 1;
   counted = lec_->getLecTableNRows(static_cast<std::uint8_t>(adapter_), lec_->header()->unit);
   if (counted == 0) return false;
