@@ -2,11 +2,17 @@
 // handle copies the file into a temporary file as it scans, and the commit
 // writes the section and the rest of the file there, flushes it and renames
 // it over the file, so a reader sees the old file or the new one, never half.
+// Writers take turns: an update handle locks the file's folder (flock) before
+// it reads and keeps the lock until its rename, and what it writes is the
+// owner's alone (0600), as the folder's readers all run as that user.
 // Divisions: handles and I/O; path tracking; opening; keys; creating;
 // committing and deleting.
 #include "applet/config/apps_sect.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,14 +104,15 @@ bool holdsBracket(const char* line) {
 std::string temporaryPath(const char* file) {
   const std::string path = file;
   const std::size_t slash = path.find_last_of("/\\");
-  const std::string name = "PL" + std::to_string(::getpid());
+  const std::string name = sect_io::temporaryName();
   if (slash == std::string::npos) return name;  // the current directory
   return path.substr(0, slash + 1) + name;
 }
 
 // A commit killed half way leaves its temporary file beside the file. The
 // process id in the name tells whether its writer still lives; only files
-// of processes that are gone are removed.
+// of processes that are gone are removed. The name's "#" keeps every file
+// that a configuration can name out of the sweep.
 void removeStaleTemporaries(const char* wfn) {
   const auto host = win32::mapPath(wfn);
   if (!host) return;
@@ -114,8 +121,8 @@ void removeStaleTemporaries(const char* wfn) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 3 || name.size() > 12 || name.compare(0, 2, "PL") != 0) continue;
-    if (name.find_first_not_of("0123456789", 2) != std::string::npos) continue;
+    if (name.size() < 4 || name.size() > 13 || name.compare(0, 2, "PL") != 0 || name.back() != '#') continue;
+    if (name.find_first_not_of("0123456789", 2) != name.size() - 1) continue;
     const long pid = std::strtol(name.c_str() + 2, nullptr, 10);
     if (pid <= 0 || pid == ::getpid()) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
@@ -124,18 +131,49 @@ void removeStaleTemporaries(const char* wfn) {
   }
 }
 
+// Another open update handle of this process writes the same temporary file.
+bool temporaryInUse(const sect_buf_s* self, const char* wfn) {
+  std::lock_guard lock(liveMutex);
+  for (const sect_buf_s* other : liveHandles)
+    if (other != self && other->wfd && std::strcmp(other->wfn, wfn) == 0) return true;
+  return false;
+}
+
+// A new file for the owner alone, whatever the umask; nullptr when it exists.
+std::FILE* createOwnerOnly(const char* wfn) {
+  const auto host = win32::mapPath(wfn);
+  if (!host) return nullptr;
+  const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  ::fchmod(fd, 0600);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 // Creates the temporary file exclusively; a leftover of an earlier process
-// with the same id is removed first, never written through. One that an open
-// update handle of this process still writes is left alone: the open fails.
-std::FILE* createTemporary(const sect_buf_s* self, const char* wfn) {
-  if (std::FILE* f = win32::openFile(wfn, "wbx")) return f;
-  {
-    std::lock_guard lock(liveMutex);
-    for (const sect_buf_s* other : liveHandles)
-      if (other != self && other->wfd && std::strcmp(other->wfn, wfn) == 0) return nullptr;
-  }
+// with the same id is removed first, never written through.
+std::FILE* createTemporary(const char* wfn) {
+  if (std::FILE* f = createOwnerOnly(wfn)) return f;
   DeleteFileA(wfn);
-  return win32::openFile(wfn, "wbx");
+  return createOwnerOnly(wfn);
+}
+
+// Waits for the lock of the folder that holds the temporary file; the
+// descriptor, or -1 when the folder cannot be opened.
+int lockFolder(const char* wfn) {
+  const auto host = win32::mapPath(wfn);
+  if (!host) return -1;
+  std::filesystem::path dir = host->parent_path();
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void discardTemporary(sect_buf_s* h) {
@@ -149,6 +187,8 @@ void discardTemporary(sect_buf_s* h) {
 void release(sect_buf_s* h) {
   if (h->rfd) std::fclose(h->rfd);
   h->rfd = nullptr;
+  if (h->lockFd >= 0) ::close(h->lockFd);  // lets the next writer read
+  h->lockFd = -1;
   h->cookie = kCookieClosed;
   {
     std::lock_guard lock(liveMutex);
@@ -374,14 +414,16 @@ bool validKey(const char* key) {
   return std::strpbrk(key, " \t=#[]\r\n") == nullptr;
 }
 
-// A value that would change the file's structure is refused.
+// A text that would change the file's structure, or that the reader would
+// give back otherwise (it stops at a tab and skips the blanks around a
+// value), is refused rather than stored altered.
 bool safeValue(const void* value, int type, int len) {
   if (type != T_STRING || len <= 0) return true;
   const auto* s = static_cast<const char*>(value);
   const std::size_t n = strnlen(s, static_cast<std::size_t>(len - 1));
   for (std::size_t i = 0; i < n; ++i)
-    if (std::strchr("[]#\r\n", s[i])) return false;
-  return true;
+    if (std::strchr("[]#\t\r\n", s[i])) return false;
+  return n == 0 || (s[0] != ' ' && s[n - 1] != ' ');
 }
 
 // Replaces the section data by `text` when it fits its buffer.
@@ -428,6 +470,7 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
   std::memset(owned.get(), 0, sizeof(sect_buf_s));
   sect_buf_s* h = owned.release();
   h->cookie = kCookieValid;
+  h->lockFd = -1;
   h->rflg = flags;
   std::strcpy(h->rfn, file);
   {
@@ -435,15 +478,24 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
     liveHandles.insert(h);
   }
 
-  h->rfd = win32::openFile(file, "rb");
-  if (!h->rfd) return fail(h);
-
-  if (flags & (SECT_UPDATE | SECT_CREATE)) {
+  const bool update = (flags & (SECT_UPDATE | SECT_CREATE)) != 0;
+  if (update) {
     const std::string wfn = temporaryPath(file);
     if (wfn.size() >= SECT_PATH_SIZE) return fail(h);
     std::strcpy(h->wfn, wfn.c_str());
+    // Waiting for our own lock would never end.
+    if (temporaryInUse(h, h->wfn) || (h->lockFd = lockFolder(h->wfn)) < 0) {
+      std::printf("OpenSection: Error Opening File %s\n", h->wfn);
+      return fail(h);
+    }
+  }
+  // Read only once the lock is held: the file is then the last writer's.
+  h->rfd = win32::openFile(file, "rb");
+  if (!h->rfd) return fail(h);
+
+  if (update) {
     removeStaleTemporaries(h->wfn);
-    h->wfd = createTemporary(h, h->wfn);
+    h->wfd = createTemporary(h->wfn);
     if (!h->wfd) {
       std::printf("OpenSection: Error Opening File %s\n", h->wfn);
       return fail(h);
@@ -669,9 +721,10 @@ sect_buf_s* CreateSection(sect_buf_s* handle, const char* section) {
 
 // --- Committing and deleting ---------------------------------------------------
 
-void CloseSection(sect_buf_s* handle) {
+int CloseSection(sect_buf_s* handle) {
   sect_buf_s* h = ValidHandle(handle);
-  if (!h) return;
+  if (!h) return 0;
+  bool committed = true;
   if (h->wfd) {
     bool ok = h->wflg > 0 && writeText(h->wfd, h->data);
     if (ok && (h->rflg & SECT_CREATE)) {
@@ -683,12 +736,14 @@ void CloseSection(sect_buf_s* handle) {
     if (ok) {
       std::fclose(h->rfd);
       h->rfd = nullptr;
-      replaceFile(h);
+      committed = replaceFile(h);
     } else {
+      committed = h->wflg <= 0;  // nothing to commit is no failure
       discardTemporary(h);
     }
   }
   release(h);
+  return committed ? 0 : -1;
 }
 
 int DeleteSection(sect_buf_s* handle) {
@@ -747,6 +802,8 @@ int DeleteSection(sect_buf_s* handle) {
   release(h);
   return ok ? 0 : -1;
 }
+
+std::string sect_io::temporaryName() { return "PL" + std::to_string(::getpid()) + "#"; }
 
 sect_io::WriteFn sect_io::setWrite(WriteFn fn) {
   const WriteFn previous = writeCall;

@@ -1,11 +1,14 @@
 // The section-file library: reads and updates section-structured text files
 // (the configuration file and its PVC side files) through a handle that
 // stands for one open section. Updates go through a temporary file beside the
-// file, which replaces it when the handle is closed.
+// file, which replaces it when the handle is closed; an update handle holds
+// the folder's lock from its read to that rename, so two writers never lose
+// each other's change.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Open flags.
 constexpr int SECT_READ = 1;    // read only
@@ -36,6 +39,7 @@ struct sect_buf_s {
   std::int32_t nest;    // depth of the current position
   std::int32_t line;    // lines read so far
   std::int32_t dataLines;  // lines held in data
+  int lockFd;           // the folder, locked while an update handle is open; -1 none
   char rfn[SECT_PATH_SIZE];  // the file (Windows path)
   char wfn[SECT_PATH_SIZE];  // the temporary file
   char name[SECT_PATH_SIZE];  // path of the current section
@@ -49,15 +53,17 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags);
 // handle stays open and must still be closed).
 sect_buf_s* OpenNextSection(sect_buf_s* h);
 // Commits an update handle's changes, closes the files and releases the
-// handle. An invalid handle is ignored.
-void CloseSection(sect_buf_s* h);
+// handle. An invalid handle is ignored. 0, or -1 when a commit failed (the
+// file is then left as it was).
+int CloseSection(sect_buf_s* h);
 // 0 when stored into out, 1 when the key is present with an empty value
 // (T_STRING: out becomes ""), -1 when the handle is invalid, the key missing
 // or the type unknown. len: bytes for T_HEX, size of out for T_STRING.
 int ReadKey(sect_buf_s* h, const char* key, void* out, int type, int len);
 // Replaces the key's value or inserts a key line: 0 or -1. Refused (-1, the
 // section unchanged) on a read handle, when the section would outgrow its
-// buffer, or for a value holding '[', ']', '#', CR or LF.
+// buffer, or for a text the reader would not give back as it is: one
+// holding '[', ']', '#', a tab, CR or LF, or beginning or ending with a blank.
 int WriteKey(sect_buf_s* h, const char* key, const void* value, int type, int len);
 // Inserts a new empty section into the temporary file (used by OpenSection).
 sect_buf_s* CreateSection(sect_buf_s* h, const char* section);
@@ -67,6 +73,10 @@ int DeleteSection(sect_buf_s* h);
 
 // The library's lowest write call, replaceable so tests can fail any write.
 namespace sect_io {
+// The name of the temporary file of this process's updates: "PL", the
+// process id and "#", which no value of a section file (so no side-file name
+// that plconf holds) can contain.
+std::string temporaryName();
 using WriteFn = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* f);
 // Installs fn (nullptr: the standard call) and answers the previous one.
 WriteFn setWrite(WriteFn fn);

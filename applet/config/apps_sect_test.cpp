@@ -5,6 +5,7 @@
 #include "applet/config/apps_sect.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/machine.h"
 
@@ -307,7 +309,8 @@ TEST_F(SectFile, RefusedWritesLeaveTheFileByteForByte) {
   const std::string before = raw();
   sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
   ASSERT_NE(h, nullptr);
-  for (const char* bad : {"a[b", "a]b", "a#b", "a\rb", "a\nb"})
+  // Texts the file cannot hold, or that the reader would give back otherwise.
+  for (const char* bad : {"a[b", "a]b", "a#b", "a\rb", "a\nb", "a\tb", " ab", "ab ", "  sales  x  "})
     EXPECT_EQ(WriteKey(h, "Name", bad, T_STRING, 32), -1) << bad;
   std::int32_t v = 1;
   EXPECT_EQ(WriteKey(h, "bad key", &v, T_INT, 4), -1);
@@ -347,13 +350,13 @@ std::size_t failingWrite(const void* d, std::size_t size, std::size_t count, std
 }
 
 TEST_F(SectFile, AFailedWriteAnywhereLeavesTheFileWhole) {
+  // True when the change was committed; a failed commit must say so.
   auto update = [this]() {
     sect_buf_s* h = OpenSection("plconf", "/Adapter0/LES0", SECT_UPDATE);
     if (!h) return false;
     std::int32_t v = 1;
     const bool ok = WriteKey(h, "Enabled", &v, T_INT, 4) == 0;
-    CloseSection(h);
-    return ok;
+    return CloseSection(h) == 0 && ok;
   };
   put(kPlconf);
   const std::string before = raw();
@@ -367,7 +370,7 @@ TEST_F(SectFile, AFailedWriteAnywhereLeavesTheFileWhole) {
   for (int n = 1; n <= calls; ++n) {
     put(kPlconf);
     writeCountdown = n;
-    update();
+    EXPECT_FALSE(update()) << "write " << n;
     EXPECT_EQ(raw(), before) << "write " << n;
     EXPECT_TRUE(onlyFiles({"plconf"})) << "write " << n;
   }
@@ -389,7 +392,7 @@ TEST_F(SectFile, ASecondUpdateHandleCannotTakeTheTemporaryFile) {
   EXPECT_TRUE(onlyFiles({"plconf"}));
 
   // A leftover of an earlier process with this id is replaced, not written through.
-  putRaw("stale", ("PL" + std::to_string(::getpid())).c_str());
+  putRaw("stale", sect_io::temporaryName().c_str());
   sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(WriteKey(h, "VPI", &v, T_INT, 4), 0);
@@ -410,12 +413,15 @@ TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  const std::string dead = "PL" + std::to_string(child);
+  const std::string dead = "PL" + std::to_string(child) + "#";
   ASSERT_TRUE(fs::exists(dir_ / dead));
-  // Files of a live process and files that only look alike stay.
-  const std::string live = "PL" + std::to_string(::getppid());
+  // Files of a live process and files that only look alike stay, among them
+  // one named as a temporary file was once named, which plconf may name.
+  const std::string live = "PL" + std::to_string(::getppid()) + "#";
+  const std::string named = "PL" + std::to_string(child);
   putRaw("live", live.c_str());
   putRaw("notes", "PLnotes");
+  putRaw("pvcs", named.c_str());
 
   // Reading does not sweep; the next update does.
   CloseSection(OpenSection("plconf", "/Adapter0", SECT_READ));
@@ -423,8 +429,77 @@ TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
   sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
   ASSERT_NE(h, nullptr);
   CloseSection(h);
-  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), "PLnotes"}));
+  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), "PLnotes", named.c_str()}));
   EXPECT_EQ(raw(), crlf(kPlconf));
+}
+
+// Writers in several processes at once, each counting up its own key: a
+// commit that read the file before another's rename would lose that count.
+TEST_F(SectFile, WritersAtOnceLoseNoUpdate) {
+  constexpr int kWriters = 6, kRounds = 15;
+  std::string text = "[Pelora0\n]\n";
+  for (int w = 0; w < kWriters; ++w) text += "[W" + std::to_string(w) + "\n\tCount = 0\n]\n";
+  put(text);
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(gate[1]);
+      char c;
+      (void)!::read(gate[0], &c, 1);  // all start together
+      const std::string section = "/W" + std::to_string(w);
+      int failures = 0;
+      for (int r = 0; r < kRounds; ++r) {
+        sect_buf_s* h = OpenSection("plconf", section.c_str(), SECT_UPDATE);
+        std::int32_t v = 0;
+        if (!h || ReadKey(h, "Count", &v, T_INT, 4) != 0) {
+          ++failures;
+          CloseSection(h);
+          continue;
+        }
+        ++v;
+        if (WriteKey(h, "Count", &v, T_INT, 4) != 0) ++failures;
+        if (CloseSection(h) != 0) ++failures;
+      }
+      ::_exit(failures);
+    }
+    children.push_back(child);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer reported a failure";
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    SCOPED_TRACE(w);
+    sect_buf_s* h = OpenSection("plconf", ("/W" + std::to_string(w)).c_str(), SECT_READ);
+    ASSERT_NE(h, nullptr);
+    std::int32_t v = -1;
+    EXPECT_EQ(ReadKey(h, "Count", &v, T_INT, 4), 0);
+    EXPECT_EQ(v, kRounds);
+    CloseSection(h);
+  }
+  EXPECT_TRUE(onlyFiles({"plconf"}));
+}
+
+// Whatever the umask, the file a commit leaves is the owner's alone.
+TEST_F(SectFile, ACommittedFileIsTheOwnersAlone) {
+  put(kPlconf);
+  ::chmod((dir_ / "plconf").c_str(), 0666);
+  const mode_t old = ::umask(0);
+  sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
+  std::int32_t v = 3;
+  const bool written = h && WriteKey(h, "VPI", &v, T_INT, 4) == 0;
+  const int committed = CloseSection(h);
+  ::umask(old);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(committed, 0);
+  EXPECT_EQ(fs::status(dir_ / "plconf").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(SectFile, RepeatedSectionsAreVisitedInOrder) {

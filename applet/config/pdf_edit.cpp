@@ -44,6 +44,8 @@ bool isBareFileName(const char* name) {
   return std::strpbrk(name, "/\\:") == nullptr;
 }
 
+bool isSideFileName(const char* name) { return isBareFileName(name) && !win32::sameFileName(name, "plconf"); }
+
 PdfEdit::PdfEdit(HWND owner, bool showErrors) : owner_(owner), showErrors_(showErrors) {
   char sysDir[64] = {};
   GetSystemDirectoryA(sysDir, sizeof sysDir - 1);
@@ -59,8 +61,15 @@ void PdfEdit::ShowError(const char* name) {
 }
 
 void PdfEdit::CloseKey() {
-  if (section_) CloseSection(section_);
+  if (!section_) return;
+  // A commit that failed leaves the file as it was: the changes are lost.
+  const std::string name = section_->name;
+  const int result = CloseSection(section_);
   section_ = nullptr;
+  if (result != 0) {
+    status_ = 2;
+    appletLog << "CloseSection error: " << name << ": " << result << std::endl;
+  }
 }
 
 sect_buf_s* PdfEdit::open(const std::string& file, const char* section, int flags, bool report) {

@@ -53,3 +53,6 @@ class PdfEdit {
 
 // A side-file name must be a bare file name: no folder, drive or "..".
 bool isBareFileName(const char* name);
+// A bare name that is not plconf's own (under the folder's case rule):
+// a side file by that name would overwrite the configuration.
+bool isSideFileName(const char* name);

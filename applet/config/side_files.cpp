@@ -2,6 +2,10 @@
 // files (repeated [PVC sections) and ELAN-client tables (one ESI/selector a
 // line), their record texts, the default names and the naming rules, and
 // the check that no two lists share a file. Only bare names are opened.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -142,9 +146,9 @@ std::string DriverPdfEdit::defaultClientTableName(int n, int i) {
 }
 
 void DriverPdfEdit::acceptSideFileName(char* name, const char* section) {
-  if (!*name || isBareFileName(name)) return;
+  if (!*name || isSideFileName(name)) return;
   appletLog << "*** " << section << ": side file '" << name
-            << "' is not a bare file name; the default name applies" << std::endl;
+            << "' is not a bare file name of a side file; the default name applies" << std::endl;
   *name = '\0';
 }
 
@@ -160,7 +164,7 @@ std::string DriverPdfEdit::unusedName(int n, int slot, const std::string& dflt) 
   auto used = [&](const std::string& name) {
     for (int a = 0; a < MAX_ADAPTERS; ++a)
       for (int s = 0; s < kSlots; ++s)
-        if ((a != n || s != slot) && name == slotName(a, s)) return true;
+        if ((a != n || s != slot) && win32::sameFileName(name, slotName(a, s))) return true;
     return false;
   };
   std::string name = dflt;
@@ -186,7 +190,7 @@ bool DriverPdfEdit::maintainName(int n, int slot) {
     std::snprintf(name, kNameSize, "%s", unusedName(n, slot, dflt).c_str());
     return true;
   }
-  if (listEmpty && dflt == name) {
+  if (listEmpty && win32::sameFileName(dflt, name)) {
     blanked_[n][slot] = name;
     *name = '\0';
     return true;
@@ -201,21 +205,31 @@ std::string DriverPdfEdit::fileToDelete(const char* name, std::string& blanked) 
 }
 
 void DriverPdfEdit::deleteSideFile(const std::string& name) {
-  if (isBareFileName(name.c_str())) DeleteFileA(inFolder(name.c_str()).c_str());
+  if (isSideFileName(name.c_str())) DeleteFileA(inFolder(name.c_str()).c_str());
 }
 
 void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::string>& entries) {
-  if (!isBareFileName(name)) return;
+  if (!isSideFileName(name)) return;
   const auto host = win32::mapPath(inFolder(name));
   if (!host) return;
-  std::ofstream out(*host, std::ios::binary | std::ios::trunc);
+  // The owner's alone whatever the umask, as plconf is.
+  const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::fchmod(fd, 0600);
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (!out) {
+    ::close(fd);
+    return;
+  }
+  bool good = true;
   for (const std::string& entry : entries) {
     for (char c : entry) {
-      if (c == '\n') out.put('\r');
-      out.put(c);
+      if (c == '\n') good = good && std::fputc('\r', out) != EOF;
+      good = good && std::fputc(c, out) != EOF;
     }
-    if (!out) break;
+    if (!good) break;
   }
+  std::fclose(out);
 }
 
 // --------------------------------------------------------------- reading
@@ -223,7 +237,7 @@ void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::strin
 void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
   AtmLEC& lec = m_.lec[n][i];
   AtmBridgedPvc work;  // every key a record lacks keeps the previous record's value
-  if (!isBareFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
+  if (!isSideFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
   bool marked = false;
   do {
     readRows(*this, work, rows(kBridgedRows));
@@ -245,7 +259,7 @@ void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
 void DriverPdfEdit::ReadRoutedPVCs(const char* file, int n) {
   AtmIP1577& ip = m_.ip1577[n];
   RoutedView work;
-  if (!isBareFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
+  if (!isSideFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
   do {
     work.addrText[0] = '\0';
     readRows(*this, work, rows(kRoutedRows));
@@ -256,7 +270,7 @@ void DriverPdfEdit::ReadRoutedPVCs(const char* file, int n) {
 }
 
 void DriverPdfEdit::ReadMappedClients(const char* file, int n, int i) {
-  if (!isBareFileName(file)) return;
+  if (!isSideFileName(file)) return;
   const auto host = win32::mapPath(inFolder(file));
   if (!host) return;
   std::ifstream in(*host);
@@ -333,7 +347,7 @@ void DriverPdfEdit::CheckFileNames() {
     const std::string name = slots[a].name;
     bool shared = false;
     for (std::size_t b = a + 1; b < slots.size(); ++b) {
-      if (name != slots[b].name) continue;
+      if (!win32::sameFileName(name, slots[b].name)) continue;
       *slots[b].name = '\0';
       shared = true;
       appletLog << "\tSAME [" << slots[a].adapter << "][" << slots[a].slot << "] == ["

@@ -2,7 +2,11 @@
 // texts, reading with inherited keys and default marks, client tables with
 // broken lines, the four naming cases, names that are not bare, and the
 // check that blanks shared names.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <sstream>
+#include "applet/config/apps_sect.h"
 #include "applet/config/config_testing.h"
 #include "applet/config/driver_pdf_edit.h"
 
@@ -252,4 +256,99 @@ TEST_F(SideFiles, SideFilesAloneNameTheirListsAsWriteLinkDoes) {
   EXPECT_EQ(again->les[0][3].clients.entries(), 1u);
   EXPECT_EQ(again->ip1577[0].pvcs.entries(), 1u);
 }
+
+// Every place where a name becomes a file of the folder, which matches names
+// without regard to case: after a save and a restart each list is back in
+// its own file, no file of the configuration is lost, and no other file of
+// the folder is written over.
+TEST_F(SideFiles, NamesEqualUnderTheFoldersCaseRuleAreOneFile) {
+  // A process id that is surely gone, for a name the temporary-file sweep knows.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = "PL" + std::to_string(gone);
+
+  struct Case {
+    const char* name;
+    std::string plconf;                                   // the configuration at start
+    std::vector<std::pair<std::string, int>> files;       // side files and their VC
+    int addTo;                                            // client given a PVC (VC 200), -1 none
+    int clearClient;                                      // client whose list is emptied, -1 none
+    std::vector<std::pair<int, int>> want;                // client, VC of its one PVC after restart (0: empty)
+    std::vector<std::string> present, absent;             // files after the save
+  };
+  const Case cases[] = {
+      {"an own name in another case than a default name",
+       "[Adapter0\n\t[LEC0\n\t\tPvcConfFile = PVCCONF0.1\n\t]\n\t[LEC1\n\t]\n]\n",
+       {{"PVCCONF0.1", 100}}, 1, -1, {{0, 100}, {1, 200}}, {"PVCCONF0.1"}, {}},
+      {"two own names that differ in case",
+       "[Adapter0\n\t[LEC0\n\t\tPvcConfFile = Shared\n\t]\n\t[LEC1\n\t\tPvcConfFile = SHARED\n\t]\n]\n",
+       {{"Shared", 100}}, -1, -1, {{0, 100}, {1, 100}}, {"pvcconf0.0", "pvcconf0.1"}, {}},
+      {"an emptied list under its default name in capitals",
+       "[Adapter0\n\t[LEC0\n\t\tPvcConfFile = PvcConf0.0\n\t]\n]\n",
+       {{"PvcConf0.0", 100}}, -1, 0, {{0, 0}}, {}, {"PvcConf0.0"}},
+      {"the configuration file's own name",
+       "[Adapter0\n\t[LEC0\n\t\tPvcConfFile = PLCONF\n\t]\n]\n",
+       {}, 0, -1, {{0, 200}}, {"pvcconf0.0"}, {}},
+      {"a name like a writer's temporary file",
+       "[Adapter0\n\t[LEC0\n\t\tPvcConfFile = " + stale + "\n\t]\n\t[LEC1\n\t]\n]\n",
+       {{stale, 100}}, 1, -1, {{0, 100}, {1, 200}}, {stale}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(e.path());
+    model_ = std::make_unique<AtmDevices>();
+    put(c.plconf);
+    for (const auto& [file, vc] : c.files)
+      put("[PVC\n\tVC = " + std::to_string(vc) + "\n]\n", file.c_str());
+    {
+      DriverPdfEdit edit(nullptr, false, *model_);
+      edit.ReadPdf();
+      if (c.addTo >= 0) {
+        AtmBridgedPvc pvc;
+        pvc.VC = 200;
+        model_->lec[0][c.addTo].pvcs.append(pvc);
+      }
+      if (c.clearClient >= 0) model_->lec[0][c.clearClient].pvcs.clear();
+      edit.WriteLink(0);
+    }
+    EXPECT_NE(get().find("[Adapter0"), std::string::npos) << "plconf was written over: " << get();
+    for (const std::string& f : c.present) EXPECT_TRUE(exists(f.c_str())) << f;
+    for (const std::string& f : c.absent) EXPECT_FALSE(exists(f.c_str())) << f;
+    auto again = std::make_unique<AtmDevices>();
+    DriverPdfEdit(nullptr, false, *again).ReadPdf();
+    for (const auto& [client, vc] : c.want) {
+      SCOPED_TRACE(client);
+      if (vc == 0) {
+        EXPECT_EQ(again->lec[0][client].pvcs.entries(), 0u);
+        continue;
+      }
+      ASSERT_EQ(again->lec[0][client].pvcs.entries(), 1u);
+      EXPECT_EQ(again->lec[0][client].pvcs.at(0).VC, vc);
+    }
+  }
+}
+
+// Under any umask what the writers make is the owner's alone: the folder's
+// readers (the applet and the agents) run as that user.
+TEST_F(SideFiles, PlconfAndSideFilesAreTheOwnersAlone) {
+  put("[Pelora0\n]\n[Adapter0\n\t[LEC0\n\t]\n\t[LES0\n\t]\n]\n");
+  ::chmod((dir_ / "plconf").c_str(), 0666);
+  const mode_t old = ::umask(0);
+  {
+    DriverPdfEdit edit(nullptr, false, *model_);
+    edit.ReadPdf();
+    model_->lec[0][0].pvcs.append(AtmBridgedPvc{});
+    model_->les[0][0].clients.append(esiSelector{});
+    model_->ip1577[0].pvcs.append(AtmRoutedPvc{});
+    edit.WriteLink(0);
+  }
+  ::umask(old);
+  for (const char* file : {"plconf", "pvcconf0.0", "lesconf0.0", "pvcconf0.32"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat((dir_ / file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+}
 }  // namespace
+

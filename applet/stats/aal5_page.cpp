@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/adapter_status.h"
-#include "applet/shell/my_controls.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/model/adapter_status.h"
+#include "applet/widgets/my_controls.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/stats_ids.h"
 #include "platform/kit/controls.h"
 

@@ -13,7 +13,7 @@
 #include "applet/stats/lec_ids.h"
 #include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/resources.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "applet/driver/info_queries.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/lec_text.h"
 #include "dai/dai_replies.h"
 #include "platform/rw/tvhdict.h"

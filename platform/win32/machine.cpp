@@ -117,7 +117,7 @@ fs::path matchEntry(const fs::path& folder, const std::string& name) {
   if (fs::exists(folder / name, ec)) return folder / name;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (strcasecmp(entry.c_str(), name.c_str()) == 0) return it->path();
+    if (win32::sameFileName(entry, name)) return it->path();
   }
   return folder / name;
 }
@@ -209,6 +209,8 @@ std::optional<fs::path> mapPath(const std::string& windowsPath) {
   for (const auto& part : *parts) p = matchEntry(p, part);
   return p;
 }
+
+bool sameFileName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 fs::path inFolder(const fs::path& folder, const std::string& bareName) {
   return matchEntry(folder, bareName);

@@ -23,6 +23,10 @@ void setMachineRoot(const std::filesystem::path& root);
 // drive than C:, a UNC path, ".." climbing above the drive).
 std::optional<std::filesystem::path> mapPath(const std::string& windowsPath);
 
+// True when two names of one folder name the same file: the folder matches
+// names without regard to (ASCII) case.
+bool sameFileName(const std::string& a, const std::string& b);
+
 // Joins a bare file name to a folder of the machine, case-insensitively.
 std::filesystem::path inFolder(const std::filesystem::path& folder, const std::string& bareName);
 

@@ -5,7 +5,7 @@
 //  - parsing: masks, sets, quoted literals, repeats
 //  - placement and shifting
 //  - keystrokes, validation, store
-#include "applet/shell/fields/pict_formatter.h"
+#include "applet/widgets/fields/pict_formatter.h"
 
 #include <algorithm>
 #include <cctype>

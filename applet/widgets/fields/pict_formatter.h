@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/shell/fields/formatter.h"
+#include "applet/widgets/fields/formatter.h"
 
 // One position of a picture.
 class zPictStrEl {

@@ -7,9 +7,9 @@
 #include <QGuiApplication>
 #include <sstream>
 
-#include "applet/shell/fields/fields_testing.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/fields/limit_checks.h"
+#include "applet/widgets/fields/fields_testing.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/limit_checks.h"
 #include "applet/tests/kit_testing.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
