@@ -437,6 +437,21 @@ WordBlock words(const json& j, const WordName (&names)[N], int size, const char*
   return b;
 }
 
+// Loads each entry of a list member, what it refuses named with the entry's
+// path ("lecs[1]: ...").
+template <class Load>
+void eachEntry(const json& j, const char* key, Load load) {
+  std::size_t i = 0;
+  for (auto& e : member(j, key)) within(std::string(key) + "[" + std::to_string(i++) + "]", [&] { load(e); });
+}
+
+// A client's or server's unit, 0..15.
+int unitOf(const json& e) {
+  int unit = e.at("unit").get<int>();
+  if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
+  return unit;
+}
+
 void loadLec(Lec& l, const json& j, double now) {
   l.declared = j.value("interface", true);
   l.enabled = j.value("enabled", true);
@@ -608,20 +623,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     v.remote = optAtm(e, "remote");
     a.vcs.push_back(v);
   }
-  std::size_t i = 0;
-  for (auto& e : member(j, "lecs"))
-    within("lecs[" + std::to_string(i++) + "]", [&] {
-      int unit = e.at("unit").get<int>();
-      if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
-      loadLec(a.lec[unit], e, now);
-    });
-  i = 0;
-  for (auto& e : member(j, "les"))
-    within("les[" + std::to_string(i++) + "]", [&] {
-      int unit = e.at("unit").get<int>();
-      if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
-      loadLes(a.les[unit], e, now);
-    });
+  eachEntry(j, "lecs", [&](const json& e) { loadLec(a.lec[unitOf(e)], e, now); });
+  eachEntry(j, "les", [&](const json& e) { loadLes(a.les[unitOf(e)], e, now); });
   if (j.contains("lecs_server")) {
     const json& s = j["lecs_server"];
     LecsServer& c = a.lecs;
@@ -708,13 +711,11 @@ Model parseScenario(const std::string& text, double now) {
   try {
     m.packageRev = j.value("package_rev", m.packageRev);
     if (m.packageRev.size() >= PACKAGE_REV_SIZE) fail("package_rev is at most 39 characters");
-    std::size_t i = 0;
-    for (auto& a : member(j, "adapters"))
-      within("adapters[" + std::to_string(i++) + "]", [&] {
-        int board = a.at("board").get<int>();
-        if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
-        loadAdapter(m.adapters[board], a, now);
-      });
+    eachEntry(j, "adapters", [&](const json& a) {
+      int board = a.at("board").get<int>();
+      if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
+      loadAdapter(m.adapters[board], a, now);
+    });
   } catch (const json::exception& e) {
     fail(e.what());
   }
