@@ -156,8 +156,7 @@ int get_atmconfig_table(int link, atm_conf_tbl_t* row) {
   std::memcpy(row->atmInterfaceAdminAddress, b.admin_addr, sizeof b.admin_addr);
   row->atmInterfaceMyNeighborIpAddress = b.neighborIPaddr;
   std::memcpy(row->atmInterfaceMyNeighborIfName, b.neighborifname, sizeof b.neighborifname);
-  std::printf("ip address from driver = %ld \n", static_cast<long>(b.neighborIPaddr));
-  std::fflush(stdout);
+  agent_stream(stdout, "ip address from driver = " + std::to_string(static_cast<long>(b.neighborIPaddr)) + " \n");
   return 1;
 }
 

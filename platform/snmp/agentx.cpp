@@ -100,7 +100,9 @@ bool setValue(netsnmp_variable_list* vb, const Value& v) {
 
 void answerGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r,
                const Answer& a) {
-  if (a.status != SNMP_ERRORSTATUS_NOERROR) {
+  if (a.status == SNMP_ERRORSTATUS_NOSUCHNAME && a.value.type == SNMP_EXCEPTION_NOSUCHOBJECT) {
+    netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHOBJECT);
+  } else if (a.status != SNMP_ERRORSTATUS_NOERROR) {
     netsnmp_set_request_error(reqinfo, r, mapStatus(a.status).onGet);
   } else if (!setValue(r->requestvb, a.value)) {
     netsnmp_set_request_error(reqinfo, r, SNMP_ERR_GENERR);
