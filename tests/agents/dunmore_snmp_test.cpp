@@ -100,6 +100,31 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x21 11 1 status 0xDEAD"));
   auto get = machine->run("snmpget", {kConf + "1." + atm0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+  // Every manager is told genErr, v1 ones too (its GET went through
+  // snmpd's v1 translation as noSuchName).
+  const struct {
+    const char* tool;
+    const char* version;
+    std::string oid;
+  } failures[] = {
+      {"snmpget", "1", kConf + "1." + atm0},
+      {"snmpgetnext", "1", kConf + "1"},
+      {"snmpgetnext", "2c", kConf + "1"},
+      {"snmpget", "1", kConf + "1." + atm0 + " " + kConf + "2." + atm0},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(std::string(f.tool) + " -v" + f.version + " " + f.oid);
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x21 11 1 call"));
+    std::vector<std::string> oids;
+    for (std::size_t at = 0, end; at < f.oid.size(); at = end + 1) {
+      end = f.oid.find(' ', at);
+      if (end == std::string::npos) end = f.oid.size();
+      oids.push_back(f.oid.substr(at, end - at));
+    }
+    auto r = machine->run(f.tool, oids, "public", f.version);
+    EXPECT_NE(r.output.find("genError"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("noSuchName"), std::string::npos) << r.output;
+  }
   EXPECT_NE(machine->agentLog().find("Atm Dll:Query failed for oid:1.3.6.1.2.1.37.1.2.1.1." + atm0),
             std::string::npos)
       << machine->agentLog();
