@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sstream>
 #include "tests/agents/agents_snmp_common.h"
 
 namespace {
@@ -133,5 +134,31 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   auto set = machine->run("snmpset", {kVcl + "3." + atm2 + ".0.90", "i", "2"}, "private");
   EXPECT_NE(set.exitCode, 0);
   EXPECT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
+}
+// A GETNEXT that names a link's last possible VC instance (VCI 4095) has
+// nothing of that link after it: the agent builds that link's VC list not
+// at all, and answers from the links after it. (A GETNEXT naming only the
+// link's ifIndex needs the link's list, so only the last instance shows it.)
+TEST_F(DunmoreSnmp, AGetNextAtALinksLastInstanceAsksNothingOfThatLink) {
+  // The driver requests of the journal that name link 0, by their kind.
+  const auto linkZeroRequests = [&] {
+    std::vector<std::string> out;
+    std::istringstream journal(machine->control("journal").output);
+    for (std::string line; std::getline(journal, line);) {
+      const auto in = line.find(" in=");
+      if (line.find(" kr7140 ") == std::string::npos || in == std::string::npos || line.size() < in + 14) continue;
+      if (line.substr(in + 12, 2) == "00") out.push_back(line.substr(in + 4, 8));
+    }
+    return out;
+  };
+  for (const std::string& table : {kVcl + "3.", kAal5 + "3."}) {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "journal clear"));
+    auto next = machine->run("snmpgetnext", {table + atm0 + ".0.4095"});
+    ASSERT_EQ(next.lines.size(), 1u) << next.output;
+    EXPECT_EQ(next.lines[0].oid, table + atm2 + ".0.90");
+    const auto asked = linkZeroRequests();
+    EXPECT_TRUE(asked.empty()) << asked.size() << " requests of link 0, first " << asked[0];
+  }
 }
 }  // namespace
