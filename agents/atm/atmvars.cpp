@@ -20,20 +20,8 @@ int ifinterfaces = 0;
 namespace {
 constexpr int HDR = sizeof(req_param_t);
 
-// The links that have an atm interface, in ascending ifIndex order: the
-// order of the tables' instances.
-struct LinkIf {
-  UINT ifIndex;
-  int link;
-};
-std::vector<LinkIf> linksByIfIndex() {
-  std::vector<LinkIf> links;
-  for (int link = 0; link < active_atm_interfaces; ++link)
-    if (atmindex[link] > 0) links.push_back({static_cast<UINT>(atmindex[link]), link});
-  std::stable_sort(links.begin(), links.end(),
-                   [](const LinkIf& a, const LinkIf& b) { return a.ifIndex < b.ifIndex; });
-  return links;
-}
+// The links that have an atm interface, in the order of the tables' instances.
+std::vector<LinkIf> atmLinks() { return linksByIfIndex(atmindex, active_atm_interfaces); }
 
 // --------------------------------------------------------------- instances
 
@@ -210,7 +198,7 @@ std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
 const unsigned char* var_AtmConfig(const variable* vp, UINT* name, std::size_t* length, int exact,
                                    std::size_t* var_len, WriteMethod* write_method) {
   *write_method = nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     Candidate c(vp, {l.ifIndex});
     if (!c.hits(name, *length, exact)) continue;
     atm_conf_tbl_t row;
@@ -254,7 +242,7 @@ const unsigned char* var_AtmTcSublayer(const variable* vp, UINT* name, std::size
                                        int exact, std::size_t* var_len,
                                        WriteMethod* write_method) {
   *write_method = nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     Candidate c(vp, {l.ifIndex});
     if (!c.hits(name, *length, exact)) continue;
     suni_stats stats;
@@ -280,7 +268,7 @@ const unsigned char* var_AtmVclTbl(const variable* vp, UINT* name, std::size_t* 
   // The index columns and the cross-connect identifier answer nothing.
   if (vp->magic == ATMVCLVPI || vp->magic == ATMVCLVCI || vp->magic == ATMVCLCROSSCONNECTIDENTIFIER)
     return nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
     std::vector<atm_vcl_tbl_t> vcs = atm_link_vcs(l.link);
     Candidate hit(vp, {});
@@ -310,7 +298,7 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
                                        int exact, std::size_t* var_len,
                                        WriteMethod* write_method) {
   *write_method = nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
     std::vector<atm_vcl_tbl_t> vcs = atm_link_vcs(l.link);
     Candidate hit(vp, {});
