@@ -202,10 +202,8 @@ const unsigned char* var_AtmConfig(const variable* vp, UINT* name, std::size_t* 
     Candidate c(vp, {l.ifIndex});
     if (!c.hits(name, *length, exact)) continue;
     atm_conf_tbl_t row;
-    if (get_atmconfig_table(l.link, &row) < 0) {
-      gen_err = 1;
-      return nullptr;
-    }
+    if (get_atmconfig_table(l.link, &row) < 0)
+      return driverFailed();
     c.writeTo(name, length);
     switch (vp->magic) {
       case ATMINTERFACEMAXVPCS: return answerNumber(row.atmInterfaceMaxVpcs, var_len);
@@ -246,10 +244,8 @@ const unsigned char* var_AtmTcSublayer(const variable* vp, UINT* name, std::size
     Candidate c(vp, {l.ifIndex});
     if (!c.hits(name, *length, exact)) continue;
     suni_stats stats;
-    if (get_sonet_stat(l.link, &stats) < 0) {
-      gen_err = 1;
-      return nullptr;
-    }
+    if (get_sonet_stat(l.link, &stats) < 0)
+      return driverFailed();
     c.writeTo(name, length);
     switch (vp->magic) {
       case ATMINTERFACEOCDEVENTS:
@@ -307,8 +303,7 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
     atm_aal5vcc_tbl_t counters;
     if (get_aal5_vcc_stats(vc->vci, l.link, &counters) < 0) {
       LogEvent(4, "Atm Dll:cannot get aal5 stats");
-      gen_err = 1;
-      return nullptr;
+      return driverFailed();
     }
     hit.writeTo(name, length);
     switch (vp->magic) {

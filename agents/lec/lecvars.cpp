@@ -172,11 +172,6 @@ bool start_lec_timer() {
 
 namespace {
 
-const unsigned char* driverFailed() {
-  gen_err = 1;
-  return nullptr;
-}
-
 // ---------------------------------------------------------- column tables
 
 // Where a column's value comes from.

@@ -362,8 +362,7 @@ const unsigned char* currentHandler(const variable* vp, UINT* name, std::size_t*
     suni_stats now;
     if (get_sonet_stat(l.link, &now) < 0) {
       LogEvent(4, "Sonet Dll:cannot get sonet stats");
-      gen_err = 1;
-      return nullptr;
+      return driverFailed();
     }
     c.writeTo(name, length);
     switch (column->kind) {
