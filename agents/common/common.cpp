@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+#include "agents/common/memo.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg_key.h"
 
@@ -278,6 +279,11 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
   const AgentDescriptor& agent = agent_current();
   BYTE kind = requestType & 0xFF;
   *errorStatus = SNMP_ERRORSTATUS_NOERROR;
+  // Reads of this query may share the answers of the request's earlier
+  // ones; a SET starts and leaves the driver's state unknown.
+  memo::QueryScope scope;
+  const bool set = kind == ASN_RFC1157_SETREQUEST;
+  if (set) memo::forget();
   for (UINT i = 0; i < variableBindings->len; ++i) {
     RFC1157VarBind* binding = &variableBindings->list[i];
     LONG status = processreq(binding, kind);
@@ -309,5 +315,8 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
       break;
     }
   }
+  if (set) memo::forget();
   return TRUE;
 }
+
+void agent_request(DWORD request) { memo::beginRequest(request); }

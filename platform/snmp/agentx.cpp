@@ -21,6 +21,11 @@ struct AgentxService::Registration {
   // every phase arrives as a request of its own, so nothing else carries
   // them from TestSet to the CleanupSet or UndoSet that follows.
   std::map<long, std::vector<Oid>> applied;
+  // The AgentX session and transaction (one SNMP request: all its
+  // bindings and GETBULK repetitions) the agent last served.
+  bool served = false;
+  long session = 0;
+  long transactionId = 0;
 };
 
 namespace {
@@ -146,10 +151,26 @@ void finish(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinf
   reg.applied.erase(it);
 }
 
+// Tells the agent when a new SNMP request begins: the master sends every
+// GETBULK repetition as a GETNEXT of its own, all under the request's
+// transaction, so the transaction, not the AgentX PDU, is the request.
+void beginRequest(AgentxService::Registration& reg, const netsnmp_agent_request_info* reqinfo) {
+  static DWORD serial = 0;
+  const netsnmp_pdu* pdu = reqinfo->asp != nullptr ? reqinfo->asp->pdu : nullptr;
+  const long session = pdu != nullptr ? pdu->sessid : 0;
+  const long id = pdu != nullptr ? pdu->transid : 0;
+  if (reg.served && session == reg.session && id == reg.transactionId) return;
+  reg.served = true;
+  reg.session = session;
+  reg.transactionId = id;
+  reg.agent->beginRequest(++serial);
+}
+
 int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
            netsnmp_agent_request_info* reqinfo, netsnmp_request_info* requests) {
   auto* reg = static_cast<AgentxService::Registration*>(reginfo->my_reg_void);
   const ExtensionAgent& agent = *reg->agent;
+  beginRequest(*reg, reqinfo);
   switch (reqinfo->mode) {
     case MODE_SET_RESERVE1:
       reserve(*reg, reqinfo, requests);
@@ -171,6 +192,11 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
         answerGet(reqinfo, r, agent.get(name));
         break;
       case MODE_GETNEXT: {
+        // snmpd never sends a name before a view (it sends the view's start,
+        // inclusive): such a name is the subagent library moving on past
+        // another view's end, outside the range snmpd gave, and this agent
+        // is not asked. The library then answers endOfMibView.
+        if (r->inclusive == 0 && oidLess(name, agent.view())) break;
         Oid end = r->range_end != nullptr ? toOid(r->range_end, r->range_end_len) : Oid{};
         auto a = agent.next(name, r->inclusive != 0, end);
         if (!a) break;  // unanswered: the end of this view
