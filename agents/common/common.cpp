@@ -3,6 +3,7 @@
 // start-up; search; one binding; query.
 #include "agents/common/common.h"
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdarg>
@@ -45,8 +46,16 @@ void LogEvent(int level, const std::string& text) {
   std::lock_guard guard(lock);
   auto path = win32::mapPath(kLogFile);
   if (!path) return;
-  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Only a plain file of the agent's own is written: a link planted at the
+  // log's name is refused rather than followed (O_NOFOLLOW), a pipe never
+  // holds the agent up (O_NONBLOCK), and a new log is the owner's only.
+  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   std::string line = text + "\n";
   ssize_t written = ::write(fd, line.data(), line.size());
   (void)written;

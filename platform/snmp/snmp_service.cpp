@@ -55,17 +55,19 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> notStarted;
   auto agents = snmp::loadExtensionAgents(log, &notStarted);
+  for (const auto& line : notStarted) log("not started: " + line);
+  if (agents.empty() && notStarted.empty())
+    log("no agent is registered: install them with Garrow.exe and switch them on with Fenwick.exe");
   {
     snmp::AgentxService service(address, log);
-    service.serve(agents);
-    // One plain summary, whatever the lines before it said.
+    // One plain summary, whatever the lines before it said, once snmpd has
+    // the views: a manager's query is answered from then on.
     std::string served;
     for (const auto& agent : agents)
       served += (served.empty() ? "" : ", ") + agent->key() + " (" + snmp::oidText(agent->view()) + ")";
-    log("serving " + std::to_string(agents.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
-    for (const auto& line : notStarted) log("not started: " + line);
-    if (agents.empty() && notStarted.empty())
-      log("no agent is registered: install them with Garrow.exe and switch them on with Fenwick.exe");
+    service.serve(agents, [&] {
+      log("serving " + std::to_string(agents.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
+    });
     while (!stopping) service.poll();
     log("stopping");
     mmtimer::killAll();  // no agent callback may run once its library is gone

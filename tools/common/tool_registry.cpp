@@ -24,6 +24,8 @@ LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key) {
   return RegOpenKeyExA(parent, path.c_str(), 0, access, key.out());
 }
 
+bool keyMissing(LONG openResult) { return openResult == ERROR_FILE_NOT_FOUND; }
+
 LONG createKey(HKEY parent, const std::string& path, REGSAM access, Key& key) {
   DWORD disposition = 0;
   return RegCreateKeyExA(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,

@@ -24,6 +24,10 @@ std::optional<int> startOnMachine(int argc, char** argv, const char* program, co
 using Key = win32::RegKey;
 
 LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
+// Whether a failed open means the key is not there. Any other failure (a
+// registry that cannot be read at all) is a registry error: it must never
+// be reported as something not being installed.
+bool keyMissing(LONG openResult);
 LONG createKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
 
 // REG_SZ / REG_EXPAND_SZ with the terminating NUL counted in the size.
