@@ -84,6 +84,14 @@ void forget() {
   m.clear();
 }
 
+std::uint64_t scope() {
+  if (queryDepth == 0) return 0;
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  if (!m.open || Clock::now() - m.began >= std::chrono::milliseconds(kLifetimeMs)) return 0;
+  return m.generation + 1;
+}
+
 int sendRecord(void* record, int link) {
   auto* bytes = static_cast<std::uint8_t*>(record);
   req_param_t hdr;

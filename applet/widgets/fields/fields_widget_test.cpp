@@ -56,7 +56,10 @@ TEST_F(Fields, TypingIntoAnIpFieldAndStoringIt) {
 // What the user selects with the keyboard is replaced by what is typed next,
 // as in any edit.
 TEST_F(Fields, TypingOverASelectionReplacesIt) {
+  using picture::kEsi;
   using picture::kMac;
+  using picture::kPrefix;
+  const char* const kPrefixTyped = "39:__:__:__:__:__:__:__:__:__:__:__:__";
   enum Select { CtrlA, ShiftEndFromStart, ShiftHomeFromEnd };
   const struct {
     const char* picture;
@@ -71,6 +74,10 @@ TEST_F(Fields, TypingOverASelectionReplacesIt) {
       {kIp, FMT_PLACEHOLDERS, "192.168.1.2", ShiftEndFromStart, "7", "7__.___.___.___"},
       {kIp, FMT_PLACEHOLDERS, "192.168.1.2", ShiftHomeFromEnd, "10.3.0.9", "10_.3__.0__.9__"},
       {kMac, 0, "00:60:8c:01:02:03", CtrlA, "aabb", "aa:bb::::"},  // compact: literals stay
+      // A prefix's first place takes no 0: the selection goes all the same.
+      {kPrefix, 0x2C0000, "47007900000000000000000000", CtrlA, "39", kPrefixTyped},
+      {kPrefix, 0x2C0000, "47007900000000000000000000", ShiftEndFromStart, "39", kPrefixTyped},
+      {kEsi, 0x2C0000, "00a03e00000100", CtrlA, "aa", "aa:__:__:__:__:__-__"},
   };
   int id = kFirst;
   for (const auto& c : cases) {
