@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "applet/config/driver_pdf_edit.h"
+#include "platform/kit/table.h"
+#include "platform/win32/msgbox.h"
 #include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/cip_ids.h"
@@ -130,6 +132,50 @@ class SetupEndToEnd : public AppletMachine {
   static void tab(DConfigDlg& nb, DConfigDlg::Slot s, int id, int index) {
     item<QTabBar>(nb, s, id)->setCurrentIndex(index);
   }
+  // A line edit of a dialog the page opened.
+  void typeIn(zWindow* dlg, int id, const std::string& text) {
+    auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, id));
+    ASSERT_NE(e, nullptr) << id;
+    e->selectAll();
+    h.type(e, text);
+  }
+  // The LEC page's Add with the PVC dialog filled in and accepted.
+  void addPvc(DConfigDlg& nb, const std::string& mac, const std::string& vci) {
+    h.onNextModal([this, mac, vci](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_LEC_MAC, mac);
+      typeIn(zWindow::of(w), IDC_VCI, vci);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
+  }
+  // A page's Delete on the first row of its PVC grid; a question it asks gets `answer`.
+  void deleteFirstPvc(DConfigDlg& nb, DConfigDlg::Slot s, int gridId, int deleteId, int answer) {
+    if (boxes_) boxes_->answer(answer);
+    auto* grid = dynamic_cast<zTable*>(nb.page(s)->control(gridId));
+    ASSERT_NE(grid, nullptr);
+    h.selectCell(grid, 1, 1);
+    click(nb, s, deleteId);
+  }
+  // The LES page's Add with the client dialog filled in and accepted.
+  void addClient(DConfigDlg& nb, const std::string& esi) {
+    h.onNextModal([this, esi](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_ELAN_ESI, esi);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LES, IDC_LES_ADD);
+  }
+
+ protected:
+  win32::ScriptedMessageBoxes* boxes_ = nullptr;
+  // The next case starts from the demo configuration, model and driver again.
+  void freshDemo() {
+    for (const auto& e : fs::directory_iterator(atm_)) fs::remove(e.path());
+    installDemoConfig(atm_);
+    static const auto fresh = std::make_unique<AtmDevices>();
+    atmDevices = *fresh;
+    driver_->reset();
+    log_.str("");
+  }
 
  protected:
   fs::path atm_;
@@ -209,12 +255,7 @@ TEST_F(SetupEndToEnd, EachPageChangeSendsExactlyItsRequestsAndWritesExactlyItsKe
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(h.unscriptedModals(), 0);
     d.reset();
-    // The next case starts from the demo configuration again.
-    for (const auto& e : fs::directory_iterator(atm_)) fs::remove(e.path());
-    installDemoConfig(atm_);
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
-    driver_->reset();
+    freshDemo();
   }
 }
 }  // namespace
@@ -277,20 +318,6 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
   advancedSettingsFlag = 1;
   auto d = openMainDialog();
   requests();
-  auto typeIn = [this](zWindow* dlg, int id, const std::string& text) {
-    auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, id));
-    ASSERT_NE(e, nullptr) << id;
-    e->selectAll();
-    h.type(e, text);
-  };
-  auto addPvc = [&](DConfigDlg& nb, const std::string& mac, const std::string& vci) {
-    h.onNextModal([&, mac, vci](QWidget* w) {
-      typeIn(zWindow::of(w), IDC_LEC_MAC, mac);
-      typeIn(zWindow::of(w), IDC_VCI, vci);
-      h.clickId(w, IDC_DLG_OK);
-    });
-    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
-  };
   auto addClient = [&](DConfigDlg& nb, const std::string& esi) {
     h.onNextModal([&, esi](QWidget* w) {
       typeIn(zWindow::of(w), IDC_ELAN_ESI, esi);
@@ -349,3 +376,110 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
   });
 }
 }  // namespace
+
+namespace {
+// The MPOA client of the first adapter offers 1580 bytes (second in its
+// list): the driver must run the client with it, and plconf keep it.
+TEST_F(SetupEndToEnd, TheFirstClientRunsWithThe1580ByteFrameChosen) {
+  auto d = openMainDialog();
+  requests();
+  setup(*d, 1, [&](DConfigDlg& nb) {
+    auto* mtu = item<QComboBox>(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_MTU);
+    ASSERT_NE(mtu, nullptr);
+    ASSERT_EQ(mtu->itemText(1).toStdString(), "1580");
+    select(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_MTU, 1);
+  });
+  EXPECT_EQ(requests(), (std::vector<std::string>{"LEC_INIT(0,0)", "BRDG_PVCADD(0,0)"}));
+  driver_->withModel([](sim::Model& m) {
+    const sim::Lec& l = m.adapters[0].lec[0];
+    EXPECT_TRUE(l.enabled);
+    EXPECT_EQ(l.mtu, 5);
+    EXPECT_EQ(l.pvcs.size(), 1u);
+    return 0;
+  });
+  EXPECT_EQ(keysOf(files().at("plconf")).at("/Adapter0/LEC0/Mfs"), "5");
+  EXPECT_EQ(log_.str().find("refused"), std::string::npos) << log_.str();
+  EXPECT_EQ(log_.str().find("DAI returned error"), std::string::npos) << log_.str();
+}
+
+// Each request of the OK path and of the immediate PVC and mapping paths,
+// refused by the driver (resp_status): the refusal is in the log, with the
+// line the apply step writes for it where it has one; where the page judges
+// the answer, the list claims nothing the driver did not do.
+TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
+  advancedSettingsFlag = 1;
+  win32::ScriptedMessageBoxes boxes;  // the "Unable to Dynamically ..." questions: the default, OK
+  struct Refusal {
+    const char* name;
+    dai_kind kind;
+    std::uint16_t status;
+    int row;
+    std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+    std::vector<std::string> lines;
+    std::function<void()> check;  // what the model and lists hold afterwards
+  };
+  const Refusal cases[] = {
+      {"1 LEC_INIT of a changed client", LEC_INIT, DAI_LEC_PARAM_ERROR, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "research"); },
+       {"LEC_INIT: driver refused, resp_status 125", "LEC:Enable - DAI returned error(125)."}, {}},
+      {"2 BRDG_PVCADD of a client initialised anew", BRDG_PVCADD, 172, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_ADDRESS_REG); },
+       {"BRDG_PVCADD: driver refused, resp_status 172", "LEC:Add PVC - DAI returned error(172)."}, {}},
+      {"3 DaiSigPortCfg", DaiSigPortCfg, 152, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_PORT_DETECT); },
+       {"DaiSigPortCfg: driver refused, resp_status 152", "Signalling:Update Config - DAI returned error(152)."},
+       {}},
+      {"4 LECS_SET_ADDR of a configuration server enabled anew", LECS_SET_ADDR, 140, 1,
+       [](SetupEndToEnd&, DConfigDlg& nb) { select(nb, DConfigDlg::LECS, IDC_LECS_TR_MTU, 3); },
+       {"LECS_SET_ADDR: driver refused, resp_status 140", "LECS:Add Client - DAI returned error(140)."}, {}},
+      {"5 IPATM_PVCADD of the classical-IP client initialised anew", IP1577_PVCADD, 170, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::CIP, IDC_I1577_PVC_ONLY); },
+       {"IP1577_PVCADD: driver refused, resp_status 170", "IP1577:Add PVC - DAI returned error(170)."}, {}},
+      {"6 SET_VPI", SET_VPI, 227, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); },
+       {"SET_VPI: driver refused, resp_status 227"}, {}},
+      {"7 BRDG_PVCADD from the LEC page (done: resp_status is not judged)", BRDG_PVCADD, 172, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addPvc(nb, "00a03e300002", "121"); },
+       {"BRDG_PVCADD: driver refused, resp_status 172"},
+       [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 2u); }},
+      {"8 BRDG_PVCDEL from the LEC page, the question answered Cancel", BRDG_PVCDEL, 171, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.deleteFirstPvc(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_DELETE, IDCANCEL);
+       },
+       {"BRDG_PVCDEL: driver refused, resp_status 171"},
+       [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 1u); }},
+      {"9 LECS_SET_ADDR from the LES page (done: resp_status is not judged)", LECS_SET_ADDR, 140, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addClient(nb, "00a03e40000200"); },
+       {"LECS_SET_ADDR: driver refused, resp_status 140"},
+       [] { EXPECT_EQ(xferBuffers.les[0].clients.entries(), 3u); }},
+      {"10 IP1577_PVCDEL from the classical-IP page, the question answered Cancel", IP1577_PVCDEL, 170, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.deleteFirstPvc(nb, DConfigDlg::CIP, IDC_I1577_PVC_GRID, IDC_I1577_DELETE, IDCANCEL);
+       },
+       {"IP1577_PVCDEL: driver refused, resp_status 170"},
+       [] { EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), 1u); }},
+  };
+  boxes_ = &boxes;
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = openMainDialog();
+    requests();
+    log_.str("");
+    sim::Fault f;
+    f.prim = c.kind.prim;
+    f.type = c.kind.type;
+    f.failCall = false;
+    f.status = c.status;
+    driver_->addFault(f);
+    setup(*d, c.row, [&](DConfigDlg& nb) { c.change(*this, nb); });
+    const std::string log = log_.str();
+    for (const std::string& line : c.lines) EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+    if (c.check) c.check();
+    d.reset();
+    driver_->clearFaults();
+    freshDemo();
+  }
+  boxes_ = nullptr;
+}
+}  // namespace
+
