@@ -2,6 +2,7 @@
 // order), the store order of OK, and the notebook's own device handle.
 #include "applet/setup/config_dlg.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 #include "dai/dai_api.h"
@@ -14,6 +15,7 @@
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
 #include "applet/base/globals.h"
+#include "applet/shell/fields/formatted_edit.h"
 #include "applet/shell/shell_globals.h"
 #include "platform/kit/app.h"
 #include "platform/kit/form.h"
@@ -78,6 +80,16 @@ void DConfigPage::enableItems(std::span<const int> ids, bool on) {
   }
 }
 
+bool DConfigPage::storable(bool tell) {
+  for (QLineEdit* w : widget()->findChildren<QLineEdit*>()) {
+    auto* field = dynamic_cast<zStringEdit*>(zWindow::of(w));
+    if (!field || !field->isEnabled() || field->validate()) continue;
+    if (tell) field->setFocus();  // the caret is where the picture failed
+    return false;
+  }
+  return true;
+}
+
 DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_SETUP_PHYSICAL) {
   kit::setCursor(kit::Cursor::Wait);
   // Without the driver the pages work on the stored configuration alone;
@@ -115,12 +127,21 @@ int DConfigDlg::onCancel() {
 int DConfigDlg::onApply() { return 1; }
 
 int DConfigDlg::onOk() {
-  accepted = 1;
   // The model's board type is the one that chose the pages: a role changed
   // on the Physical page changes neither the pages nor what is stored.
   const bool primary = atmDevices.phy[currentAdapter].boardType != 0;
+  auto stored = [&](Slot s) { return pages_[s] && (s == Physical || rowWanted(s, primary)); };
+  // Nothing is stored altered: a page that cannot store what it shows keeps
+  // the notebook open on itself.
   for (Slot s : kStoreOrder)
-    if (pages_[s] && (s == Physical || rowWanted(s, primary))) pages_[s]->store();
+    if (stored(s) && !pages_[s]->storable(false)) {
+      selectPage(pages_[s]);
+      pages_[s]->storable(true);
+      return 1;
+    }
+  accepted = 1;
+  for (Slot s : kStoreOrder)
+    if (stored(s)) pages_[s]->store();
   endDlg(1);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "applet/base/addr_text.h"
 #include "applet/config/driver_pdf_edit.h"
 #include "platform/kit/table.h"
 #include "platform/win32/msgbox.h"
@@ -483,3 +485,163 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
 }
 }  // namespace
 
+
+namespace {
+// What a field of a Setup page holds when OK is pressed, and what becomes of it.
+struct Typed {
+  bool refused;        // OK kept the notebook open
+  std::string shown;   // the field's text at OK
+  std::string saved;   // the plconf value afterwards
+  std::string before;  // the plconf value before
+  int boxes;           // message boxes shown
+};
+
+// An address the field shows with an octet above 255 has no stored form.
+std::string asIp(const std::string& shown) {
+  ipv4Address a;
+  std::string text = shown;
+  a.stripLeadingZeros(text);
+  a.parseFrom(text);
+  return a.error ? "(not an address)" : a.reformat(shown, 0);
+}
+std::string asHex(const std::string& shown) {
+  std::string out;
+  for (char c : shown)
+    if (std::isxdigit(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+std::string asIs(const std::string& shown) { return shown; }
+
+// One field of the notebook, as the user meets it.
+struct Field {
+  const char* name;
+  int row;
+  DConfigDlg::Slot slot;
+  int id;
+  const char* key;   // its plconf key
+  std::size_t limit; // characters the field holds
+  std::string (*stored)(const std::string& shown);  // the stored form of what it shows
+  std::function<void(SetupEndToEnd&, DConfigDlg&)> before = {};  // what makes the field editable
+};
+
+class SetupFields : public SetupEndToEnd {
+ protected:
+  // Types into the field, leaves it for another edit of its page, presses
+  // OK, and when the notebook stays open, Cancel.
+  Typed typeAndOk(const Field& f, const std::string& text) {
+    win32::ScriptedMessageBoxes boxes;
+    ipCheckCount = 0;  // each run is a user's first try
+    auto d = openMainDialog();
+    Typed t{};
+    t.before = keysOf(files().at("plconf"))[f.key];
+    h.selectCell(d->grid(), 3, f.row);
+    h.onNextModal([&](QWidget* w) {
+      auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+      ASSERT_NE(nb, nullptr);
+      nb->selectPage(nb->page(f.slot));
+      if (f.before) f.before(*this, *nb);
+      auto* e = item<QLineEdit>(*nb, f.slot, f.id);
+      ASSERT_NE(e, nullptr);
+      ASSERT_TRUE(e->isEnabled());
+      h.focus(e);
+      e->selectAll();
+      h.type(e, text);
+      for (QLineEdit* other : nb->page(f.slot)->widget()->findChildren<QLineEdit*>())
+        if (other != e && other->isEnabled() && !other->isReadOnly() && other->isVisible()) {
+          h.focus(other);
+          break;
+        }
+      t.shown = e->text().toStdString();
+      nb->pressButton(zNotebookDialog::OkId);
+      if (nb->result() == 0 && w->isVisible()) {
+        t.refused = true;
+        nb->pressButton(zNotebookDialog::CancelId);
+      }
+    });
+    h.click(h.find(d.get(), IDC_MAIN_SETUP));
+    t.saved = keysOf(files().at("plconf"))[f.key];
+    t.boxes = static_cast<int>(boxes.shown().size());
+    d.reset();
+    freshDemo();
+    return t;
+  }
+  // Refused where typed or at OK, never stored otherwise than shown.
+  void expectHeld(const Field& f, const std::string& text, bool mustRefuse) {
+    SCOPED_TRACE(std::string(f.name) + " typed '" + text + "'");
+    const Typed t = typeAndOk(f, text);
+    EXPECT_LE(t.shown.size(), f.limit) << t.shown;
+    if (t.refused) {
+      EXPECT_EQ(t.saved, t.before);  // the notebook stays open on the field
+    } else {
+      EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
+      if (mustRefuse) {
+        EXPECT_GT(t.boxes, 0) << "taken without a word: '" << t.shown << "'";
+      }
+    }
+  }
+};
+
+// Every free-text and number field of the Setup pages with its limit: typed
+// longer than it holds, with blanks at its ends, with what plconf cannot
+// hold. The field limits or refuses as the user types or at OK; what OK
+// stores is what the field showed.
+TEST_F(SetupFields, EveryTextFieldHoldsWhatItShows) {
+  advancedSettingsFlag = 1;
+  const Field fields[] = {
+      {"LEC ELAN name", 1, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "/Adapter0/LEC0/ElanName", 31, asIs},
+      {"LES ELAN name", 1, DConfigDlg::LES, IDC_LES_NAME, "/Adapter0/LES0/ElanName", 31, asIs},
+      {"LEC layer-3 MTU", 1, DConfigDlg::LEC, IDC_LECPG_L3_MTU, "/Adapter0/LEC0/L3Mtu", 4, asIs},
+      {"Physical VPI", 3, DConfigDlg::Physical, IDC_PHY_VPI, "/Adapter2/VPI", 3, asIs},
+      {"classical-IP client address", 3, DConfigDlg::CIP, IDC_I1577_IP, "/Adapter2/IP15770/IPAddress0", 15, asIp},
+      {"classical-IP subnet mask", 3, DConfigDlg::CIP, IDC_I1577_MASK, "/Adapter2/IP15770/ServerIPMask0", 15, asIp},
+  };
+  struct Input {
+    std::string text;
+    bool textField;  // only for the free-text fields
+  } inputs[] = {
+      {std::string(40, 'x'), true}, {"  sales  x  ", true}, {"sales ", true}, {"a#b[c]", true}, {"a\tb", true},
+      {"12345678", false},
+  };
+  for (const Field& f : fields) {
+    const bool name = f.stored == asIs && f.limit == 31;
+    for (const Input& in : inputs) {
+      if (in.textField != name) continue;
+      // A tab typed moves the focus: it never enters the field.
+      expectHeld(f, in.text, in.text.find_first_of("#[]") != std::string::npos || in.text.back() == ' ' ||
+                                 in.text[0] == ' ');
+    }
+    if (!name) {
+      expectHeld(f, "12345678901234567890", false);
+    }
+  }
+}
+
+// Every address field: malformed input is refused where it is typed (or at
+// OK), never stored altered.
+TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
+  advancedSettingsFlag = 1;
+  const Field fields[] = {
+      {"classical-IP client address", 3, DConfigDlg::CIP, IDC_I1577_IP, "/Adapter2/IP15770/IPAddress0", 15, asIp},
+      {"classical-IP subnet mask", 3, DConfigDlg::CIP, IDC_I1577_MASK, "/Adapter2/IP15770/ServerIPMask0", 15, asIp},
+      {"ATMARP server address", 3, DConfigDlg::CIP, IDC_I1577_ARP_IP, "/Adapter2/IP15770/ServerIPAddress0", 15, asIp,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         if (item<QCheckBox>(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE)->isChecked())
+           t.click(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE);
+       }},
+      {"ATMARP server prefix", 3, DConfigDlg::CIP, IDC_I1577_PREFIX, "/Adapter2/IP15770/AtmPrefix0", 38, asHex,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         if (item<QCheckBox>(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE)->isChecked())
+           t.click(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE);
+       }},
+      {"LECS prefix", 1, DConfigDlg::LECS, IDC_LECS_PREFIX, "/Adapter0/LECS0/AtmPrefix", 38, asHex},
+      {"LECS ESI", 1, DConfigDlg::LECS, IDC_LECS_ESI, "/Adapter0/LECS0/AtmEsiSel", 20, asHex},
+  };
+  for (const Field& f : fields) {
+    const bool ip = f.stored == asIp;
+    const std::vector<std::string> bad =
+        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0"} : std::vector<std::string>{"47:00:7", "zz"};
+    // An incomplete address shows as completed with zeros where it is left.
+    for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
+  }
+}
+}  // namespace
