@@ -1,7 +1,8 @@
-# The applet's windows and the deliverable Pelora.cpl.
+# The top of the applet's windows and the deliverable Pelora.cpl.
 #  pelora_gui      the shell (applet/shell/*.cpp): entry points, main routine,
-#                  main dialog, grids and shared controls; an object library,
-#                  so every module of it reaches the .cpl and the tests
+#                  main dialog and its adapter grid, over the notebooks it
+#                  opens; an object library, so every module of it reaches
+#                  the .cpl and the tests
 #  Pelora          Pelora.cpl: pelora_gui with the resources of
 #                  applet/resources/pelora.rc
 #  pelora_gui_test the shell's unit tests (applet/shell/*_test.cpp) on the
@@ -9,11 +10,9 @@
 file(GLOB PELORA_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp)
 list(FILTER PELORA_GUI_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_gui OBJECT ${PELORA_GUI_SOURCES})
-target_link_libraries(pelora_gui PUBLIC pelora_core kit ${CMAKE_DL_LIBS})
+target_link_libraries(pelora_gui PUBLIC pelora_core kit pelora_widgets ${CMAKE_DL_LIBS})
 # The notebooks the main dialog opens (the statistics notebook brings its pages).
 target_link_libraries(pelora_gui PUBLIC pelora_setup pelora_stats pelora_global)
-
-set(PELORA_RC ${CMAKE_CURRENT_SOURCE_DIR}/resources/pelora.rc CACHE INTERNAL "the applet's resource script")
 
 add_library(Pelora SHARED)
 target_link_libraries(Pelora PRIVATE pelora_gui)

@@ -24,7 +24,7 @@
 #include "applet/model/atm_devices.h"
 #include "dai/dai_api.h"
 #include "applet/base/applet_log.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_page.h"
 #include "applet/stats/stats_globals.h"

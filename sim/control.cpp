@@ -14,14 +14,32 @@ struct BadArgs {
   std::string why;
 };
 
+// Decimal ("010" is ten, not eight) or 0x-hexadecimal, an optional minus
+// before either; nothing else, so "2x" or " 5" is no number.
 long number(const std::string& s) {
-  try {
-    std::size_t used = 0;
-    long v = std::stol(s, &used, 0);  // decimal or 0x...
-    if (used == s.size()) return v;
-  } catch (const std::exception&) {
+  const bool negative = !s.empty() && s[0] == '-';
+  const std::string digits = s.substr(negative ? 1 : 0);
+  const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  const std::string body = hex ? digits.substr(2) : digits;
+  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (!body.empty() && body.find_first_not_of(allowed) == std::string::npos) {
+    try {
+      const long v = std::stol(body, nullptr, hex ? 16 : 10);
+      return negative ? -v : v;
+    } catch (const std::exception&) {  // out of range
+    }
   }
   throw BadArgs{"not a number: " + s};
+}
+
+// Seconds: decimal digits with an optional fraction ("2.5").
+double seconds(const std::string& s) {
+  const std::size_t point = s.find('.');
+  const std::string whole = s.substr(0, point), fraction = point == std::string::npos ? "" : s.substr(point + 1);
+  const bool digitsOnly = (whole + fraction).find_first_not_of("0123456789") == std::string::npos;
+  if (!digitsOnly || (whole.empty() && fraction.empty()) || (point != std::string::npos && fraction.empty()))
+    throw BadArgs{"not a number of seconds: " + s};
+  return std::stod(s);
 }
 
 std::string done(const std::string& refusal) { return refusal.empty() ? "ok" : "error: " + refusal; }
@@ -156,14 +174,8 @@ const Command COMMANDS[] = {
     {"advance", 1, 1, "advance SECONDS",
      [](Driver&, const ControlHooks& h, const Words& w) {
        if (!h.stepped) return std::string("error: the clock is real (start with --stepped-clock)");
-       double s;
-       try {
-         s = std::stod(w[1]);
-       } catch (const std::exception&) {
-         throw BadArgs{"not a number: " + w[1]};
-       }
-       if (s < 0) throw BadArgs{"time only moves forward"};
-       h.stepped->advance(s);
+       if (!w[1].empty() && w[1][0] == '-') throw BadArgs{"time only moves forward"};
+       h.stepped->advance(seconds(w[1]));
        return std::string("ok");
      }},
 };

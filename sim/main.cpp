@@ -13,6 +13,7 @@
 #include <vector>
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
+#include "platform/win32/program.h"
 #include "platform/win32/registry.h"
 #include "sim/control.h"
 #include "sim/driver.h"
@@ -20,9 +21,19 @@
 
 namespace {
 
-constexpr const char* USAGE =
+constexpr win32::Program kSim{
+    "adapter-sim",
     "usage: adapter-sim [--scenario FILE] [--stepped-clock]\n"
-    "       adapter-sim ctl COMMAND [ARGS...]   (see sim/README.md)\n";
+    "       adapter-sim ctl COMMAND [ARGS...]   (see sim/README.md)\n"
+    "       adapter-sim --help | --version\n",
+    "The simulated adapter driver of the machine folder ($PELORA_MACHINE): serves the driver on\n"
+    "dev/kr7140, the TCP/IP interface table on dev/Tcp and the control commands on dev/kr7140.ctl\n"
+    "until SIGINT or SIGTERM, with the adapters of the scenario FILE (JSON; the demo scenario\n"
+    "without one). --stepped-clock starts the clock at 0 and moves it only with ctl advance.\n"
+    "ctl sends one control command to the running simulator (status, link 0 down, switch 0,\n"
+    "journal, ...) and prints its reply. Exit code of ctl: 0 ok; 1 an error reply; 2 no simulator\n"
+    "serves the machine folder, or usage.\n",
+    true};
 constexpr DWORD CTL_CODE = 1;
 constexpr DWORD CTL_REPLY_MAX = sim::kReplyMax;
 
@@ -38,10 +49,21 @@ bool ask(HANDLE h, const std::string& cmd, std::string& text) {
 }
 
 int control(int argc, char** argv) {
+  if (auto why = win32::registry::requireMachine()) {
+    std::fprintf(stderr, "adapter-sim: no simulator serves: %s\n", why->c_str());
+    return 2;
+  }
   std::string cmd;
   for (int i = 2; i < argc; ++i) {
     if (i > 2) cmd += '\n';
     cmd += argv[i];
+  }
+  // The simulator's socket takes no more in one request; saying so here
+  // keeps exit 2 for a simulator that is not there.
+  if (cmd.size() > win32::kMaxTransfer) {
+    std::fprintf(stderr, "error: the command is %zu bytes long; a command has at most %u\n", cmd.size(),
+                 static_cast<unsigned>(win32::kMaxTransfer));
+    return 1;
   }
   HANDLE h = CreateFileA("\\\\.\\kr7140.ctl", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -163,16 +185,14 @@ int serve(const std::string& scenarioPath, bool stepped) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = win32::standardOption(kSim, argc, argv)) return *code;
+  if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
+    if (argc < 3) return win32::usageError(kSim, "ctl needs a command");
+    return control(argc, argv);
+  }
   if (auto why = win32::registry::requireMachine()) {
     std::fprintf(stderr, "adapter-sim: %s\n", why->c_str());
     return 1;
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
-    if (argc < 3) {
-      std::fputs(USAGE, stderr);
-      return 2;
-    }
-    return control(argc, argv);
   }
   std::string scenario;
   bool stepped = false;
@@ -182,8 +202,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--stepped-clock") == 0) {
       stepped = true;
     } else {
-      std::fputs(USAGE, stderr);
-      return 2;
+      return win32::usageError(kSim);
     }
   }
   return serve(scenario, stepped);

@@ -15,7 +15,22 @@ namespace sim {
 namespace {
 using nlohmann::json;
 
-[[noreturn]] void fail(const std::string& what) { throw ScenarioError("scenario: " + what); }
+constexpr const char* kPrefix = "scenario: ";
+[[noreturn]] void fail(const std::string& what) { throw ScenarioError(kPrefix + what); }
+
+// Runs a loader of one list entry so that what it refuses is named with the
+// entry's path ("adapters[0].lecs[1]: ...").
+template <class Load>
+void within(const std::string& path, Load load) {
+  try {
+    load();
+  } catch (const ScenarioError& e) {
+    const std::string why = e.what();
+    fail(path + ": " + why.substr(why.rfind(kPrefix, 0) == 0 ? std::strlen(kPrefix) : 0));
+  } catch (const json::exception& e) {
+    fail(path + ": " + e.what());
+  }
+}
 
 std::vector<std::uint8_t> parseHex(const std::string& text, std::size_t want, const char* what) {
   std::vector<std::uint8_t> out;
@@ -75,8 +90,8 @@ Counter counter(const json& j) {
 }
 
 template <std::size_t N>
-void counters(const json& j, std::array<Counter, N>& out) {
-  if (!j.is_array() || j.size() > N) fail("a counter list has at most " + std::to_string(N));
+void counters(const json& j, std::array<Counter, N>& out, const char* name) {
+  if (!j.is_array() || j.size() > N) fail(std::string(name) + ": a list of at most " + std::to_string(N) + " counters");
   for (std::size_t i = 0; i < j.size(); ++i) out[i] = counter(j[i]);
 }
 
@@ -127,6 +142,283 @@ constexpr WordName IP_WORDS[] = {
     {"rx_broadcast", 84}, {"rx_dropped", 88}, {"rx_errors", 92},   {"rx_other", 124},
 };
 
+// The scenario's shape: every field an object may have, with its type, so
+// that a misspelt field or a wrong type stops the load naming the field
+// (a typo would otherwise leave, say, a simulator without boards).
+enum class Kind { Int, Number, Bool, Text, Counter, Counters, Words, Mib, LanType, Object, List };
+
+struct Field;
+struct Shape {
+  const Field* fields;
+  std::size_t count;
+};
+struct Field {
+  const char* name;
+  Kind kind;
+  const Shape* shape = nullptr;  // of an Object, or of each element of a List
+  bool required = false;
+};
+
+template <std::size_t N>
+constexpr Shape shapeOf(const Field (&fields)[N]) {
+  return {fields, N};
+}
+
+constexpr Field CARD[] = {{"type", Kind::Int}, {"ram", Kind::Int}, {"reassembly", Kind::Int}};
+constexpr Field RLS[] = {{"role", Kind::Text},
+                         {"backup", Kind::Int},
+                         {"auto_switch", Kind::Int},
+                         {"state", Kind::Int},
+                         {"partner", Kind::Int}};
+constexpr Field SIGNALLING[] = {{"enabled", Kind::Bool},     {"address_registration", Kind::Bool},
+                                {"uni_rev", Kind::Int},      {"atm_address", Kind::Text},
+                                {"neighbor_ip", Kind::Text}, {"neighbor_name", Kind::Text},
+                                {"ilmi", Kind::Int},         {"saal", Kind::Int},
+                                {"sig", Kind::Int}};
+constexpr Field VC[] = {{"vci", Kind::Int, nullptr, true},
+                        {"kind", Kind::Text},
+                        {"svc", Kind::Int},
+                        {"timeout", Kind::Int},
+                        {"tx", Kind::Counter},
+                        {"rx", Kind::Counter},
+                        {"remote", Kind::Text},
+                        {"crc", Kind::Counter},
+                        {"pte", Kind::Counter},
+                        {"ofl", Kind::Counter}};
+constexpr Field MULTICAST_FORWARD[] = {{"vci", Kind::Int}, {"address", Kind::Text}};
+constexpr Field LE_ARP[] = {{"mac", Kind::Text, nullptr, true},
+                            {"atm", Kind::Text},
+                            {"vci", Kind::Int},
+                            {"switched", Kind::Bool},
+                            {"remote", Kind::Bool},
+                            {"svc", Kind::Int},
+                            {"tx", Kind::Counter},
+                            {"rx", Kind::Counter}};
+constexpr Field BRIDGED_PVC[] = {{"mac", Kind::Text, nullptr, true},
+                                 {"vci", Kind::Int},
+                                 {"encap", Kind::Int},
+                                 {"bcast", Kind::Int},
+                                 {"pcr", Kind::Int},
+                                 {"default", Kind::Bool},
+                                 {"tx", Kind::Counter},
+                                 {"rx", Kind::Counter}};
+constexpr Field MPS[] = {{"mac", Kind::Text, nullptr, true}, {"atm", Kind::Text}, {"keep_alive", Kind::Int}};
+constexpr Field INGRESS[] = {{"ip", Kind::Text, nullptr, true},
+                             {"state", Kind::Int},
+                             {"hold_time", Kind::Int},
+                             {"mps_index", Kind::Int},
+                             {"vci", Kind::Int},
+                             {"egress", Kind::Text},
+                             {"frames_sc", Kind::Counter},
+                             {"frames_lane", Kind::Counter}};
+constexpr Field EGRESS[] = {{"ingress", Kind::Text},   {"state", Kind::Int},      {"hold_time", Kind::Int},
+                            {"mps_index", Kind::Int},  {"cache_id", Kind::Int},   {"packets", Kind::Counter},
+                            {"dll", Kind::Text}};
+constexpr Shape MPS_SHAPE = shapeOf(MPS), INGRESS_SHAPE = shapeOf(INGRESS), EGRESS_SHAPE = shapeOf(EGRESS);
+constexpr Field MPOA[] = {{"mps", Kind::List, &MPS_SHAPE},
+                          {"ingress", Kind::List, &INGRESS_SHAPE},
+                          {"egress", Kind::List, &EGRESS_SHAPE},
+                          {"counters", Kind::Counters}};
+constexpr Shape MULTICAST_FORWARD_SHAPE = shapeOf(MULTICAST_FORWARD), LE_ARP_SHAPE = shapeOf(LE_ARP),
+                BRIDGED_PVC_SHAPE = shapeOf(BRIDGED_PVC), MPOA_SHAPE = shapeOf(MPOA);
+constexpr Field LEC[] = {{"unit", Kind::Int, nullptr, true},
+                         {"interface", Kind::Bool},
+                         {"enabled", Kind::Bool},
+                         {"state", Kind::Int},
+                         {"up_for", Kind::Number},
+                         {"elan", Kind::Text},
+                         {"lan_type", Kind::LanType},
+                         {"mtu", Kind::Int},
+                         {"version", Kind::Int},
+                         {"use_lecs", Kind::Bool},
+                         {"pvc_only", Kind::Bool},
+                         {"atm_address", Kind::Text},
+                         {"les", Kind::Text},
+                         {"bus", Kind::Text},
+                         {"lecs_address", Kind::Text},
+                         {"server", Kind::Text},
+                         {"control_direct_vci", Kind::Int},
+                         {"control_distribute_vci", Kind::Int},
+                         {"multicast_send_vci", Kind::Int},
+                         {"multicast_forward", Kind::List, &MULTICAST_FORWARD_SHAPE},
+                         {"le_arp", Kind::List, &LE_ARP_SHAPE},
+                         {"pvcs", Kind::List, &BRIDGED_PVC_SHAPE},
+                         {"stats", Kind::Counters},
+                         {"mib", Kind::Mib},
+                         {"mpoa", Kind::Object, &MPOA_SHAPE}};
+constexpr Field LES_CLIENT[] = {{"mac", Kind::Text, nullptr, true},
+                                {"atm", Kind::Text},
+                                {"lecid", Kind::Int},
+                                {"state", Kind::Int},
+                                {"cd_vci", Kind::Int},
+                                {"ms_vci", Kind::Int},
+                                {"cd_tx", Kind::Counter},
+                                {"cd_rx", Kind::Counter},
+                                {"ms_tx", Kind::Counter},
+                                {"ms_rx", Kind::Counter}};
+constexpr Shape LES_CLIENT_SHAPE = shapeOf(LES_CLIENT);
+constexpr Field LES[] = {{"unit", Kind::Int, nullptr, true},
+                         {"enabled", Kind::Bool},
+                         {"state", Kind::Int},
+                         {"elan", Kind::Text},
+                         {"lan_type", Kind::LanType},
+                         {"mtu", Kind::Int},
+                         {"strict_name", Kind::Bool},
+                         {"strict_mtu", Kind::Bool},
+                         {"atm_address", Kind::Text},
+                         {"bus", Kind::Text},
+                         {"clients", Kind::List, &LES_CLIENT_SHAPE}};
+constexpr Field MAPPING[] = {{"esi", Kind::Text, nullptr, true}, {"les", Kind::Int}, {"state", Kind::Int}};
+constexpr Shape MAPPING_SHAPE = shapeOf(MAPPING);
+constexpr Field LECS_SERVER[] = {{"enabled", Kind::Bool},   {"go", Kind::Bool},
+                                 {"state", Kind::Int},      {"atm_address", Kind::Text},
+                                 {"elan_type", Kind::Int},  {"eth_mtu", Kind::Int},
+                                 {"tr_mtu", Kind::Int},     {"registered", Kind::Bool},
+                                 {"mappings", Kind::List, &MAPPING_SHAPE},
+                                 {"valid", Kind::Counter},  {"invalid", Kind::Counter},
+                                 {"rejected", Kind::Counter}, {"made", Kind::Counter},
+                                 {"open", Kind::Int}};
+constexpr Field IP_ARP[] = {{"ip", Kind::Text, nullptr, true},
+                            {"atm", Kind::Text},
+                            {"vci", Kind::Int},
+                            {"state", Kind::Int},
+                            {"switched", Kind::Bool},
+                            {"tx", Kind::Counter},
+                            {"rx", Kind::Counter}};
+constexpr Field ROUTED_PVC[] = {{"ip", Kind::Text, nullptr, true},
+                                {"vci", Kind::Int},
+                                {"encap", Kind::Int},
+                                {"pcr", Kind::Int},
+                                {"tx", Kind::Counter},
+                                {"rx", Kind::Counter}};
+constexpr Shape IP_ARP_SHAPE = shapeOf(IP_ARP), ROUTED_PVC_SHAPE = shapeOf(ROUTED_PVC);
+constexpr Field IP[] = {{"enabled", Kind::Bool},
+                        {"pvc_only", Kind::Bool},
+                        {"state", Kind::Int},
+                        {"arp", Kind::List, &IP_ARP_SHAPE},
+                        {"pvcs", Kind::List, &ROUTED_PVC_SHAPE},
+                        {"stats", Kind::Words}};
+constexpr Shape CARD_SHAPE = shapeOf(CARD), RLS_SHAPE = shapeOf(RLS), SIGNALLING_SHAPE = shapeOf(SIGNALLING),
+                VC_SHAPE = shapeOf(VC), LEC_SHAPE = shapeOf(LEC), LES_SHAPE = shapeOf(LES),
+                LECS_SERVER_SHAPE = shapeOf(LECS_SERVER), IP_SHAPE = shapeOf(IP);
+constexpr Field ADAPTER[] = {{"board", Kind::Int, nullptr, true},
+                             {"present", Kind::Bool},
+                             {"mac", Kind::Text},
+                             {"max_vc", Kind::Int},
+                             {"buf_mem", Kind::Int},
+                             {"chip_type", Kind::Int},
+                             {"phy_type", Kind::Int},
+                             {"framing", Kind::Int},
+                             {"vpi", Kind::Int},
+                             {"card", Kind::Object, &CARD_SHAPE},
+                             {"link", Kind::Text},
+                             {"rls", Kind::Object, &RLS_SHAPE},
+                             {"signalling", Kind::Object, &SIGNALLING_SHAPE},
+                             {"aal", Kind::Words},
+                             {"sonet", Kind::Words},
+                             {"mpoa_global", Kind::Counters},
+                             {"vcs", Kind::List, &VC_SHAPE},
+                             {"lecs", Kind::List, &LEC_SHAPE},
+                             {"les", Kind::List, &LES_SHAPE},
+                             {"lecs_server", Kind::Object, &LECS_SERVER_SHAPE},
+                             {"ip", Kind::Object, &IP_SHAPE}};
+constexpr Shape ADAPTER_SHAPE = shapeOf(ADAPTER);
+constexpr Field SCENARIO[] = {{"package_rev", Kind::Text}, {"adapters", Kind::List, &ADAPTER_SHAPE}};
+
+// What a kind must be, as the message says it.
+const char* kindText(Kind k) {
+  switch (k) {
+    case Kind::Int: return "an integer";
+    case Kind::Number: return "a number";
+    case Kind::Bool: return "true or false";
+    case Kind::Text: return "a string";
+    case Kind::Counter: return "a counter (a rate, or {\"base\": ..., \"rate\": ...})";
+    case Kind::Counters: return "a list of counters";
+    case Kind::Words: return "an object of counters";
+    case Kind::Mib: return "an object of integers by object number";
+    case Kind::LanType: return "\"ethernet\", \"token-ring\" or a number";
+    case Kind::Object: return "an object";
+    case Kind::List: return "a list of objects";
+  }
+  return "";
+}
+
+bool isCounter(const json& v) {
+  if (v.is_number()) return true;
+  if (!v.is_object()) return false;
+  for (auto& [key, part] : v.items())
+    if ((key != "base" && key != "rate") || !part.is_number()) return false;
+  return true;
+}
+
+// A value as the message quotes it, cut short when long.
+std::string shown(const json& v) {
+  std::string text = v.dump();
+  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+bool isDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+void checkShape(const json& j, const Shape& shape, const std::string& path);
+
+// Whether a value has its field's kind; a nested object is checked whole.
+bool hasKind(const json& v, const Field& f, const std::string& where) {
+  switch (f.kind) {
+    case Kind::Int: return v.is_number_integer();
+    case Kind::Number: return v.is_number();
+    case Kind::Bool: return v.is_boolean();
+    case Kind::Text: return v.is_string();
+    case Kind::Counter: return isCounter(v);
+    case Kind::Counters:
+      return v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return isCounter(e); });
+    case Kind::Words:
+      if (!v.is_object()) return false;
+      for (auto& [key, value] : v.items()) {
+        if (key.empty() || (key[0] == '@' && !isDigits(key.substr(1))))
+          fail(where + "." + key + ": a word is named, or \"@\" and its byte offset");
+        if (!isCounter(value)) fail(where + "." + key + ": must be " + kindText(Kind::Counter));
+      }
+      return true;
+    case Kind::Mib:
+      if (!v.is_object()) return false;
+      for (auto& [key, value] : v.items()) {
+        if (!isDigits(key) || key.size() > 9) fail(where + "." + key + ": a LEC MIB object is named by its number");
+        if (!value.is_number_unsigned()) fail(where + "." + key + ": must be an integer from 0");
+      }
+      return true;
+    case Kind::LanType: return v.is_string() || v.is_number_integer();
+    case Kind::Object:
+      if (!v.is_object()) return false;
+      checkShape(v, *f.shape, where);
+      return true;
+    case Kind::List:
+      if (!v.is_array()) return false;
+      for (std::size_t i = 0; i < v.size(); ++i) checkShape(v[i], *f.shape, where + "[" + std::to_string(i) + "]");
+      return true;
+  }
+  return false;
+}
+
+void checkShape(const json& j, const Shape& shape, const std::string& path) {
+  if (!j.is_object()) fail((path.empty() ? std::string("the scenario") : path) + ": must be an object");
+  const std::string prefix = path.empty() ? "" : path + ".";
+  for (auto& [key, value] : j.items()) {
+    const Field* field = nullptr;
+    for (std::size_t i = 0; i < shape.count; ++i)
+      if (key == shape.fields[i].name) field = &shape.fields[i];
+    if (!field) {
+      std::string known;
+      for (std::size_t i = 0; i < shape.count; ++i) known += std::string(i ? ", " : "") + shape.fields[i].name;
+      fail(prefix + key + ": unknown field (the fields here: " + known + ")");
+    }
+    if (!hasKind(value, *field, prefix + key))
+      fail(prefix + key + ": must be " + kindText(field->kind) + ", not " + shown(value));
+  }
+  for (std::size_t i = 0; i < shape.count; ++i)
+    if (shape.fields[i].required && !j.contains(shape.fields[i].name))
+      fail(prefix + shape.fields[i].name + ": required");
+}
+
 template <std::size_t N>
 WordBlock words(const json& j, const WordName (&names)[N], int size, const char* what) {
   WordBlock b;
@@ -143,6 +435,21 @@ WordBlock words(const json& j, const WordName (&names)[N], int size, const char*
     b.words[off] = counter(value);
   }
   return b;
+}
+
+// Loads each entry of a list member, what it refuses named with the entry's
+// path ("lecs[1]: ...").
+template <class Load>
+void eachEntry(const json& j, const char* key, Load load) {
+  std::size_t i = 0;
+  for (auto& e : member(j, key)) within(std::string(key) + "[" + std::to_string(i++) + "]", [&] { load(e); });
+}
+
+// A client's or server's unit, 0..15.
+int unitOf(const json& e) {
+  int unit = e.at("unit").get<int>();
+  if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
+  return unit;
 }
 
 void loadLec(Lec& l, const json& j, double now) {
@@ -191,7 +498,7 @@ void loadLec(Lec& l, const json& j, double now) {
     p.rx = optCounter(e, "rx");
     l.pvcs.push_back(p);
   }
-  if (j.contains("stats")) counters(j["stats"], l.stats);
+  if (j.contains("stats")) counters(j["stats"], l.stats, "stats");
   for (auto& [k, v] : member(j, "mib").items())
     l.mib[std::stoi(k)] = v.get<std::uint32_t>();
   if (j.contains("mpoa")) {
@@ -223,7 +530,7 @@ void loadLec(Lec& l, const json& j, double now) {
       if (g.dll.size() > 63) fail("a DLL header has at most 63 bytes");
       l.mpoa.egress.push_back(g);
     }
-    if (m.contains("counters")) counters(m["counters"], l.mpoa.counters);
+    if (m.contains("counters")) counters(m["counters"], l.mpoa.counters, "mpoa.counters");
   }
 }
 
@@ -299,7 +606,7 @@ void loadAdapter(Adapter& a, const json& j, double now) {
   a.sig.since = now - 60;
   if (j.contains("aal")) a.aal = words(j["aal"], AAL_WORDS, AAL_DRV_STATS_SIZE, "aal");
   if (j.contains("sonet")) a.suni = words(j["sonet"], SUNI_WORDS, SUNI_STATS_SIZE, "sonet");
-  if (j.contains("mpoa_global")) counters(j["mpoa_global"], a.mpcGlobal);
+  if (j.contains("mpoa_global")) counters(j["mpoa_global"], a.mpcGlobal, "mpoa_global");
   for (auto& e : member(j, "vcs")) {
     Vc v;
     if (!e.contains("vci")) fail("a VC needs its vci");
@@ -316,16 +623,8 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     v.remote = optAtm(e, "remote");
     a.vcs.push_back(v);
   }
-  for (auto& e : member(j, "lecs")) {
-    int unit = e.at("unit").get<int>();
-    if (unit < 0 || unit >= MAX_CLIENTS) fail("lec unit out of range");
-    loadLec(a.lec[unit], e, now);
-  }
-  for (auto& e : member(j, "les")) {
-    int unit = e.at("unit").get<int>();
-    if (unit < 0 || unit >= MAX_CLIENTS) fail("les unit out of range");
-    loadLes(a.les[unit], e, now);
-  }
+  eachEntry(j, "lecs", [&](const json& e) { loadLec(a.lec[unitOf(e)], e, now); });
+  eachEntry(j, "les", [&](const json& e) { loadLes(a.les[unitOf(e)], e, now); });
   if (j.contains("lecs_server")) {
     const json& s = j["lecs_server"];
     LecsServer& c = a.lecs;
@@ -407,14 +706,16 @@ Model parseScenario(const std::string& text, double now) {
   } catch (const json::exception& e) {
     fail(std::string("not JSON: ") + e.what());
   }
+  constexpr Shape scenarioShape = shapeOf(SCENARIO);
+  checkShape(j, scenarioShape, "");
   try {
     m.packageRev = j.value("package_rev", m.packageRev);
     if (m.packageRev.size() >= PACKAGE_REV_SIZE) fail("package_rev is at most 39 characters");
-    for (auto& a : member(j, "adapters")) {
+    eachEntry(j, "adapters", [&](const json& a) {
       int board = a.at("board").get<int>();
       if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
       loadAdapter(m.adapters[board], a, now);
-    }
+    });
   } catch (const json::exception& e) {
     fail(e.what());
   }

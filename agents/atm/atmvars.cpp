@@ -9,6 +9,7 @@
 #include <cstring>
 #include "agents/common/iflookup.h"
 #include "agents/common/instance.h"
+#include "agents/common/memo.h"
 #include "platform/win32/device.h"
 
 // ------------------------------------------------------------------ state
@@ -140,11 +141,7 @@ int get_atmconfig_table(int link, atm_conf_tbl_t* row) {
   h.row_marker = 0;
   h.nrows = 0;
   h.resp_status = REQ_NOT_SERVICED;
-  HANDLE device = INVALID_HANDLE_VALUE;
-  if (dai_open(link, 0, &device) != 0) return -1;
-  int rc = dai_req(device, &msg, nullptr);
-  dai_close(link, device);
-  if (rc != 0 || h.resp_status != DAI_SUCCESS) return -1;
+  if (memo::sendRecord(&msg, link) != 0 || h.resp_status != DAI_SUCCESS) return -1;
 
   const sigAtmMib_s& b = msg.body.sigAtmMib;
   row->atmInterfaceMaxVpcs = static_cast<std::int32_t>(b.maxvpcs);

@@ -3,6 +3,7 @@
 // start-up; search; one binding; query.
 #include "agents/common/common.h"
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdarg>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+#include "agents/common/memo.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/reg_key.h"
 
@@ -39,8 +41,16 @@ void LogEvent(int level, const std::string& text) {
   std::lock_guard guard(lock);
   auto path = win32::mapPath(kLogFile);
   if (!path) return;
-  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Only a plain file of the agent's own is written: a link planted at the
+  // log's name is refused rather than followed (O_NOFOLLOW), a pipe never
+  // holds the agent up (O_NONBLOCK), and a new log is the owner's only.
+  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   std::string line = text + "\n";
   ssize_t written = ::write(fd, line.data(), line.size());
   (void)written;
@@ -273,6 +283,11 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
   const AgentDescriptor& agent = agent_current();
   BYTE kind = requestType & 0xFF;
   *errorStatus = SNMP_ERRORSTATUS_NOERROR;
+  // Reads of this query may share the answers of the request's earlier
+  // ones; a SET starts and leaves the driver's state unknown.
+  memo::QueryScope scope;
+  const bool set = kind == ASN_RFC1157_SETREQUEST;
+  if (set) memo::forget();
   for (UINT i = 0; i < variableBindings->len; ++i) {
     RFC1157VarBind* binding = &variableBindings->list[i];
     LONG status = processreq(binding, kind);
@@ -304,5 +319,8 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
       break;
     }
   }
+  if (set) memo::forget();
   return TRUE;
 }
+
+void agent_request(DWORD request) { memo::beginRequest(request); }

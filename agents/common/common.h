@@ -84,8 +84,13 @@ BOOL agent_init(const AgentDescriptor& agent, DWORD timeZeroReference, HANDLE* p
 BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInteger* errorStatus,
                  AsnInteger* errorIndex);
 
+void agent_request(DWORD request);
+
 // The three exports of an agent library over its descriptor; the agents
-// send no traps, so the trap entry answers FALSE.
+// send no traps, so the trap entry answers FALSE. SnmpExtensionRequest is
+// snmp-service's word of which SNMP request the next queries serve (the
+// frame's read memo lives for one request); a service that never says
+// leaves every read live.
 #define SNMP_AGENT_EXPORTS(descriptor)                                                                  \
   SNMP_EXTENSION_EXPORT BOOL SnmpExtensionInit(DWORD timeZeroReference, HANDLE* pollForTrapEvent,      \
                                                AsnObjectIdentifier* supportedView) {                   \
@@ -95,6 +100,7 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
                                                 AsnInteger* errorStatus, AsnInteger* errorIndex) {     \
     return agent_query(requestType, variableBindings, errorStatus, errorIndex);                        \
   }                                                                                                     \
+  SNMP_EXTENSION_EXPORT void SnmpExtensionRequest(DWORD request) { agent_request(request); }          \
   SNMP_EXTENSION_EXPORT BOOL SnmpExtensionTrap(AsnObjectIdentifier*, AsnInteger*, AsnInteger*,         \
                                                AsnTimeticks*, RFC1157VarBindList*) {                   \
     return FALSE;                                                                                       \

@@ -2,7 +2,11 @@
 // access, error indexes, the start-up switches and the log levels.
 #include "agents/common/common.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include "agents/common/test_support.h"
 
 namespace {
@@ -298,5 +302,51 @@ TEST_F(Frame, LogLevelFromTheRegistry) {
     if (c.level >= 4) expected += "four\n";
     EXPECT_EQ(fresh.log(), expected);
   }
+}
+}  // namespace
+
+namespace {
+std::string slurp(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The log is the agent's own file: a link planted at its name, or anything
+// that is not a plain file, is never written through, and a new log is the
+// owner's only whatever the umask.
+TEST(AgentLog, WritesOnlyAFileOfItsOwn) {
+  namespace fs = std::filesystem;
+  agent_test::Machine machine;
+  const fs::path log = machine.root() / "c" / "WINNT" / "system32" / "snmpdbg.log";
+  const fs::path outside = machine.root() / "outside.txt";
+  std::ofstream(outside) << "kept\n";
+  loglevel = 1;
+  struct {
+    const char* name;
+    void (*plant)(const fs::path& log, const fs::path& outside);
+  } const cases[] = {
+      {"1 a link to a file", [](const fs::path& l, const fs::path& o) { fs::create_symlink(o, l); }},
+      {"2 a link to nothing", [](const fs::path& l, const fs::path& o) { fs::create_symlink(o.string() + ".new", l); }},
+      {"3 a pipe nobody reads", [](const fs::path& l, const fs::path&) { ASSERT_EQ(::mkfifo(l.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(log);
+    c.plant(log, outside);
+    LogEvent(1, "a line");  // returns: a pipe does not hold it up
+    EXPECT_EQ(slurp(outside), "kept\n");
+    EXPECT_FALSE(fs::exists(outside.string() + ".new"));
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(log)));  // left as planted
+  }
+  fs::remove(log);
+  const mode_t before = ::umask(0);
+  LogEvent(1, "a line");
+  ::umask(before);
+  struct stat st{};
+  ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(machine.log(), "a line\n");
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include "agents/common/memo.h"
 #include "agents/common/sect/agents_sect.h"
 
 cardproperties cardProperties[MAX_ADAPTERS];
@@ -97,11 +98,7 @@ int make_dai_req(void* record, int primitive, int type, int link, int unit, int 
   hdr->row_marker = 0;
   hdr->nrows = static_cast<std::uint16_t>(nrows);
   hdr->resp_status = REQ_NOT_SERVICED;
-  HANDLE device = INVALID_HANDLE_VALUE;
-  if (dai_open(link, 0, &device) != 0) return -1;
-  int rc = dai_req(device, record, nullptr);
-  dai_close(link, device);
-  return rc == 0 ? 0 : -1;
+  return memo::sendRecord(record, link);
 }
 
 std::vector<std::uint8_t> Bpvc_table(int link, int unit, int* rows) {

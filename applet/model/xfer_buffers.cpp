@@ -11,6 +11,8 @@
 #include "applet/base/applet_log.h"
 
 XferBuffers xferBuffers;
+// Built with the transfer copies' start values, its lists empty.
+XferBuffers xferSnapshot;
 
 namespace {
 constexpr std::size_t kPrefixDigits = 26;

@@ -108,6 +108,5 @@ struct XferBuffers {
 
 // The working copy the Setup pages edit; built just before atmDevices.
 extern XferBuffers xferBuffers;
-// The copy taken with it, that the apply step compares against; it lives in
-// the main dialog's module.
+// The copy taken with it, that the apply step compares against.
 extern XferBuffers xferSnapshot;

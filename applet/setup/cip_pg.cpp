@@ -18,9 +18,9 @@
 #include "applet/setup/page_store.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/globals.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/fields/limit_checks.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/limit_checks.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/table.h"
@@ -89,7 +89,7 @@ std::string editIp(const std::string& text) {
 
 }  // namespace
 
-DConfigDlgI1577PG::DConfigDlgI1577PG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgI1577PG::DConfigDlgI1577PG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   rate_ = cellRate{352768, 352768, RATE_CELLS, 2, 0};
   setBackColor(kGrey);
   load();

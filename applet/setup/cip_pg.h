@@ -10,7 +10,7 @@
 #include <string>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
+#include "applet/setup/config_page.h"
 #include "applet/base/cell_rate.h"
 
 class I1577PGPvcTBL;
@@ -26,7 +26,7 @@ class zUnsignedIntEdit;
 
 class DConfigDlgI1577PG : public DConfigPage {
  public:
-  DConfigDlgI1577PG(DConfigDlg* notebook, int resourceId);
+  DConfigDlgI1577PG(zNotebookDialog* notebook, int resourceId);
   ~DConfigDlgI1577PG() override;
 
   void store() override;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "applet/model/model_lists.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 
 // The grid's model; a base, so that it is built before the grid and goes after it.
 struct I1577PvcModelHolder {

@@ -1,8 +1,8 @@
 // The Setup notebook: its page table (which pages an adapter gets, in tab
-// order), the store order of OK, and the notebook's own device handle.
+// order), the store order of OK, and the opening and closing of the
+// notebook's own device handle.
 #include "applet/setup/config_dlg.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 #include "dai/dai_api.h"
@@ -15,13 +15,9 @@
 #include "applet/setup/setup_ids.h"
 #include "applet/setup/signal_pg.h"
 #include "applet/base/globals.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/app.h"
 #include "platform/kit/form.h"
-
-HANDLE setupDevice = INVALID_HANDLE_VALUE;
-std::uint8_t setupDeviceOpen = 0;
 
 namespace {
 
@@ -70,25 +66,6 @@ bool rowWanted(DConfigDlg::Slot s, bool primary) {
 }
 
 }  // namespace
-
-void DConfigPage::enableItems(std::span<const int> ids, bool on) {
-  for (int id : ids) {
-    if (zControl* c = control(id))
-      c->enable(on);
-    else if (QWidget* w = item(id))
-      w->setEnabled(on);
-  }
-}
-
-bool DConfigPage::storable(bool tell) {
-  for (QLineEdit* w : widget()->findChildren<QLineEdit*>()) {
-    auto* field = dynamic_cast<zStringEdit*>(zWindow::of(w));
-    if (!field || !field->isEnabled() || field->validate()) continue;
-    if (tell) field->setFocus();  // the caret is where the picture failed
-    return false;
-  }
-  return true;
-}
 
 DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_SETUP_PHYSICAL) {
   kit::setCursor(kit::Cursor::Wait);

@@ -4,7 +4,7 @@
 
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/base/addr_text.h"
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
 

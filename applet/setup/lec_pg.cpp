@@ -19,8 +19,8 @@
 #include "applet/setup/page_store.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/edit.h"
@@ -73,7 +73,7 @@ int clientTabs() {
 
 }  // namespace
 
-DConfigDlgLECPG::DConfigDlgLECPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgLECPG::DConfigDlgLECPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   setBackColor(kGrey);
   load(0);
   if (setupDeviceOpen == 1) request_ = std::make_unique<lecRequest>(setupDevice, static_cast<std::uint8_t>(currentAdapter), 0);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
+#include "applet/setup/config_page.h"
 
 class LECPGPvcTBL;
 class lecRequest;
@@ -26,7 +26,7 @@ struct AtmBridgedPvc;
 
 class DConfigDlgLECPG : public DConfigPage {
  public:
-  DConfigDlgLECPG(DConfigDlg* notebook, int resourceId);
+  DConfigDlgLECPG(zNotebookDialog* notebook, int resourceId);
   ~DConfigDlgLECPG() override;
 
   // The notebook's OK: stores the client whose tab is current.

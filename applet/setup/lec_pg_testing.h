@@ -25,7 +25,7 @@
 #include "applet/setup/lec_pvc_tbl.h"
 #include "applet/base/applet_log.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
 #include "platform/win32/device.h"

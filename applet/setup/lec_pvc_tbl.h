@@ -4,7 +4,7 @@
 #pragma once
 #include <memory>
 
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 
 namespace lecpg {
 // The grid's table model, made before the grid that shows it.

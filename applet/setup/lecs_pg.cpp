@@ -7,7 +7,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/page_store.h"
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
 
@@ -46,7 +46,7 @@ constexpr int kServerItems[] = {IDC_LECS_PREFIX_LABEL,    IDC_LECS_PREFIX,    ID
 
 }  // namespace
 
-DConfigDlgLECSPG::DConfigDlgLECSPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgLECSPG::DConfigDlgLECSPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   setBackColor(kGrey);
   load();
   tips_ = new zToolTipCtrl(this);

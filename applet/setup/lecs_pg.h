@@ -6,7 +6,7 @@
 #include <string>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
+#include "applet/setup/config_page.h"
 
 class zCheckBox;
 class zComboBoxStatic;
@@ -22,7 +22,7 @@ void initLecsWellKnownAddress();
 
 class DConfigDlgLECSPG : public DConfigPage {
  public:
-  DConfigDlgLECSPG(DConfigDlg* notebook, int resourceId);
+  DConfigDlgLECSPG(zNotebookDialog* notebook, int resourceId);
   ~DConfigDlgLECSPG() override;
 
   void store() override;

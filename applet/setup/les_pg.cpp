@@ -16,7 +16,7 @@
 #include "applet/setup/page_store.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/edit.h"
@@ -49,7 +49,7 @@ LESXferBuffer& server(int les) { return xferBuffers.les[les]; }
 
 }  // namespace
 
-DConfigDlgLESPG::DConfigDlgLESPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgLESPG::DConfigDlgLESPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   setBackColor(kGrey);
   load(0);
   if (setupDeviceOpen) {

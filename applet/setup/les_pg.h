@@ -10,7 +10,7 @@
 
 #include "applet/model/model_lists.h"
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
+#include "applet/setup/config_page.h"
 
 class lecsInfo;
 class lecsRequest;
@@ -24,7 +24,7 @@ class zToolTipCtrl;
 
 class DConfigDlgLESPG : public DConfigPage {
  public:
-  DConfigDlgLESPG(DConfigDlg* notebook, int resourceId);
+  DConfigDlgLESPG(zNotebookDialog* notebook, int resourceId);
   ~DConfigDlgLESPG() override;
 
   void store() override { store(currentLes_); }

@@ -7,12 +7,13 @@
 #include <cstdio>
 
 #include "applet/model/xfer_buffers.h"
+#include "applet/setup/config_dlg.h"
 #include "applet/setup/page_store.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/edit.h"
 #include "platform/kit/tooltip.h"
@@ -48,7 +49,10 @@ std::string vpiText(std::uint32_t v) {
 
 }  // namespace
 
-DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(DConfigDlg* notebook, int resourceId)
+// The page tells its sister pages of a new VPI through the notebook.
+DConfigDlg* DConfigDlgPhysicalPG::book() const { return static_cast<DConfigDlg*>(notebook()); }
+
+DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(zNotebookDialog* notebook, int resourceId)
     : DConfigPage(notebook, resourceId) {
   load();
   setBackColor(kGrey);

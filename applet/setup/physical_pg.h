@@ -8,8 +8,9 @@
 #include <string>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
+#include "applet/setup/config_page.h"
 
+class DConfigDlg;
 class zCheckBox;
 class zComboBoxStatic;
 class zEditBase;
@@ -26,7 +27,7 @@ extern int vpiRejectCount;
 
 class DConfigDlgPhysicalPG : public DConfigPage {
  public:
-  DConfigDlgPhysicalPG(DConfigDlg* notebook, int resourceId);
+  DConfigDlgPhysicalPG(zNotebookDialog* notebook, int resourceId);
 
   void store() override;
   int onFocusChange(const zFocusEvt&) override;
@@ -40,7 +41,7 @@ class DConfigDlgPhysicalPG : public DConfigPage {
   // The record as the controls give it (the Part's store, into x).
   void derive(PhyXferBuffer& x);
   void initialEnables();
-  DConfigDlg* book() const { return static_cast<DConfigDlg*>(notebook()); }
+  DConfigDlg* book() const;
 
   // The page variables the controls load from and store into.
   int sonet_ = 0, sdh_ = 0;

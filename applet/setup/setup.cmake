@@ -5,11 +5,8 @@
 #  pelora_setup      the notebook and its pages (applet/setup/*.cpp)
 #  pelora_setup_test the pages on the offscreen platform, with and without
 #                    the simulated driver in-process
-# The notebook reads the shell's process-wide values (currentAdapter,
-# adapterTitle), which the shell's objects define: a program using
-# pelora_setup links those too.
-# The pages' fields are the formatted edit fields of pelora_fields
-# (applet/shell/fields/fields.cmake, read after this file).
+# The pages' fields are the formatted edit fields of pelora_fields and their
+# grids stand on pelora_widgets (applet/widgets/).
 set(SETUP_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(pelora_setup_res OBJECT)
@@ -23,13 +20,11 @@ endforeach()
 file(GLOB PELORA_SETUP_SOURCES CONFIGURE_DEPENDS ${SETUP_DIR}/*.cpp)
 list(FILTER PELORA_SETUP_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_setup STATIC ${PELORA_SETUP_SOURCES})
-target_link_libraries(pelora_setup PUBLIC pelora_core kit pelora_fields)
+target_link_libraries(pelora_setup PUBLIC pelora_core kit pelora_widgets pelora_fields)
 # The PVC and address dialogs the pages open (setup/dialogs/dialogs.cmake,
 # read after this file).
 target_link_libraries(pelora_setup PUBLIC pelora_setup_dialogs)
 target_sources(pelora_setup INTERFACE $<TARGET_OBJECTS:pelora_setup_res>)
 
 file(GLOB PELORA_SETUP_TESTS CONFIGURE_DEPENDS ${SETUP_DIR}/*_test.cpp)
-# pelora_gui (applet/gui.cmake, read after this file) brings the shell's
-# process-wide values.
-pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup pelora_gui kit_harness simcore)
+pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup kit_harness simcore)

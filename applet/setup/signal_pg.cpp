@@ -9,7 +9,7 @@
 #include "applet/setup/page_store.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
 
@@ -30,7 +30,7 @@ constexpr int kSignallingItems[] = {IDC_SIG_UNI_LABEL, IDC_SIG_SVC_LABEL, IDC_SI
 
 }  // namespace
 
-DConfigDlgSignalPG::DConfigDlgSignalPG(DConfigDlg* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
+DConfigDlgSignalPG::DConfigDlgSignalPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   load();
   setBackColor(kGrey);
   for (int id : {IDC_SIG_GROUP, IDC_SIG_ILMI_GROUP}) new zGroupBox3d(this, id);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
+#include "applet/setup/config_page.h"
 
 class zCheckBox;
 class zComboBoxStatic;
@@ -18,7 +18,7 @@ class zUnsignedIntEdit;
 
 class DConfigDlgSignalPG : public DConfigPage {
  public:
-  DConfigDlgSignalPG(DConfigDlg* notebook, int resourceId);
+  DConfigDlgSignalPG(zNotebookDialog* notebook, int resourceId);
 
   void store() override;
   void followSetupVpi() override;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "applet/resources/pelora_ids.h"
-#include "applet/shell/adapter_status.h"
+#include "applet/model/adapter_status.h"
 #include "applet/base/applet_log.h"
 #include "platform/kit/resources.h"
 

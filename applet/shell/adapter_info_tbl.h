@@ -4,7 +4,7 @@
 // adapter's row marked in bold, each row coloured by the adapter's state.
 #pragma once
 #include "applet/model/atm_devices.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 
 class MainDlgAdapterInfoTBL : public myTable {
  public:

@@ -8,7 +8,7 @@
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/applet_main.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/control/cpl.h"
 #include "platform/kit/app.h"
 #include "platform/win32/console.h"

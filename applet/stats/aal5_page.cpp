@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/adapter_status.h"
-#include "applet/shell/my_controls.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/model/adapter_status.h"
+#include "applet/widgets/my_controls.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/stats_ids.h"
 #include "platform/kit/controls.h"
 
@@ -104,6 +104,8 @@ DStatsDlgAAL5PG::DStatsDlgAAL5PG(zNotebookDialog* notebook, int resourceId, int 
   state_ = new myEdit(this, IDC_AAL5_STATE);
   for (myEdit* e : {role_, state_}) e->setBackColor(kGrey);
   adapterNumber_->setBackColor(kGrey);
+  // It shows the adapter and takes nothing: grey as the displays, so read-only as they are.
+  adapterNumber_->setReadOnly(true);
   const int groups[] = {IDC_STATS_GROUP_A, IDC_STATS_GROUP_B, IDC_AAL5_ATM_ERRORS};
   for (int i = 0; i < 3; ++i) groups_[i] = new zGroupBox(this, groups[i]);
   medium_ = new zGroupBox(this, IDC_AAL5_MEDIUM);

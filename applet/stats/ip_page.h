@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "applet/driver/info_queries.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/ip_cells.h"
 #include "applet/stats/timer_page.h"
 #include "platform/rw/tvhdict.h"

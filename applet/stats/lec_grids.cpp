@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "applet/model/atm_devices.h"
 #include "applet/stats/lec_ids.h"
 #include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "platform/kit/resources.h"
 
 namespace {
@@ -159,19 +161,56 @@ void LECPGLECTBL::empty() {
   redraw();
 }
 
+// The whole LE-ARP table, read a record's worth of rows at a time: one
+// record holds 909 rows, a driver's table may hold more. Each read is a
+// whole number of the request layer's passes (13 rows each), since every
+// pass takes its full count from the driver, which goes on from where the
+// last pass stopped. Answers false when a read failed; `counted` is what the
+// driver said it has.
+bool LECPGLECTBL::readAll(std::vector<LeArpRow>& rows, std::size_t& counted) {
+  constexpr std::size_t kPass = DAI_CHUNK_BYTES / sizeof(LeArpRow);
+  constexpr std::size_t kMost = (DAI_MAX_RECORD - sizeof(req_param_t)) / sizeof(LeArpRow) / kPass * kPass;
+  lec_->header()->row_marker = 1;
+  counted = lec_->getLecTableNRows(static_cast<std::uint8_t>(adapter_), lec_->header()->unit);
+  if (counted == 0) return false;
+  rows.clear();
+  rows.reserve(counted);
+  for (std::size_t first = 1; first <= counted;) {
+    const std::size_t count = std::min(kMost, counted - first + 1);
+    const std::uint8_t* table =
+        lec_->getLecTableRows(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count));
+    if (!table) return false;
+    const std::size_t got = rowsAnswered(*lec_, sizeof(LeArpRow));
+    for (std::size_t i = 0; i < got; ++i) {
+      LeArpRow e;
+      std::memcpy(&e, table + i * sizeof(LeArpRow), sizeof e);
+      rows.push_back(e);
+    }
+    if (got < count) break;  // the driver has no more than that now
+    first += count;
+  }
+  return true;
+}
+
 int LECPGLECTBL::refresh(int client, bool clear) {
   if (!lec_ || client < 0) return 0;
   lec_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(client));
-  const std::uint8_t* table = lec_->getLecTable();
-  if (!table) return 0;
-  const int n = static_cast<int>(rowsAnswered(*lec_, sizeof(LeArpRow)));
-  if (model()->rows() != n) model()->resize(kCols, n);
+  std::vector<LeArpRow> rows;
+  std::size_t counted = 0;
+  if (!readAll(rows, counted)) return 0;
+  const int n = static_cast<int>(rows.size());
+  // A read cut short says so in a last row rather than passing for the whole table.
+  const int missing = static_cast<int>(counted) - n;
+  const int shown = n + (missing > 0 ? 1 : 0);
+  if (model()->rows() != shown) model()->resize(kCols, shown);
+  // Row titles as wide as the largest row number.
+  const int titleWidth = textExtent(std::to_string(std::max(shown, 99))).width() + kPad;
+  if (colWidth(0) != titleWidth) setColWidth(0, titleWidth);
 
   const std::int32_t vpi = configuredVpi(adapter_);
   char mac[32];
   for (int i = 0; i < n; ++i) {
-    LeArpRow e;
-    std::memcpy(&e, table + i * sizeof(LeArpRow), sizeof e);
+    const LeArpRow& e = rows[static_cast<std::size_t>(i)];
     const int r = i + 1;
     setCellText({1, r}, formatMacAddressTo(e.mac, mac));
     setCellText({2, r}, lecVpiVciText(vpi, e.vci));
@@ -194,6 +233,10 @@ int LECPGLECTBL::refresh(int client, bool clear) {
       setCellText({6, r}, LEC_PVC_PREFIX_TEXT);
       setCellText({7, r}, LEC_PVC_ESI_TEXT);
     }
+  }
+  if (missing > 0) {
+    setCellText({1, shown}, std::to_string(missing) + " more rows not read");
+    for (int c = 2; c <= kCols; ++c) setCellText({c, shown}, "");
   }
   redraw();
   return 1;

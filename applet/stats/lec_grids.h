@@ -7,10 +7,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "applet/driver/info_queries.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/lec_text.h"
+#include "dai/dai_replies.h"
 #include "platform/rw/tvhdict.h"
 
 // Built before the grid base and gone after it, so the view never outlives
@@ -56,6 +58,7 @@ class LECPGLECTBL : private LecGridModel, public myTable {
   const Baselines& txBaselines() const { return txBase_; }
 
  private:
+  bool readAll(std::vector<LeArpRow>& rows, std::size_t& counted);
   int adapter_;
   std::unique_ptr<lecInfo> lec_;
   Baselines txBase_;

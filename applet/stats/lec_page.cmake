@@ -2,14 +2,13 @@
 # applet/CMakeLists.txt after the notebook's stats.cmake.
 #  pelora_stats_lec      the page, its grids and texts; its compiled
 #                        resources travel with the library to whatever
-#                        links it. Its callers link the shell (pelora_gui),
-#                        whose grid base, lamps and globals it uses.
+#                        links it.
 #  pelora_stats_lec_test the page over the simulated driver on the offscreen
 #                        platform
 set(LEC_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_lec STATIC ${LEC_PAGE_DIR}/lec_page.cpp ${LEC_PAGE_DIR}/lec_grids.cpp
                                     ${LEC_PAGE_DIR}/lec_text.cpp)
-target_link_libraries(pelora_stats_lec PUBLIC pelora_stats pelora_core kit)
+target_link_libraries(pelora_stats_lec PUBLIC pelora_stats pelora_core kit pelora_widgets)
 
 # The resources register when their module loads, so they are objects of
 # the linking target, never archive members nothing refers to.
@@ -18,7 +17,7 @@ kit_add_resources(pelora_stats_lec_res ${LEC_PAGE_DIR}/lec_page.rc)
 target_sources(pelora_stats_lec INTERFACE $<TARGET_OBJECTS:pelora_stats_lec_res>)
 add_dependencies(pelora_stats_lec pelora_stats_lec_res)
 
-# pelora_gui (gui.cmake) and simcore (sim/) are made after this file; their
-# names resolve when the build is generated.
+# simcore (sim/) is made after this file; its name resolves when the build
+# is generated.
 pelora_test(pelora_stats_lec_test SOURCES ${LEC_PAGE_DIR}/lec_page_test.cpp ${LEC_PAGE_DIR}/stats_testing.cpp
-            LIBS pelora_stats_lec pelora_gui kit_harness simcore)
+            LIBS pelora_stats_lec kit_harness simcore)

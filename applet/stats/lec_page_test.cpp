@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -14,8 +15,8 @@
 #include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "applet/base/applet_log.h"
-#include "applet/shell/my_controls.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/my_controls.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/lec_grids.h"
 #include "applet/stats/lec_ids.h"
 #include "applet/stats/lec_page.h"
@@ -582,4 +583,37 @@ TEST_F(LecPage, LeArpBaselinesAreKeptPerVci) {
   EXPECT_EQ(arp->txBaselines().entries(), 2u);
 }
 
+}  // namespace
+
+namespace {
+// More LE-ARP entries than one record holds (909 of 72 bytes): every row the
+// simulated driver has is on the page, in its order, and the row titles are
+// as wide as the largest row number needs.
+TEST_F(LecPage, EveryLeArpRowIsShownWhenMoreThanOneRecordHolds) {
+  for (int n : {909, 953, 1900}) {
+    SCOPED_TRACE(n);
+    std::string arp;
+    for (int i = 0; i < n; ++i) {
+      char mac[32];
+      std::snprintf(mac, sizeof mac, "00:a0:3e:%02x:%02x:%02x", (i >> 16) & 0xff, (i >> 8) & 0xff, i & 0xff);
+      arp += std::string(i ? "," : "") + R"({"mac": ")" + mac + R"(", "vci": )" + std::to_string(40 + i) +
+             R"(, "switched": false})";
+    }
+    startDriver(R"({"adapters": [{"board": 0, "mac": "00:a0:3e:10:00:01", "lecs": [{"unit": 0, "state": 6,
+        "le_arp": [)" + arp + "]}]}]}");
+    DStatsDlgLECPG* page = openPage(0);
+    const LECPGLECTBL* grid = page->leArpGrid();
+    ASSERT_EQ(rows(grid), n);
+    for (int r : {1, 909, 910, n}) {
+      if (r > n) continue;
+      char mac[32];
+      const int i = r - 1;
+      std::snprintf(mac, sizeof mac, "00:a0:3e:%02x:%02x:%02x", (i >> 16) & 0xff, (i >> 8) & 0xff, i & 0xff);
+      EXPECT_EQ(cell(grid, 1, r), mac) << r;
+    }
+    const int need = grid->textExtent(std::to_string(n)).width();
+    EXPECT_GE(grid->colWidth(0), need + 4);
+    closePage();
+  }
+}
 }  // namespace

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "applet/shell/my_controls.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/my_controls.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/lecs_ids.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/my_controls.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/my_controls.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/les_ids.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/resources.h"

@@ -9,7 +9,7 @@
 
 #include "applet/driver/info_queries.h"
 #include "applet/model/model_lists.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/les_cells.h"
 #include "applet/stats/timer_page.h"
 

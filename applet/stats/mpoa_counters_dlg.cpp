@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/my_controls.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/widgets/my_controls.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/mpoa_ids.h"
 #include "dai/dai_replies.h"
 #include "applet/stats/stats_globals.h"

@@ -8,7 +8,7 @@
 
 #include "dai/dai_api.h"
 #include "applet/model/atm_devices.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/mpoa_counters_dlg.h"
 #include "applet/stats/mpoa_ids.h"
 #include "applet/stats/stats_globals.h"

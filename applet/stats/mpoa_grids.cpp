@@ -13,7 +13,7 @@
 
 #include "applet/model/atm_devices.h"
 #include "applet/base/addr_text.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/mpoa_addr_list.h"
 #include "applet/stats/mpoa_ids.h"
 #include "dai/dai_replies.h"

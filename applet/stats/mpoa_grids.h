@@ -8,7 +8,7 @@
 #include <string>
 
 #include "applet/driver/info_queries.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "platform/rw/tvhdict.h"
 
 class AtmAddrList;

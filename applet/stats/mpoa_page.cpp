@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/mpoa_counters_dlg.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"

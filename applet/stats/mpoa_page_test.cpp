@@ -13,7 +13,7 @@
 #include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "dai/dai_replies.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/mpoa_grids.h"
 #include "applet/stats/mpoa_ids.h"
 #include "applet/stats/mpoa_page.h"

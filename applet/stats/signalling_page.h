@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "applet/driver/info_queries.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/timer_page.h"
 
 class myBitmapButton;

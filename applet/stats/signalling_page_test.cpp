@@ -10,7 +10,7 @@
 #include "dai/fake_driver_testing.h"
 #include "applet/model/atm_devices.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/aal5_page.h"
 #include "applet/stats/signalling_page.h"
 #include "applet/stats/stats_globals.h"

@@ -1,8 +1,7 @@
 # The statistics notebook (applet/stats), included from applet/CMakeLists.txt.
 #  pelora_stats      the notebook, its timer pages and their resources; the
 #                    compiled resource tables travel with the library to
-#                    whatever links it. Its callers link the shell
-#                    (pelora_gui), whose grid base, lamps and globals it uses.
+#                    whatever links it.
 #  pelora_stats_test the pages over the simulated driver on the offscreen
 #                    platform
 set(STATS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stats)
@@ -11,7 +10,7 @@ set(STATS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stats)
 set(PELORA_STATS_SOURCES ${STATS_DIR}/timer_page.cpp ${STATS_DIR}/stats_dlg.cpp ${STATS_DIR}/aal5_page.cpp
     ${STATS_DIR}/signalling_page.cpp     ${STATS_DIR}/stats_globals.cpp)
 add_library(pelora_stats STATIC ${PELORA_STATS_SOURCES})
-target_link_libraries(pelora_stats PUBLIC pelora_core kit)
+target_link_libraries(pelora_stats PUBLIC pelora_core kit pelora_widgets)
 # The page table names every page; the page libraries (ip_page.cmake,
 # lec_page.cmake ... read after this file) stand on the notebook in turn.
 target_link_libraries(pelora_stats PUBLIC pelora_stats_lec pelora_stats_mpoa pelora_stats_les
@@ -24,9 +23,7 @@ kit_add_resources(pelora_stats_res ${STATS_DIR}/stats.rc)
 target_sources(pelora_stats INTERFACE $<TARGET_OBJECTS:pelora_stats_res>)
 add_dependencies(pelora_stats pelora_stats_res)
 
-# pelora_gui (gui.cmake) is made after this file; its name resolves when
-# the build is generated.
 pelora_test(pelora_stats_test
   SOURCES ${STATS_DIR}/stats_testing.cpp ${STATS_DIR}/stats_dlg_test.cpp ${STATS_DIR}/aal5_page_test.cpp
           ${STATS_DIR}/signalling_page_test.cpp
-  LIBS pelora_stats pelora_gui kit_harness simcore)
+  LIBS pelora_stats kit_harness simcore)

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/adapter_status.h"
+#include "applet/model/adapter_status.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/aal5_page.h"
 #include "applet/stats/ip_page.h"
 #include "applet/stats/lec_page.h"

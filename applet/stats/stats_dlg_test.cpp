@@ -8,7 +8,7 @@
 
 #include "applet/model/atm_devices.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/aal5_page.h"
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/stats_ids.h"

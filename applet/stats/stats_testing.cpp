@@ -5,7 +5,7 @@
 
 #include "applet/model/atm_devices.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/timer.h"
 

@@ -2,7 +2,7 @@
 #include "applet/stats/timer_page.h"
 
 #include "applet/model/atm_devices.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/stats_globals.h"
 #include "platform/kit/bitmapbutton.h"
 

@@ -20,7 +20,7 @@
 #include "applet/base/applet_log.h"
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/tests/kit_testing.h"
 #include "dai/dai_api.h"
 #include "platform/win32/device.h"

@@ -3,7 +3,8 @@
 // applet, CPL_DBLCLK on the first, CPL_STOP, CPL_EXIT), printing the name
 // and information strings the applet answers; --console calls the
 // library's RunPelora instead. --screenshot FILE saves the applet's first
-// window as a PNG once it shows and then ends the applet's message loop.
+// window as a PNG once it shows and then ends the applet's message loop;
+// without a display it runs offscreen.
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -12,19 +13,47 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/control/cpl.h"
+#include "platform/win32/program.h"
 #include "platform/win32/registry.h"
 #include "platform/kit/resources.h"
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "usage: control [--screenshot FILE] LIBRARY.cpl\n       control --console LIBRARY.cpl\n");
-  return 2;
+constexpr win32::Program kControl{
+    "control",
+    "usage: control [--screenshot FILE] LIBRARY.cpl\n"
+    "       control --console LIBRARY.cpl\n"
+    "       control --help | --version\n",
+    "The Control Panel of the machine folder ($PELORA_MACHINE): loads the applet library and\n"
+    "opens it as the Control Panel does, printing the name and description it answers.\n"
+    "  --console          runs the library's RunPelora: console mode, the request trace on stdout\n"
+    "  --screenshot FILE  saves the applet's first window as a PNG once it shows, then closes it;\n"
+    "                     without a display it runs offscreen (QT_QPA_PLATFORM=offscreen)\n"
+    "Exit code: 0 done; 1 the library or the screenshot failed; 2 usage.\n",
+    true};
+
+int usage() { return win32::usageError(kControl); }
+
+// Qt aborts without a display unless told a platform. A screenshot is the
+// offscreen use, so it picks that itself; a window needs the user's word.
+bool haveDisplay(bool screenshot) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+  if (screenshot) return setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
+  std::fprintf(stderr,
+               "control: no display was found (DISPLAY and WAYLAND_DISPLAY are not set). Run it offscreen with\n"
+               "  QT_QPA_PLATFORM=offscreen control ...\n"
+               "or save its window as a picture with control --screenshot FILE.png ...\n");
+  return false;
 }
 
 struct Library {
@@ -48,8 +77,12 @@ void watchForScreenshot(const std::string& path, int* saved) {
     if (++*seenTicks < 3) return;  // let it lay out and paint
     QImage img = shown->grab().toImage();
     *saved = img.save(QString::fromStdString(path), "PNG") ? 1 : -1;
-    std::printf("screenshot: %s (%dx%d)\n", path.c_str(), img.width(), img.height());
-    std::fflush(stdout);
+    if (*saved == 1) {
+      std::printf("screenshot: %s (%dx%d)\n", path.c_str(), img.width(), img.height());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "control: cannot save the screenshot as %s\n", path.c_str());
+    }
     timer->stop();
     QCoreApplication::exit(0);
   });
@@ -113,16 +146,18 @@ int runPanel(const char* path, const std::string& screenshot) {
   } else {
     applet(nullptr, CPL_EXIT, 0, 0);
   }
-  if (!screenshot.empty() && saved != 1) {
-    std::fprintf(stderr, "control: no screenshot was taken\n");
+  if (!screenshot.empty() && saved == 0) {
+    std::fprintf(stderr, "control: no screenshot was taken: the applet showed no window\n");
     return 1;
   }
+  if (saved < 0) return 1;
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = win32::standardOption(kControl, argc, argv)) return *code;
   std::string screenshot;
   bool console = false;
   const char* library = nullptr;
@@ -138,5 +173,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "control: %s\n", why->c_str());
     return 1;
   }
+  if (!haveDisplay(!screenshot.empty())) return 1;
   return console ? runConsole(library) : runPanel(library, screenshot);
 }

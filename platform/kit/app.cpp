@@ -55,11 +55,31 @@ bool isInput(const QEvent* e) {
 // The owner of a modal run takes no input, as a disabled window would, yet
 // keeps drawing its controls as enabled: greying a whole dialog's labels
 // while a box is up would make them unreadable for nothing.
+// A close request to such an owner is refused, as the close box of a
+// disabled window does nothing: the window that owns a running modal run
+// stays until that run has ended, so the run always has a window to end in.
 class OwnerInputBlock : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject* o, QEvent* e) override {
     if (!o->isWidgetType() || !isInput(e)) return false;
-    return kit::isBlockedByModal(static_cast<QWidget*>(o));
+    if (!kit::isBlockedByModal(static_cast<QWidget*>(o))) return false;
+    if (e->type() == QEvent::Close) {
+      e->ignore();  // a swallowed close event left accepted still closes
+      raiseTopRun();
+    }
+    return true;
+  }
+
+ private:
+  // The dialog the user has to answer first comes to the front.
+  static void raiseTopRun() {
+    for (auto it = runs().rbegin(); it != runs().rend(); ++it)
+      if ((*it)->window && !(*it)->ended) {
+        (*it)->window->raise();
+        (*it)->window->activateWindow();
+        return;
+      }
   }
 };
 void watchOwners() {
@@ -67,8 +87,27 @@ void watchOwners() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || watched == app) return;
   watched = app;
-  app->installEventFilter(new OwnerInputBlock);  // lives as long as the process
+  app->installEventFilter(new OwnerInputBlock(app));  // goes with the application
 }
+
+// Ends a run whose window goes away by any road other than endModal (hidden
+// by code, destroyed), so that the loop never waits on a window nobody sees.
+class RunWatch : public QObject {
+ public:
+  RunWatch(ModalRun* run, QObject* parent) : QObject(parent), run_(run) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == run_->window && e->type() == QEvent::Hide && !e->spontaneous()) end();
+    return false;
+  }
+  void end() {
+    if (run_->ended) return;
+    run_->ended = true;
+    run_->loop->quit();
+  }
+
+ private:
+  ModalRun* run_;
+};
 
 char gArg0[] = "pelora";
 char* gArgv[] = {gArg0, nullptr};
@@ -89,6 +128,9 @@ int runModal(QWidget* window, QWidget* owner) {
   window->show();
   window->raise();
   window->activateWindow();
+  RunWatch watch(&run, nullptr);
+  window->installEventFilter(&watch);
+  QObject::connect(window, &QObject::destroyed, &watch, [&watch] { watch.end(); });
   if (observer()) {
     QPointer<QWidget> w = window;
     QMetaObject::invokeMethod(
@@ -96,7 +138,10 @@ int runModal(QWidget* window, QWidget* owner) {
   }
   if (!run.ended) loop.exec();
   runs().erase(std::remove(runs().begin(), runs().end(), &run), runs().end());
-  if (window && !run.ended) window->hide();
+  if (run.window) {
+    run.window->removeEventFilter(&watch);
+    if (!run.ended) run.window->hide();
+  }
   return run.result;
 }
 
@@ -171,28 +216,31 @@ int guiMessageBox(HWND owner, const std::string& text, const std::string& captio
   if (zWindow* z = zWindow::fromHandle(owner)) ownerWidget = z->widget();
   if (!ownerWidget) ownerWidget = QApplication::activeWindow();
 
-  Frame box(ownerWidget, Qt::Dialog);
-  box.setObjectName("kitMessageBox");
-  box.setWindowTitle(QString::fromStdString(caption));
-  auto* layout = new QVBoxLayout(&box);
+  // On the heap, as a child of its owner: an owner that goes takes the box
+  // with it (ending the run) instead of deleting a frame on this stack.
+  QPointer<Frame> guard = new Frame(ownerWidget, Qt::Dialog);
+  Frame* box = guard.data();
+  box->setObjectName("kitMessageBox");
+  box->setWindowTitle(QString::fromStdString(caption));
+  auto* layout = new QVBoxLayout(box);
   auto* row = new QHBoxLayout;
   for (const auto& ic : kBoxIcons)
     if ((flags & 0xF0) == ic.flag) {
-      auto* icon = new QLabel(&box);
-      icon->setPixmap(box.style()->standardIcon(ic.pixmap).pixmap(32, 32));
+      auto* icon = new QLabel(box);
+      icon->setPixmap(box->style()->standardIcon(ic.pixmap).pixmap(32, 32));
       row->addWidget(icon);
     }
-  auto* label = new QLabel(QString::fromStdString(text), &box);
+  auto* label = new QLabel(QString::fromStdString(text), box);
   label->setObjectName("kitMessageText");
   row->addWidget(label, 1);
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   for (const auto& b : kind->buttons) {
-    auto* btn = new QPushButton(QString::fromLatin1(b.text), &box);
+    auto* btn = new QPushButton(QString::fromLatin1(b.text), box);
     setItemId(btn, b.id);
     int id = b.id;
-    QObject::connect(btn, &QPushButton::clicked, &box, [&box, id] { endModal(&box, id); });
+    QObject::connect(btn, &QPushButton::clicked, box, [box, id] { endModal(box, id); });
     if (id == defaultId) {
       btn->setDefault(true);
       btn->setFocus();
@@ -202,22 +250,24 @@ int guiMessageBox(HWND owner, const std::string& text, const std::string& captio
   buttons->addStretch();
   layout->addLayout(buttons);
   int escape = kind->escape;
-  box.onKey = [&box, escape, defaultId](QKeyEvent* e) {
+  box->onKey = [box, escape, defaultId](QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-      if (escape) endModal(&box, escape);
+      if (escape) endModal(box, escape);
       return true;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      endModal(&box, defaultId);
+      endModal(box, defaultId);
       return true;
     }
     return false;
   };
-  box.onCloseRequest = [&box, escape] {
-    if (escape) endModal(&box, escape);
+  box->onCloseRequest = [box, escape] {
+    if (escape) endModal(box, escape);
     return false;
   };
-  return runModal(&box, ownerWidget);
+  const int answer = runModal(box, ownerWidget);
+  delete guard.data();
+  return answer;
 }
 
 }  // namespace kit

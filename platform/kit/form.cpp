@@ -24,6 +24,7 @@
 #include "platform/kit/dlu.h"
 #include "platform/kit/look.h"
 #include "platform/kit/resources.h"
+#include "platform/kit/toplevel_p.h"
 #include "platform/kit/widgets_p.h"
 
 namespace {
@@ -313,14 +314,10 @@ zFormDialog::zFormDialog(zWindow* owner, int resourceId) : zForm(owner, resource
   FormDialogAccess::wire(this, frame);
 }
 
-zFormDialog::~zFormDialog() {
-  if (widget() && kit::isModal(widget())) kit::endModal(widget(), result_);
-}
+zFormDialog::~zFormDialog() { kit::endRunOf(*this, result_); }
 
 int zFormDialog::modal() {
-  if (!widget()) return 0;
-  QWidget* ownerWidget = parent() && parent()->widget() ? parent()->widget() : nullptr;
-  result_ = kit::runModal(widget(), ownerWidget);
+  result_ = kit::runOwnedModal(*this);
   return result_;
 }
 
@@ -341,25 +338,7 @@ void zFormDialog::endDlg(int result) {
   else QCoreApplication::exit(0);
 }
 
-void zFormDialog::destroyWindow() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  if (widget()) {
-    if (kit::isModal(widget())) kit::endModal(widget(), result_);
-    widget()->hide();
-    widget()->deleteLater();
-  }
-  if (deleteOnDestroy_) {
-    std::weak_ptr<bool> token = aliveToken();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, token] {
-          auto a = token.lock();
-          if (a && *a) delete this;
-        },
-        Qt::QueuedConnection);
-  }
-}
+void zFormDialog::destroyWindow() { kit::tearDown(*this, destroyed_, result_, true, deleteOnDestroy_); }
 
 bool zFormDialog::defaultCommand(int id) {
   if (id == 1) {
@@ -380,13 +359,4 @@ void zFormDialog::setIcon(int iconResourceId) {
   if (widget()) widget()->setWindowIcon(kit::loadIcon(iconResourceId));
 }
 
-void zFormDialog::centre() {
-  if (!widget()) return;
-  QWidget* w = widget();
-  QRect around;
-  if (parent() && parent()->widget()) around = parent()->widget()->window()->frameGeometry();
-  else if (w->screen()) around = w->screen()->availableGeometry();
-  QRect g = w->frameGeometry();
-  g.moveCenter(around.center());
-  w->move(g.topLeft());
-}
+void zFormDialog::centre() { kit::centreOnOwner(*this); }

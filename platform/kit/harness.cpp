@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
 
 #include "platform/kit/app.h"
@@ -102,6 +104,15 @@ void Harness::focus(QWidget* w) {
   QApplication::setActiveWindow(w->window());
   w->setFocus(Qt::OtherFocusReason);
   processEvents();
+}
+
+void Harness::closeBox(QWidget* w) {
+  QWindow* window = w ? w->window()->windowHandle() : nullptr;
+  if (!window) return;
+  // Spontaneous, as the window system's own: code's close() is not refused.
+  QCloseEvent e;
+  QSpontaneKeyEvent::setSpontaneous(&e);
+  QCoreApplication::sendEvent(window, &e);
 }
 
 void Harness::selectCell(zTable* t, int col, int row) {

@@ -27,6 +27,8 @@ class Harness {
   void type(QWidget* w, const std::string& text);
   void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
   void focus(QWidget* w);
+  // A close request as the window manager's close box makes it.
+  static void closeBox(QWidget* w);
   void selectCell(zTable* t, int col, int row);  // a click on the cell
   void step(int ticks = 1);                      // ticks of 100 ms
   void processEvents();

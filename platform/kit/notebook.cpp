@@ -15,6 +15,7 @@
 #include "platform/kit/app.h"
 #include "platform/kit/dlu.h"
 #include "platform/kit/resources.h"
+#include "platform/kit/toplevel_p.h"
 #include "platform/kit/widgets_p.h"
 
 namespace {
@@ -116,7 +117,7 @@ zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int s
 }
 
 zNotebookDialog::~zNotebookDialog() {
-  if (widget() && kit::isModal(widget())) kit::endModal(widget(), result_);
+  kit::endRunOf(*this, result_);
   // Pages go while the notebook's own members still exist.
   while (!pages_.empty()) delete pages_.back();
 }
@@ -199,30 +200,12 @@ void zNotebookDialog::close(int result) {
 void zNotebookDialog::endDlg(int result) { close(result); }
 
 int zNotebookDialog::modal() {
-  if (!widget()) return 0;
-  QWidget* ownerWidget = parent() && parent()->widget() ? parent()->widget() : nullptr;
-  result_ = kit::runModal(widget(), ownerWidget);
+  result_ = kit::runOwnedModal(*this);
   return result_;
 }
 
-void zNotebookDialog::destroyWindow() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  if (widget()) {
-    if (kit::isModal(widget())) kit::endModal(widget(), result_);
-    widget()->hide();
-  }
-  if (deleteOnDestroy_) {
-    std::weak_ptr<bool> token = aliveToken();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, token] {
-          auto a = token.lock();
-          if (a && *a) delete this;
-        },
-        Qt::QueuedConnection);
-  }
-}
+// The frame stays with the object: its pages stand on it.
+void zNotebookDialog::destroyWindow() { kit::tearDown(*this, destroyed_, result_, false, deleteOnDestroy_); }
 
 QWidget* zNotebookDialog::button(int id) const {
   if (!widget()) return nullptr;
@@ -240,17 +223,7 @@ void zNotebookDialog::showButton(int id, bool on) {
 void zNotebookDialog::setIcon(int iconResourceId) {
   if (widget()) widget()->setWindowIcon(kit::loadIcon(iconResourceId));
 }
-void zNotebookDialog::centre() {
-  if (!widget()) return;
-  QWidget* w = widget();
-  w->adjustSize();
-  QRect around;
-  if (parent() && parent()->widget()) around = parent()->widget()->window()->frameGeometry();
-  else if (w->screen()) around = w->screen()->availableGeometry();
-  QRect g = w->frameGeometry();
-  g.moveCenter(around.center());
-  w->move(g.topLeft());
-}
+void zNotebookDialog::centre() { kit::centreOnOwner(*this); }
 
 // ---- zDialogPage -------------------------------------------------------------
 

@@ -98,7 +98,16 @@ class zTable::Surface : public kit::GridSurface {
   QSize gridExtent() const override {
     return {colX(t_->model_->cols() + 1), rowY(t_->model_->rows() + 1)};
   }
-  std::optional<zTableCellPos> hit(QPoint p) const {
+  // The title row and column stay in view: content under them is hidden.
+  QSize titles() const { return {t_->colWidth(0), t_->rowHeight(0)}; }
+  QSize titleExtent() const override { return titles(); }
+  QSize stepSize() const override {
+    return {std::max(1, QFontMetrics(t_->font_).averageCharWidth()), std::max(1, t_->rowHeight(1))};
+  }
+  // p in viewport coordinates; off the view's scroll offset.
+  std::optional<zTableCellPos> hit(QPoint p, QPoint off) const {
+    if (p.x() < titles().width() || p.y() < titles().height()) return std::nullopt;
+    p += off;
     int col = -1, row = -1;
     for (int c = 0, x = 0; c <= t_->model_->cols(); x += t_->colWidth(c), ++c)
       if (p.x() >= x && p.x() < x + t_->colWidth(c)) col = c;
@@ -109,21 +118,48 @@ class zTable::Surface : public kit::GridSurface {
   }
 
   void paintGrid(QPainter& p, const QRect& area, QPoint off) override {
-    const zTableSmallModel& m = *t_->model_;
     QPalette pal = t_->widget()->palette();
     p.fillRect(area, pal.color(QPalette::Base));
-    p.setFont(t_->font_);
+    const QSize tt = titles();
+    // Cells under the scroll offset, then the titles over them.
+    const QRect cells = area.intersected(QRect(tt.width(), tt.height(), 1 << 24, 1 << 24));
+    p.save();
+    p.setClipRect(cells);
+    paintRange(p, cells, off, 1, 1, pal);
+    p.restore();
+    const QRect colTitles = area.intersected(QRect(tt.width(), 0, 1 << 24, tt.height()));
+    p.save();
+    p.setClipRect(colTitles);
+    paintRange(p, colTitles, {off.x(), 0}, 1, 0, pal, true);
+    p.restore();
+    const QRect rowTitles = area.intersected(QRect(0, tt.height(), tt.width(), 1 << 24));
+    p.save();
+    p.setClipRect(rowTitles);
+    paintRange(p, rowTitles, {0, off.y()}, 0, 1, pal, false, true);
+    p.restore();
+    if (area.intersects(QRect(QPoint(0, 0), tt)) && tt.width() > 0 && tt.height() > 0)
+      paintCell(p, QRect(QPoint(0, 0), tt), 0, 0, pal);
+  }
+
+  // Paints the cells of columns from col0 and rows from row0 (only the title
+  // row or column when asked) that meet area, shifted by off.
+  void paintRange(QPainter& p, const QRect& area, QPoint off, int col0, int row0, const QPalette& pal,
+                  bool titleRowOnly = false, bool titleColOnly = false) {
+    const zTableSmallModel& m = *t_->model_;
     QRect view = area.translated(off);
-    for (int r = 0, y = 0; r <= m.rows(); y += t_->rowHeight(r), ++r) {
+    const int lastRow = titleRowOnly ? 0 : m.rows();
+    const int lastCol = titleColOnly ? 0 : m.cols();
+    for (int r = 0, y = 0; r <= lastRow; y += t_->rowHeight(r), ++r) {
       int h = t_->rowHeight(r);
+      if (r < row0) continue;
       if (y > view.bottom()) break;
       if (y + h < view.top()) continue;
-      for (int c = 0, x = 0; c <= m.cols(); x += t_->colWidth(c), ++c) {
+      for (int c = 0, x = 0; c <= lastCol; x += t_->colWidth(c), ++c) {
         int w = t_->colWidth(c);
+        if (c < col0) continue;
         if (x > view.right()) break;
         if (x + w < view.left() || w <= 0) continue;
-        QRect cell(x - off.x(), y - off.y(), w, h);
-        paintCell(p, cell, c, r, pal);
+        paintCell(p, QRect(x - off.x(), y - off.y(), w, h), c, r, pal);
       }
     }
   }
@@ -159,11 +195,11 @@ class zTable::Surface : public kit::GridSurface {
     }
   }
 
-  void gridClick(QPoint pos) override {
-    if (auto c = hit(pos)) t_->setCurrentCell(*c);
+  void gridClick(QPoint pos, QPoint off) override {
+    if (auto c = hit(pos, off)) t_->setCurrentCell(*c);
   }
-  void gridDoubleClick(QPoint pos) override {
-    if (auto c = hit(pos)) {
+  void gridDoubleClick(QPoint pos, QPoint off) override {
+    if (auto c = hit(pos, off)) {
       t_->setCurrentCell(*c);
       t_->beginEdit();
     }
@@ -366,7 +402,7 @@ std::optional<zTableCellPos> zTable::cellAt(QPoint widgetPos) const {
   auto* g = dynamic_cast<kit::GridWidget*>(widget());
   if (!g) return std::nullopt;
   QPoint vp = g->viewport()->mapFrom(g, widgetPos);
-  return surface_->hit(vp + g->offset());
+  return surface_->hit(vp, g->offset());
 }
 QRect zTable::cellRect(zTableCellPos p) const {
   auto* g = dynamic_cast<kit::GridWidget*>(widget());

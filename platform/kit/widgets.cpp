@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QWheelEvent>
 
 #include "platform/kit/widgets_p.h"
 #include "platform/kit/look.h"
@@ -15,6 +16,17 @@ int itemId(const QWidget* w) { return w ? w->property("kitItemId").toInt() : 0; 
 void setItemId(QWidget* w, int id) { w->setProperty("kitItemId", id); }
 
 Frame::Frame(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) { ensureClassicLook(); }
+
+void Frame::setVisible(bool visible) {
+  if (visible && !placed_ && isWindow() && parentWidget() && !testAttribute(Qt::WA_Moved)) {
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    QRect g = frameGeometry();
+    g.moveCenter(parentWidget()->window()->frameGeometry().center());
+    move(g.topLeft());
+  }
+  if (visible) placed_ = true;
+  QWidget::setVisible(visible);
+}
 
 void Frame::keyPressEvent(QKeyEvent* e) {
   if (onKey && onKey(e)) return;
@@ -105,11 +117,28 @@ void GridWidget::relayout() {
   if (!surface_) return;
   QSize ext = surface_->gridExtent();
   QSize vp = viewport()->size();
+  QSize titles = surface_->titleExtent();
+  QSize step = surface_->stepSize();
+  // The titles stay put, so a page is what the cells' part of the view holds.
   horizontalScrollBar()->setRange(0, std::max(0, ext.width() - vp.width()));
-  horizontalScrollBar()->setPageStep(vp.width());
+  horizontalScrollBar()->setPageStep(std::max(step.width(), vp.width() - titles.width()));
+  horizontalScrollBar()->setSingleStep(step.width());
   verticalScrollBar()->setRange(0, std::max(0, ext.height() - vp.height()));
-  verticalScrollBar()->setPageStep(vp.height());
+  verticalScrollBar()->setPageStep(std::max(step.height(), vp.height() - titles.height()));
+  verticalScrollBar()->setSingleStep(step.height());
   viewport()->update();
+}
+// One notch, one step (a row, or a character's width with Shift or a
+// sideways wheel).
+void GridWidget::wheelEvent(QWheelEvent* e) {
+  QPoint d = e->angleDelta();
+  const bool sideways = d.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
+  QScrollBar* bar = sideways ? horizontalScrollBar() : verticalScrollBar();
+  wheelRest_ += d.x() != 0 ? d.x() : d.y();
+  const int notches = wheelRest_ / 120;
+  wheelRest_ -= notches * 120;
+  bar->setValue(bar->value() - notches * bar->singleStep());
+  e->accept();
 }
 QPoint GridWidget::offset() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 void GridWidget::paintEvent(QPaintEvent* e) {
@@ -119,10 +148,10 @@ void GridWidget::paintEvent(QPaintEvent* e) {
 }
 void GridWidget::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
-  if (surface_) surface_->gridClick(e->position().toPoint() + offset());
+  if (surface_) surface_->gridClick(e->position().toPoint(), offset());
 }
 void GridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (surface_) surface_->gridDoubleClick(e->position().toPoint() + offset());
+  if (surface_) surface_->gridDoubleClick(e->position().toPoint(), offset());
 }
 void GridWidget::keyPressEvent(QKeyEvent* e) {
   if (surface_ && surface_->gridKey(e)) return;

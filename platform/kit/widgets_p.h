@@ -24,8 +24,12 @@ class Frame : public QWidget {
   std::function<bool()> onCloseRequest;      // true: let the window close now
   std::function<void(bool)> onActivation;
   std::function<void()> onShown;
+  // An owned window shown the first time where no code has placed it opens
+  // centred on its owner's window.
+  void setVisible(bool visible) override;
 
  protected:
+  bool placed_ = false;
   void showEvent(QShowEvent* e) override {
     QWidget::showEvent(e);
     if (onShown) onShown();
@@ -105,9 +109,11 @@ class GridSurface {
   virtual ~GridSurface() = default;
   virtual void paintGrid(QPainter& p, const QRect& area, QPoint offset) = 0;
   virtual QSize gridExtent() const = 0;
-  virtual void gridClick(QPoint pos) = 0;  // in content coordinates
+  virtual QSize titleExtent() const = 0;  // the title column's width, the title row's height
+  virtual QSize stepSize() const = 0;     // one scroll step: a character's width, a row's height
+  virtual void gridClick(QPoint pos, QPoint offset) = 0;  // pos in viewport coordinates
   virtual bool gridKey(QKeyEvent* e) = 0;
-  virtual void gridDoubleClick(QPoint pos) = 0;
+  virtual void gridDoubleClick(QPoint pos, QPoint offset) = 0;
 };
 
 class GridWidget : public QAbstractScrollArea {
@@ -126,9 +132,11 @@ class GridWidget : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   GridSurface* surface_ = nullptr;
+  int wheelRest_ = 0;  // a notch is 120; smooth wheels send parts of one
 };
 
 }  // namespace kit

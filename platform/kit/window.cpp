@@ -108,13 +108,16 @@ void zWindow::setBackColor(zColor c) {
   QPalette p = widget_->palette();
   QColor q(c.r, c.g, c.b);
   p.setColor(QPalette::Window, q);
+  // A dialog's or page's colour is its own, not its fields': they keep their
+  // white (a palette role set here would reach every child).
+  const bool field = !dynamic_cast<kit::Frame*>(widget_.data());
   // A greyed field shows the face grey whatever colour it has while enabled,
   // so a white edit or list does not look editable when it is not.
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
-    p.setColor(group, QPalette::Base, q);
+    if (field) p.setColor(group, QPalette::Base, q);
     p.setColor(group, QPalette::Button, q);
   }
-  p.setColor(QPalette::Disabled, QPalette::Base, kit::kFaceGrey);
+  if (field) p.setColor(QPalette::Disabled, QPalette::Base, kit::kFaceGrey);
   p.setColor(QPalette::Disabled, QPalette::Button, kit::kFaceGrey);
   widget_->setPalette(p);
   widget_->setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
+#include <net-snmp/agent/agent_callbacks.h>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -21,6 +22,11 @@ struct AgentxService::Registration {
   // every phase arrives as a request of its own, so nothing else carries
   // them from TestSet to the CleanupSet or UndoSet that follows.
   std::map<long, std::vector<Oid>> applied;
+  // The AgentX session and transaction (one SNMP request: all its
+  // bindings and GETBULK repetitions) the agent last served.
+  bool served = false;
+  long session = 0;
+  long transactionId = 0;
 };
 
 namespace {
@@ -146,10 +152,26 @@ void finish(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinf
   reg.applied.erase(it);
 }
 
+// Tells the agent when a new SNMP request begins: the master sends every
+// GETBULK repetition as a GETNEXT of its own, all under the request's
+// transaction, so the transaction, not the AgentX PDU, is the request.
+void beginRequest(AgentxService::Registration& reg, const netsnmp_agent_request_info* reqinfo) {
+  static DWORD serial = 0;
+  const netsnmp_pdu* pdu = reqinfo->asp != nullptr ? reqinfo->asp->pdu : nullptr;
+  const long session = pdu != nullptr ? pdu->sessid : 0;
+  const long id = pdu != nullptr ? pdu->transid : 0;
+  if (reg.served && session == reg.session && id == reg.transactionId) return;
+  reg.served = true;
+  reg.session = session;
+  reg.transactionId = id;
+  reg.agent->beginRequest(++serial);
+}
+
 int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
            netsnmp_agent_request_info* reqinfo, netsnmp_request_info* requests) {
   auto* reg = static_cast<AgentxService::Registration*>(reginfo->my_reg_void);
   const ExtensionAgent& agent = *reg->agent;
+  beginRequest(*reg, reqinfo);
   switch (reqinfo->mode) {
     case MODE_SET_RESERVE1:
       reserve(*reg, reqinfo, requests);
@@ -171,6 +193,11 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
         answerGet(reqinfo, r, agent.get(name));
         break;
       case MODE_GETNEXT: {
+        // snmpd never sends a name before a view (it sends the view's start,
+        // inclusive): such a name is the subagent library moving on past
+        // another view's end, outside the range snmpd gave, and this agent
+        // is not asked. The library then answers endOfMibView.
+        if (r->inclusive == 0 && oidLess(name, agent.view())) break;
         Oid end = r->range_end != nullptr ? toOid(r->range_end, r->range_end_len) : Oid{};
         auto a = agent.next(name, r->inclusive != 0, end);
         if (!a) break;  // unanswered: the end of this view
@@ -191,17 +218,28 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
 }
 }  // namespace
 
+namespace {
+// The library opens the session with the master (and sends the
+// registrations right after) and closes it when the master goes away.
+int onMasterSession(int, int minor, void*, void* clientarg) {
+  auto* master = static_cast<AgentxService::Master*>(clientarg);
+  master->up = minor == SNMPD_CALLBACK_INDEX_START;
+  if (master->up) ++master->opened;
+  return SNMPERR_SUCCESS;
+}
+}  // namespace
+
 const StatusMapping& mapStatus(LONG agentStatus) {
   for (const StatusMapping& m : kStatuses)
     if (m.agent == agentStatus) return m;
   return kStatuses[std::size(kStatuses) - 1];  // anything unknown is genErr
 }
 
-AgentxService::AgentxService(const std::string& address, const Log& log) : log_(log) {
+AgentxService::AgentxService(const std::string& address, const Log& log) : address_(address), log_(log) {
   netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
   netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET, address.c_str());
-  // Keep trying while the master is not there yet, and after it goes away.
-  netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, 1);
+  // The library would warn at every try; reportMaster says it once.
+  netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_NO_CONNECTION_WARNINGS, 1);
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
   // The service speaks numeric OIDs only: no MIB file is read, so the
   // parser has nothing to warn about.
@@ -213,9 +251,16 @@ AgentxService::AgentxService(const std::string& address, const Log& log) : log_(
   snmp_disable_log();
   snmp_enable_stderrlog();
   init_agent("snmp-service");
+  // Keep trying every second while the master is not there yet, and after
+  // it goes away; set after init_agent, which sets its own default.
+  netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, 1);
 }
 
-void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents) {
+void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents,
+                          std::function<void()> serving) {
+  serving_ = std::move(serving);
+  for (int minor : {SNMPD_CALLBACK_INDEX_START, SNMPD_CALLBACK_INDEX_STOP})
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, minor, onMasterSession, &master_);
   for (const auto& agent : agents) {
     auto view = toNetsnmp(agent->view());
     auto reg = std::make_unique<Registration>();
@@ -232,7 +277,21 @@ void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& ag
     reg->handler = handler;
     registrations_.push_back(std::move(reg));
   }
-  init_snmp("snmp-service");
+  init_snmp("snmp-service");  // the first try to reach the master
+  reportMaster();
+}
+
+void AgentxService::reportMaster() {
+  if (master_.up && master_.opened != announced_) {
+    announced_ = master_.opened;
+    saidDown_ = false;
+    if (serving_) serving_();
+  } else if (!master_.up && !saidDown_) {
+    saidDown_ = true;
+    log_(announced_ == 0 ? "cannot reach the AgentX master at " + address_ +
+                               " (is snmpd running?); trying again every second"
+                         : "lost the AgentX master at " + address_ + "; trying again every second");
+  }
 }
 
 void AgentxService::poll() {
@@ -252,9 +311,12 @@ void AgentxService::poll() {
     snmp_timeout();
   run_alarms();
   netsnmp_check_outstanding_agent_requests();
+  reportMaster();
 }
 
 AgentxService::~AgentxService() {
+  for (int minor : {SNMPD_CALLBACK_INDEX_START, SNMPD_CALLBACK_INDEX_STOP})
+    snmp_unregister_callback(SNMP_CALLBACK_APPLICATION, minor, onMasterSession, &master_, 1);
   for (auto it = registrations_.rbegin(); it != registrations_.rend(); ++it)
     netsnmp_unregister_handler((*it)->handler);
   registrations_.clear();

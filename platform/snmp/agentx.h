@@ -2,6 +2,7 @@
 // registration per view, requests mapped as the Windows service mapped them
 // and the error statuses mapped through one table.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +27,30 @@ class AgentxService {
   AgentxService& operator=(const AgentxService&) = delete;
 
   // Registers each agent's view; the agents must outlive the service.
-  void serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents);
+  // serving runs each time the views are registered with the master: at the
+  // first connection and after each reconnection. While there is no master
+  // the service says so once through the log and keeps trying every second.
+  void serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents, std::function<void()> serving);
   // Handles what arrives for up to one second.
   void poll();
 
   struct Registration;  // one view's registration with snmpd
+  // The subagent's session with the master, as the library reports it.
+  struct Master {
+    bool up = false;
+    unsigned opened = 0;  // sessions opened so far
+  };
 
  private:
+  void reportMaster();
+
+  std::string address_;
   Log log_;
   std::vector<std::unique_ptr<Registration>> registrations_;
+  std::function<void()> serving_;
+  Master master_;
+  unsigned announced_ = 0;  // the session last announced as serving
+  bool saidDown_ = false;
 };
 
 }  // namespace snmp

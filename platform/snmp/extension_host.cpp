@@ -3,6 +3,7 @@
 #include "platform/snmp/extension_host.h"
 #include <dlfcn.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -103,9 +104,14 @@ struct Binding {
 // --------------------------------------------------------------- one agent
 
 ExtensionAgent::ExtensionAgent(std::string key, std::string file, void* library,
-                               PFNSNMPEXTENSIONQUERY query, Oid view)
+                               PFNSNMPEXTENSIONQUERY query, Oid view,
+                               PFNSNMPEXTENSIONREQUEST request)
     : key_(std::move(key)), file_(std::move(file)), library_(library), query_(query),
-      view_(std::move(view)) {}
+      view_(std::move(view)), request_(request) {}
+
+void ExtensionAgent::beginRequest(DWORD request) const {
+  if (request_ != nullptr) request_(request);
+}
 
 ExtensionAgent::~ExtensionAgent() {
   if (library_ != nullptr) dlclose(library_);
@@ -145,6 +151,9 @@ std::optional<Answer> ExtensionAgent::next(const Oid& start, bool inclusive,
   }
   // A name before the view asks for the view's first instance.
   Oid from = oidLess(start, view_) ? view_ : start;
+  // The range snmpd gave ends before this view: another agent's region,
+  // and the agent is not asked.
+  if (!beforeEnd(from)) return std::nullopt;
   Answer answer = call(ASN_RFC1157_GETNEXTREQUEST, from, nullptr);
   // noSuchName to a GETNEXT is the agent's other way of saying end of view.
   if (answer.status == SNMP_ERRORSTATUS_NOSUCHNAME) return std::nullopt;
@@ -274,9 +283,15 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
       continue;
     }
     Oid viewOid(view.ids, view.ids + view.idLength);
+    // PELORA_AGENT_MEMO=off keeps every driver read of the agents live, to
+    // compare their answers with the memo's.
+    const char* memo = std::getenv("PELORA_AGENT_MEMO");
+    auto request = memo != nullptr && std::strcmp(memo, "off") == 0
+                       ? nullptr
+                       : reinterpret_cast<PFNSNMPEXTENSIONREQUEST>(dlsym(library, "SnmpExtensionRequest"));
     log(std::string(name) + ": loaded " + *pathName + " serving " + oidText(viewOid));
     agents.push_back(
-        std::make_unique<ExtensionAgent>(name, *file, library, query, std::move(viewOid)));
+        std::make_unique<ExtensionAgent>(name, *file, library, query, std::move(viewOid), request));
   }
   return agents;
 }

@@ -37,8 +37,9 @@ struct Answer {
 
 class ExtensionAgent {
  public:
+  // request: the agent's optional SnmpExtensionRequest, or null.
   ExtensionAgent(std::string key, std::string file, void* library, PFNSNMPEXTENSIONQUERY query,
-                 Oid view);
+                 Oid view, PFNSNMPEXTENSIONREQUEST request = nullptr);
   ~ExtensionAgent();  // unloads the library
   ExtensionAgent(const ExtensionAgent&) = delete;
   ExtensionAgent& operator=(const ExtensionAgent&) = delete;
@@ -46,6 +47,10 @@ class ExtensionAgent {
   const std::string& key() const { return key_; }
   const std::string& file() const { return file_; }
   const Oid& view() const { return view_; }
+
+  // The calls that follow serve the SNMP request numbered request (one
+  // number per request, never reused while the service runs).
+  void beginRequest(DWORD request) const;
 
   // One binding, sent to the agent as a one-binding list.
   Answer get(const Oid& name) const;
@@ -62,6 +67,7 @@ class ExtensionAgent {
   void* library_;
   PFNSNMPEXTENSIONQUERY query_;
   Oid view_;
+  PFNSNMPEXTENSIONREQUEST request_;
 };
 
 // Maps an agent's PathName (REG_EXPAND_SZ text) to the host file; refuses,

@@ -99,6 +99,9 @@ using PFNSNMPEXTENSIONINIT = BOOL (*)(DWORD timeZeroReference, HANDLE* pollForTr
                                       AsnObjectIdentifier* supportedView);
 using PFNSNMPEXTENSIONQUERY = BOOL (*)(BYTE requestType, RFC1157VarBindList* variableBindings,
                                        AsnInteger* errorStatus, AsnInteger* errorIndex);
+// Optional: the service names the SNMP request the next queries serve, so
+// an agent may answer the same driver read once within it.
+using PFNSNMPEXTENSIONREQUEST = void (*)(DWORD request);
 using PFNSNMPEXTENSIONTRAP = BOOL (*)(AsnObjectIdentifier* enterprise, AsnInteger* genericTrap,
                                       AsnInteger* specificTrap, AsnTimeticks* timeStamp,
                                       RFC1157VarBindList* variableBindings);

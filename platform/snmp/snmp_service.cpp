@@ -10,12 +10,24 @@
 #include "platform/snmp/agentx.h"
 #include "platform/snmp/extension_host.h"
 #include "platform/win32/machine.h"
+#include "platform/win32/program.h"
 #include "platform/win32/registry.h"
 #include "platform/mmtimer/mmtimer.h"
 
 namespace {
 volatile std::sig_atomic_t stopping = 0;
 void onSignal(int) { stopping = 1; }
+
+constexpr win32::Program kService{
+    "snmp-service",
+    "usage: snmp-service [--agentx ADDRESS]\n"
+    "       snmp-service --help | --version\n",
+    "The SNMP service of the machine folder ($PELORA_MACHINE): loads the extension agents that the\n"
+    "registry's ExtensionAgents values name and serves their views to snmpd over AgentX until\n"
+    "SIGINT or SIGTERM. ADDRESS is snmpd's agentXSocket (default unix:MACHINE/snmp/agentx).\n"
+    "Its messages go to stderr, and the agents write lines on their driver requests to stdout\n"
+    "and stderr: redirect both to a file (snmp-service >snmp-service.log 2>&1).\n",
+    true};
 
 void log(const std::string& line) {
   std::fprintf(stderr, "snmp-service: %s\n", line.c_str());
@@ -24,13 +36,13 @@ void log(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = win32::standardOption(kService, argc, argv)) return *code;
   std::string address = "unix:" + (win32::machineRoot() / "snmp" / "agentx").string();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--agentx") == 0 && i + 1 < argc) {
       address = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: snmp-service [--agentx ADDRESS]\n");
-      return 2;
+      return win32::usageError(kService);
     }
   }
   if (auto why = win32::registry::requireMachine()) {
@@ -43,17 +55,19 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> notStarted;
   auto agents = snmp::loadExtensionAgents(log, &notStarted);
+  for (const auto& line : notStarted) log("not started: " + line);
+  if (agents.empty() && notStarted.empty())
+    log("no agent is registered: install them with Garrow.exe and switch them on with Fenwick.exe");
   {
     snmp::AgentxService service(address, log);
-    service.serve(agents);
-    // One plain summary, whatever the lines before it said.
+    // One plain summary, whatever the lines before it said, once snmpd has
+    // the views: a manager's query is answered from then on.
     std::string served;
     for (const auto& agent : agents)
       served += (served.empty() ? "" : ", ") + agent->key() + " (" + snmp::oidText(agent->view()) + ")";
-    log("serving " + std::to_string(agents.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
-    for (const auto& line : notStarted) log("not started: " + line);
-    if (agents.empty() && notStarted.empty())
-      log("no agent is registered: install them with Garrow.exe and switch them on with Fenwick.exe");
+    service.serve(agents, [&] {
+      log("serving " + std::to_string(agents.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
+    });
     while (!stopping) service.poll();
     log("stopping");
     mmtimer::killAll();  // no agent callback may run once its library is gone

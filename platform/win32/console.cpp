@@ -3,6 +3,7 @@
 // tests can replace.
 #include "platform/win32/console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -117,6 +118,21 @@ void setSleepFunction(std::function<void(DWORD)> s) {
 bool consoleAllocated() {
   std::lock_guard lock(consoleMutex);
   return allocated;
+}
+
+int waitForKey(std::FILE* in) {
+  const int fd = ::fileno(in);
+  termios saved{};
+  if (fd < 0 || !::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return std::fgetc(in);
+  // The terminal hands over each key at once while this waits.
+  termios oneKey = saved;
+  oneKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  oneKey.c_cc[VMIN] = 1;
+  oneKey.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &oneKey);
+  const int key = std::fgetc(in);
+  ::tcsetattr(fd, TCSANOW, &saved);
+  return key;
 }
 
 HANDLE fdHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(kStdHandleBase + fd)); }

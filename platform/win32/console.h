@@ -3,6 +3,7 @@
 // replaceable function so tests need not wait.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include "platform/win32/types.h"
 
@@ -29,6 +30,10 @@ void setCommandLine(int argc, char** argv);
 // Replaces what Sleep does (tests); an empty function restores real sleeping.
 void setSleepFunction(std::function<void(DWORD)> sleeper);
 bool consoleAllocated();
+// Waits for one key, as a console's "press any key" does: on a terminal one
+// keystroke is enough (no Enter, not echoed); otherwise the next character.
+// Answers it, or EOF at the end of the input.
+int waitForKey(std::FILE* in);
 // The standard handle of a file descriptor 0..2 and back (-1 for others).
 constexpr std::intptr_t kStdHandleBase = 0x10;
 HANDLE fdHandle(int fd);

@@ -1,8 +1,13 @@
 // Console state, the command line programs set, and the replaceable Sleep.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 
 #include "platform/win32/console.h"
@@ -43,4 +48,43 @@ TEST(Console, SleepGoesThroughTheReplacement) {
   Sleep(1);  // real again, and short
   EXPECT_EQ(slept, 60000u);
 }
+// "Press any key" on a terminal: one keystroke, no Enter, and the terminal
+// is left as it was. The bound on the wait only keeps a broken build from
+// hanging; the key is there before the wait starts.
+TEST(Console, WaitForKeyTakesOneKeyOnATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(ptsname(master), "r");
+  ASSERT_NE(terminal, nullptr);
+  termios before{};
+  ASSERT_EQ(tcgetattr(fileno(terminal), &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  auto key = std::async(std::launch::async, [terminal] { return win32::waitForKey(terminal); });
+  ASSERT_EQ(write(master, "k", 1), 1);
+  const bool answered = key.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!answered) {
+    ASSERT_EQ(write(master, "\n", 1), 1);  // lets the waiting read end
+  }
+  EXPECT_TRUE(answered) << "the key alone did not end the wait";
+  EXPECT_EQ(key.get(), 'k');
+  termios after{};
+  ASSERT_EQ(tcgetattr(fileno(terminal), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  std::fclose(terminal);
+  close(master);
+}
+
+// Not a terminal: the next character, EOF at the end.
+TEST(Console, WaitForKeyReadsACharacterFromAPipe) {
+  std::FILE* in = std::tmpfile();
+  std::fputs("ab", in);
+  std::rewind(in);
+  EXPECT_EQ(win32::waitForKey(in), 'a');
+  EXPECT_EQ(win32::waitForKey(in), 'b');
+  EXPECT_EQ(win32::waitForKey(in), EOF);
+  std::fclose(in);
+}
+
 }  // namespace

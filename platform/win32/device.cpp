@@ -658,8 +658,7 @@ DeviceServer::DeviceServer(const std::string& name, DeviceHandler handler)
   Impl& s = *impl_;
   s.handler = std::move(handler);
   const fs::path dev = machineRoot() / "dev";
-  std::error_code ec;
-  fs::create_directories(dev, ec);
+  makeOwnerOnlyFolders(dev);
   const fs::path path = dev / name;
   s.path = path.string();
   // The socket appears at its name only once it accepts: bound under a

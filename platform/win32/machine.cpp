@@ -239,10 +239,17 @@ bool inSystemDirectory(const fs::path& host) {
 
 bool createFolders(const std::string& windowsPath) {
   auto p = mapPath(windowsPath);
-  if (!p) return false;
+  return p && makeOwnerOnlyFolders(*p);
+}
+
+bool makeOwnerOnlyFolders(const fs::path& folder) {
   std::error_code ec;
-  fs::create_directories(*p, ec);
-  return fs::is_directory(*p, ec);
+  if (fs::is_directory(folder, ec)) return true;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !makeOwnerOnlyFolders(parent)) return false;
+  // chmod after mkdir: the umask may have taken owner bits away as well.
+  if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+  return fs::is_directory(folder, ec);
 }
 }  // namespace win32
 
@@ -343,10 +350,11 @@ BOOL CreateDirectoryA(LPCSTR path, void*) {
     lastError = ERROR_ALREADY_EXISTS;
     return FALSE;
   }
-  if (!fs::create_directory(*p, ec)) {
-    setError(ec, ERROR_ACCESS_DENIED);
+  if (::mkdir(p->c_str(), 0700) != 0) {
+    setError(std::error_code(errno, std::generic_category()), ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  ::chmod(p->c_str(), 0700);  // owner-only whatever the umask
   return TRUE;
 }
 

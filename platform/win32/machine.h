@@ -41,6 +41,11 @@ bool inSystemDirectory(const std::filesystem::path& host);
 // case given for the new ones; true when it exists afterwards.
 bool createFolders(const std::string& windowsPath);
 
+// Creates a host folder with its missing parents, each new one owner-only
+// whatever the umask (another user must not plant or replace anything in a
+// machine); folders that exist keep their mode. True when it exists afterwards.
+bool makeOwnerOnlyFolders(const std::filesystem::path& folder);
+
 // %NAME% expansion as ExpandEnvironmentStringsA does it, without the buffer.
 std::string expandEnvironment(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace {
 struct Button {
@@ -47,6 +48,33 @@ int cancellingOf(const ButtonSet& set) {
 }
 
 std::atomic<bool> inputEnded{false};
+
+const char* nameOf(const ButtonSet& set, int id) {
+  for (int i = 0; i < set.count; ++i)
+    if (set.buttons[i].id == id) return set.buttons[i].name;
+  return "";
+}
+
+// Said before asking again, so that an answer that is no button here is
+// not met by the bare prompt alone.
+std::string hint(const ButtonSet& set, int def) {
+  if (set.count == 1) return std::string("(press Enter for ") + set.buttons[0].name + ")\n";
+  std::string names;
+  for (int i = 0; i < set.count; ++i)
+    names += std::string(i == 0 ? "" : i + 1 == set.count ? " or " : ", ") + set.buttons[i].name;
+  return "(answer " + names + ", or its first letter, or press Enter for " + nameOf(set, def) + ")\n";
+}
+
+// One whole line, however long, without its line end: a long answer is one
+// answer, never split into several. None at the end of the input.
+std::optional<std::string> readAnswer(std::FILE* in) {
+  std::string line;
+  int c = 0;
+  while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+  if (c == EOF && line.empty()) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
 
 struct IconWord {
   UINT icon;
@@ -107,20 +135,19 @@ int textMessageBoxOn(std::FILE* in, std::FILE* out, const std::string& text,
   for (const auto& icon : kIconWords)
     if ((flags & MB_ICONMASK) == icon.icon) heading += std::string(" (") + icon.word + ")";
   std::fprintf(out, "%s\n%s\n", heading.c_str(), text.c_str());
-  for (;;) {
+  for (bool again = false;; again = true) {
+    if (again) std::fputs(hint(set, def).c_str(), out);
     std::fprintf(out, "%s? ", prompt.c_str());
     std::fflush(out);
-    char line[256];
-    if (!std::fgets(line, sizeof line, in)) {
+    auto line = readAnswer(in);
+    if (!line) {
       // No one is there to answer: take the choice that changes nothing,
       // never the default (which may be Yes), and never ask again.
       inputEnded = true;
       std::fputc('\n', out);
       return cancellingOf(set);
     }
-    std::size_t n = std::strcspn(line, "\r\n");
-    line[n] = '\0';
-    std::string answer = line;
+    std::string answer = *line;
     answer.erase(0, answer.find_first_not_of(" \t"));
     answer.erase(answer.find_last_not_of(" \t") + 1);
     if (answer.empty()) return def;

@@ -59,6 +59,29 @@ TEST(TextMessageBox, ShowsCaptionTextIconAndButtons) {
             "Yes / [No]? ");
 }
 
+// A long answer is one answer: its tail is never taken as the next box's.
+TEST(TextMessageBox, ALongAnswerIsOneAnswer) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fputs((std::string(255, ' ') + "n\n" + std::string(300, 'x') + "\ny\n").c_str(), in);
+  std::rewind(in);
+  EXPECT_EQ(win32::textMessageBoxOn(in, out, "t", "c", MB_YESNO), IDNO);   // not Enter's Yes
+  EXPECT_EQ(win32::textMessageBoxOn(in, out, "t", "c", MB_YESNO), IDYES);  // 300 x: asked again
+  EXPECT_EQ(std::fgetc(in), EOF);
+  std::fclose(in);
+  std::fclose(out);
+}
+
+// An answer that is no button is met with what the box takes before it asks
+// again; an OK box says Enter is what it wants.
+TEST(TextMessageBox, AsksAgainSayingWhatItTakes) {
+  EXPECT_EQ(runText("y\n\n", "Done", "c", MB_OK).shown,
+            "== c ==\nDone\n[OK]? (press Enter for OK)\n[OK]? ");
+  EXPECT_EQ(runText("maybe\n", "t", "c", MB_YESNOCANCEL | MB_DEFBUTTON2).shown,
+            "== c ==\nt\nYes / [No] / Cancel? (answer Yes, No or Cancel, or its first letter, or press Enter for No)\n"
+            "Yes / [No] / Cancel? \n");
+}
+
 TEST(ScriptedMessageBoxes, AnswersFromQueueThenDefaultsAndRecords) {
   {
     win32::ScriptedMessageBoxes boxes;

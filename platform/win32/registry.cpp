@@ -48,8 +48,7 @@ void logFailure(const std::string& why) { std::fprintf(stderr, "registry: %s\n",
 
 std::filesystem::path machineDatabase() {
   const std::filesystem::path root = win32::machineRoot();
-  std::error_code ec;
-  if (machineCreate == Store::Create::ifMissing) std::filesystem::create_directories(root, ec);
+  if (machineCreate == Store::Create::ifMissing) win32::makeOwnerOnlyFolders(root);
   return root / "registry.db";
 }
 

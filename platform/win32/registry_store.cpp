@@ -119,7 +119,7 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
   // changes answer that it is read-only.
   if (!inMemory && ::access(file.c_str(), R_OK) != 0)
     throw StoreError("cannot open " + file.string() + ": " + std::strerror(errno));
-  const bool writable = inMemory || ::access(file.c_str(), W_OK) == 0;
+  bool writable = inMemory || ::access(file.c_str(), W_OK) == 0;
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
   int rc = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -140,35 +140,32 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
       if (std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    bool asItStands = false;
     if (rc != SQLITE_OK) {
-      std::string why = describe(rc);
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw StoreError("cannot use " + file.string() + ": " + why);
+      const int why = sqlite3_extended_errcode(db_);
+      const int primary = why & 0xFF;
+      // No room for the WAL's shared-memory file (a full disk, a folder
+      // that takes no new file): the registry is still read as it stands,
+      // and a change says why it cannot be made.
+      asItStands = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+      if (!asItStands) {
+        std::string text = describe(why);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot use " + file.string() + ": " + text);
+      }
+      cannotChange_ = "it can be read but not changed now: " + describe(why) + " (is its disk full?)";
+      openAsItStands(file);
+    } else {
+      exec("PRAGMA synchronous=NORMAL");
     }
-    exec("PRAGMA synchronous=NORMAL");
+    writable = !asItStands;
   }
   try {
     // A reader that may write neither the file nor its folder cannot make
     // the WAL's shared-memory file; it reads the file as it stands instead
     // (changes another process makes meanwhile show at its next start).
-    if (!inMemory && !writable && !readable()) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      std::string uri = "file:";
-      for (char c : file.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-          char escaped[4];
-          std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-          uri += escaped;
-        } else {
-          uri += c;
-        }
-      }
-      uri += "?immutable=1";
-      rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
-      if (rc != SQLITE_OK) throw StoreError("cannot open " + file.string() + ": " + describe(rc));
-    }
+    if (!inMemory && !writable && !readable()) openAsItStands(file);
     // The tables are made only in a database that has none yet; an existing
     // one is never written just to be opened.
     if (!hasSchema()) {
@@ -182,6 +179,31 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
     sqlite3_close(db_);
     db_ = nullptr;
     throw;
+  }
+}
+
+void Store::openAsItStands(const std::filesystem::path& file) {
+  sqlite3_close(db_);
+  db_ = nullptr;
+  // immutable: no lock, no WAL and no shared-memory file is looked for or made.
+  std::string uri = "file:";
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  const int rc =
+      sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string why = describe(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError("cannot open " + file.string() + ": " + why);
   }
 }
 
@@ -205,7 +227,7 @@ bool Store::hasSchema() {
 
 std::string Store::describe(int rc) const {
   const int primary = rc & 0xFF;
-  if (primary == SQLITE_READONLY) return "it is read-only for this user";
+  if (primary == SQLITE_READONLY) return cannotChange_.empty() ? "it is read-only for this user" : cannotChange_;
   if (primary == SQLITE_CANTOPEN) return "its folder or its -wal and -shm files cannot be opened";
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "another program kept it locked too long";
   return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

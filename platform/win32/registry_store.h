@@ -95,6 +95,9 @@ class Store {
   class Statement;
   Statement prepare(const char* sql);
   void exec(const char* sql);
+  // Reopens the file read-only, read as it stands: for a reader that can
+  // make no file beside it.
+  void openAsItStands(const std::filesystem::path& file);
   bool hasSchema();
   bool readable();
   // Prepares and steps sql once: the step's result, or the failed prepare's.
@@ -105,6 +108,7 @@ class Store {
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
+  std::string cannotChange_;  // why a change is refused, when not for the user's rights
   std::recursive_mutex mutex_;
   int depth_ = 0;
 };

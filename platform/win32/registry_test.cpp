@@ -2,6 +2,7 @@
 // enumeration order, deletion rules, transactions, and the shared database
 // file written by two processes at once.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,17 +292,21 @@ class RegistryFile : public ::testing::Test {
     win32::registry::useInMemory();
     fs::remove_all(dir_);
   }
+  // The file with key P holding v = "kept".
+  void writeKept() {
+    ASSERT_TRUE(win32::registry::useDatabase(db_));
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, bytes("kept"), 5), ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
   fs::path dir_, db_;
 };
 
 TEST_F(RegistryFile, ValuesPersistInTheFile) {
-  ASSERT_TRUE(win32::registry::useDatabase(db_));
+  writeKept();
   HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, bytes("kept"), 5), ERROR_SUCCESS);
-  RegCloseKey(k);
-
   ASSERT_TRUE(win32::registry::useDatabase(db_));  // a new connection
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "p", 0, KEY_READ, &k), ERROR_SUCCESS);
   char buf[8];
@@ -315,6 +320,63 @@ TEST_F(RegistryFile, UnopenableDatabaseAnswersBadDb) {
   EXPECT_FALSE(win32::registry::useDatabase(dir_ / "no" / "such" / "registry.db"));
   HKEY k;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "P", 0, KEY_READ, &k), ERROR_BADDB);
+}
+
+// A disk with no room left, below SQLite: no file can be made, so opening
+// the WAL beside the database fails as on a full file system. Installed as
+// the default while it lives.
+class FullDisk {
+ public:
+  FullDisk() : real_(sqlite3_vfs_find(nullptr)) {
+    vfs_ = *real_;
+    vfs_.zName = "full-disk";
+    vfs_.pAppData = real_;
+    vfs_.xOpen = [](sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+      auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+      if (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) return SQLITE_FULL;
+      return real->xOpen(real, name, file, flags, outFlags);
+    };
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FullDisk() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+
+ private:
+  sqlite3_vfs* real_;
+  sqlite3_vfs vfs_;
+};
+
+// A registry that no program holds open, on a full disk: opening it would
+// make the WAL's files beside it, which fails; it is read as it stands and
+// a change says why it cannot be made.
+TEST_F(RegistryFile, OnAFullDiskTheRegistryIsStillRead) {
+  writeKept();
+  win32::registry::useInMemory();  // the last user closes it
+  HKEY k;
+
+  FullDisk full;
+  testing::internal::CaptureStderr();
+  const bool opened = win32::registry::useDatabase(db_);
+  LONG readRc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "p", 0, KEY_READ, &k);
+  char buf[8] = {};
+  DWORD size = sizeof buf;
+  LONG queryRc = readRc == ERROR_SUCCESS
+                     ? RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size)
+                     : readRc;
+  if (readRc == ERROR_SUCCESS) RegCloseKey(k);
+  HKEY made = nullptr;
+  const LONG writeRc =
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Q", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(opened) << said;
+  EXPECT_EQ(queryRc, ERROR_SUCCESS) << said;
+  EXPECT_STREQ(buf, "kept");
+  EXPECT_NE(writeRc, ERROR_SUCCESS);
+  EXPECT_NE(said.find("registry: " + db_.string() + ": it can be read but not changed now: "), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("(is its disk full?)"), std::string::npos) << said;
 }
 
 // Two processes write interleaved transactions into one file; nothing is

@@ -303,4 +303,106 @@ TEST_F(AdapterSim, OneSimulatorPerMachineFolder) {
   EXPECT_EQ(ctl("status").rfind("ok\n", 0), 0u);
 }
 
+// The ctl program's exit codes as sim/README gives them: 0 ok, 1 an error
+// reply (a word that is no number among them), 2 only when no simulator
+// serves; numbers are decimal or 0x, seconds may have a fraction.
+TEST_F(AdapterSim, TheCtlProgramAnswersWithItsExitCodes) {
+  const struct {
+    std::string args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"status", 0, "ok\n"},
+      {"advance 1.5", 0, "ok"},
+      {"advance 2x", 1, "error: not a number of seconds: 2x"},
+      {"advance 1e9", 1, "error: not a number of seconds: 1e9"},
+      {"advance -1", 1, "error: time only moves forward"},
+      {"rls 2 0x1x", 1, "error: not a number: 0x1x"},
+      {"rls 2 +1", 1, "error: not a number: +1"},
+      {"rls 2 010", 0, "ok"},  // decimal ten, not octal eight
+      {"status", 0, "state 10 partner"},
+      {"rls 2 0x0", 0, "ok"},
+      {std::string(70000, 'x'), 1, "error: the command is 70000 bytes long"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "'" + program_ + "' ctl " + c.args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int st = pclose(p);
+    const std::string shown = c.args.substr(0, 40);
+    EXPECT_EQ(WEXITSTATUS(st), c.code) << shown << ": " << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << shown << ": " << out;
+  }
+  // No machine folder at all: no simulator serves it.
+  FILE* p = popen(("PELORA_MACHINE=" + root_.string() + "/none '" + program_ + "' ctl status 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(WEXITSTATUS(pclose(p)), 2) << out;
+  EXPECT_NE(out.find("no simulator serves"), std::string::npos) << out;
+}
+
+// A scenario the simulator cannot take stops it before it serves, with exit
+// code 2 and the field named by its path: a wrong type, a misspelt field
+// (which would otherwise give a simulator without boards) or a missing one.
+TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
+  char tmpl[] = "/tmp/adapter-sim-scenario-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const fs::path root = tmpl;
+  win32::setMachineRoot(root);
+  win32::registry::useMachineFolder();
+  ASSERT_EQ(win32::registry::transaction([] { return ERROR_SUCCESS; }), ERROR_SUCCESS);
+  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
+  const struct {
+    const char* scenario;
+    const char* says;
+  } cases[] = {
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"elan":5}]}]})",
+       "scenario: adapters[0].lecs[0].elan: must be a string, not 5"},
+      {R"({"adaptors":[{"board":0}]})", "scenario: adaptors: unknown field (the fields here: package_rev, adapters)"},
+      {R"({"adapters":[{"board":0,"colour":"red"}]})", "scenario: adapters[0].colour: unknown field"},
+      {R"({"adapters":[{"board":0},{"board":"1"}]})", "scenario: adapters[1].board: must be an integer, not \"1\""},
+      {R"({"adapters":[{"present":true}]})", "scenario: adapters[0].board: required"},
+      {R"({"adapters":[{"board":0,"rls":{"role":"backup","partner":0.5}}]})",
+       "scenario: adapters[0].rls.partner: must be an integer, not 0.5"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"le_arp":[{"vci":40}]}]}]})",
+       "scenario: adapters[0].lecs[0].le_arp[0].mac: required"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"mib":{"ten":1}}]}]})",
+       "scenario: adapters[0].lecs[0].mib.ten: a LEC MIB object is named by its number"},
+      {R"({"adapters":[{"board":0,"aal":{"@x":1}}]})", "scenario: adapters[0].aal.@x: a word is named"},
+      {R"({"adapters":[{"board":0,"sonet":{"lineCVs":"fast"}}]})", "scenario: adapters[0].sonet.lineCVs: must be a counter"},
+      {R"({"adapters":[{"board":0},{"board":9}]})", "scenario: adapters[1]: board out of range 0..7"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0},{"unit":16}]}]})",
+       "scenario: adapters[0]: lecs[1]: unit out of range 0..15"},
+      {R"({"adapters":[{"board":0,"vcs":[{"vci":70000}]}]})", "scenario: adapters[0]: vci out of range: 70000"},
+      {R"({"adapters":[{"board":0,"mpoa_global":[1,2,3,4,5,6,7,8,9,10,11]}]})",
+       "scenario: adapters[0]: mpoa_global: a list of at most 10 counters"},
+      {R"([1, 2])", "scenario: the scenario: must be an object"},
+      {R"({"adapters":)", "scenario: not JSON"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path file = root / ("case" + std::to_string(n++) + ".json");
+    std::ofstream(file) << c.scenario;
+    // A scenario taken by mistake would serve on: the timeout ends it.
+    const std::string command = "PELORA_MACHINE='" + root.string() + "' timeout 30 '" + program +
+                                "' --stepped-clock --scenario '" + file.string() + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << c.scenario << "\n" << out;
+    EXPECT_NE(out.find(std::string("adapter-sim: ") + c.says), std::string::npos) << c.scenario << "\n" << out;
+    EXPECT_FALSE(fs::exists(root / "dev" / "kr7140")) << c.scenario;
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace

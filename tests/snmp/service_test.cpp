@@ -1,12 +1,111 @@
 // snmp-service's own life: an agent with a running timer is stopped and
-// unloaded cleanly, and its view is served while it runs.
+// unloaded cleanly, and its view is served while it runs; the daemon the
+// tests and the demo start listens on the loopback only.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 #include "platform/win32/registry.h"
 #include "tests/snmp/snmp_fixture.h"
 
 namespace {
+
+// The sockets of a process, by inode, as /proc lists its descriptors.
+std::set<std::string> socketInodes(pid_t pid) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  return inodes;
+}
+
+// Every TCP listener and UDP socket of the process ("tcp 0.0.0.0:199"),
+// from the kernel's tables (addresses in hex, as /proc/net shows them).
+std::vector<std::string> listeners(pid_t pid) {
+  const std::set<std::string> mine = socketInodes(pid);
+  std::vector<std::string> found;
+  for (const char* table : {"tcp", "tcp6", "udp", "udp6"}) {
+    std::ifstream in(std::string("/proc/net/") + table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      const bool tcp = table[0] == 't';
+      if (!mine.count(inode) || (tcp && state != "0A")) continue;  // 0A: LISTEN
+      found.push_back(std::string(table) + " " + local);
+    }
+  }
+  return found;
+}
+
+TEST(SnmpService, TheDaemonListensOnTheLoopbackUdpPortOnly) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  snmp_test::SnmpMachine machine;
+  machine.startSnmpd();
+  const pid_t pid = std::stoi(snmp_test::readFile(machine.root() / "snmp" / "snmpd.pid"));
+  char loopback[16];
+  std::snprintf(loopback, sizeof loopback, "0100007F:%04X", machine.port());
+  EXPECT_EQ(listeners(pid), std::vector<std::string>{"udp " + std::string(loopback)});
+}
+
+// The service's log, once it holds text (bounded: 20 s).
+std::string logOnceItSays(snmp_test::SnmpMachine& machine, const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string log = machine.serviceLog();
+    if (log.find(text) != std::string::npos) return log;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return machine.serviceLog();
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// "serving" means the views are registered with snmpd: not before snmpd is
+// there, and again after snmpd comes back; in between the log says plainly
+// that the master cannot be reached and that the service keeps trying.
+TEST(SnmpService, SaysServingOnlyOnceTheViewsAreRegisteredWithTheMaster) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  snmp_test::SnmpMachine machine;
+  machine.installAgent("probemib", "ProbeTimer.dll");
+  const std::string address = "unix:" + (machine.root() / "snmp" / "agentx").string();
+  const std::string serving = "snmp-service: serving 1 agent(s) to " + address + ": probemib (1.3.6.1.4.1.42.7)\n";
+  const std::string unreachable = "snmp-service: cannot reach the AgentX master at " + address +
+                                  " (is snmpd running?); trying again every second\n";
+  const std::string lost = "snmp-service: lost the AgentX master at " + address + "; trying again every second\n";
+  machine.startService();
+  std::string log = logOnceItSays(machine, unreachable);
+  ASSERT_NE(log.find(unreachable), std::string::npos) << log;
+  EXPECT_EQ(log.find("snmp-service: serving"), std::string::npos) << log;
+
+  machine.startSnmpd();
+  ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
+  log = logOnceItSays(machine, serving);
+  EXPECT_GT(log.find(serving), log.find(unreachable)) << log;
+
+  machine.stopSnmpd();
+  log = logOnceItSays(machine, lost);
+  ASSERT_NE(log.find(lost), std::string::npos) << log;
+  machine.startSnmpd();
+  ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
+  for (int i = 0; i < 1000 && count(machine.serviceLog(), serving) < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  log = machine.serviceLog();
+  EXPECT_EQ(count(log, serving), 2u) << log;
+  EXPECT_GT(log.rfind(serving), log.find(lost)) << log;
+  EXPECT_EQ(count(log, unreachable), 1u) << log;  // said once, not at every try
+  EXPECT_EQ(machine.stopService(), 0) << log;
+}
 
 TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
   ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";

@@ -277,8 +277,9 @@ void SnmpMachine::startSnmpd() {
         std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
                                  (root_ / "snmp" / "snmpd.log").string(), "-p",
                                  (root_ / "snmp" / "snmpd.pid").string(),
-                                 // the daemon's own interface stack would hide the agent's
-                                 "-I", "-ifStackTable"},
+                                 // the daemon's own interface stack would hide the agent's,
+                                 // and SMUX would listen on TCP port 199 of every interface
+                                 "-I", "-ifStackTable,smux"},
         environment(), root_ / "snmp" / "snmpd.out");
     bool up = eventually([&] {
       if (!snmpd_->running()) return true;
@@ -290,6 +291,8 @@ void SnmpMachine::startSnmpd() {
   }
   throw std::runtime_error("snmpd did not start: " + snmpdLog());
 }
+
+void SnmpMachine::stopSnmpd() { snmpd_.reset(); }
 
 void SnmpMachine::startService(const std::vector<std::string>& extraArgs) {
   fs::path service = buildProgram("snmp-service");

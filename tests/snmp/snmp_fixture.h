@@ -92,6 +92,8 @@ class SnmpMachine {
   std::string writeScenario(const std::string& text) const;
   void stopSimulator();
   void startSnmpd();
+  // Stops snmpd (SIGTERM); startSnmpd starts it again, on another port.
+  void stopSnmpd();
   void startService(const std::vector<std::string>& extraArgs = {});
   // Stops snmp-service (SIGTERM) and answers its exit status.
   int stopService();

@@ -2,22 +2,29 @@
 #include "tools/common/tool_registry.h"
 
 #include "platform/win32/console.h"
+#include "platform/win32/program.h"
 #include "platform/win32/registry.h"
 
 namespace tools {
 
-bool startOnMachine(int argc, char** argv, const char* program) {
+std::optional<int> startOnMachine(int argc, char** argv, const char* program, const char* about) {
   win32::setCommandLine(argc, argv);
+  const std::string usage = std::string("usage: ") + program + "   (no arguments: it asks on the console)\n";
+  const win32::Program me{program, usage.c_str(), about, false};
+  if (auto code = win32::standardOption(me, argc, argv)) return code;
+  if (argc > 1) return win32::usageError(me, std::string("takes no arguments: ") + argv[1]);
   if (auto why = win32::registry::requireMachine()) {
     std::fprintf(stderr, "%s: %s\n", program, why->c_str());
-    return false;
+    return -1;
   }
-  return true;
+  return std::nullopt;
 }
 
 LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key) {
   return RegOpenKeyExA(parent, path.c_str(), 0, access, key.out());
 }
+
+bool keyMissing(LONG openResult) { return openResult == ERROR_FILE_NOT_FOUND; }
 
 LONG createKey(HKEY parent, const std::string& path, REGSAM access, Key& key) {
   DWORD disposition = 0;

@@ -12,15 +12,22 @@
 
 namespace tools {
 
-// A tool's start: its command line kept, and its machine folder checked.
-// False (having said why on stderr, after the program's file name) when the
-// folder has no registry to work on.
-bool startOnMachine(int argc, char** argv, const char* program);
+// A tool's start: its command line kept and read, and its machine folder
+// checked. The tools take no arguments: --help (or -h) prints what the tool
+// does, anything else is a usage error, and either ends it before it asks or
+// changes anything. Answers the exit code when the tool must stop there: 0
+// after help, 2 for a usage error, -1 (having said why on stderr, after the
+// program's file name) when the folder has no registry to work on.
+std::optional<int> startOnMachine(int argc, char** argv, const char* program, const char* about);
 
 // One open key; closed when it goes out of scope.
 using Key = win32::RegKey;
 
 LONG openKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
+// Whether a failed open means the key is not there. Any other failure (a
+// registry that cannot be read at all) is a registry error: it must never
+// be reported as something not being installed.
+bool keyMissing(LONG openResult);
 LONG createKey(HKEY parent, const std::string& path, REGSAM access, Key& key);
 
 // REG_SZ / REG_EXPAND_SZ with the terminating NUL counted in the size.

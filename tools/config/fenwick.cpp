@@ -90,17 +90,26 @@ std::optional<unsigned> logLevelOf(std::string_view answer) {
 
 namespace {
 
+// The box for a key that did not open: its own when the key is missing,
+// the registry error when the registry itself failed.
+int openFailed(LONG rc, const char* missingText) {
+  return errorBox(tools::keyMissing(rc) ? missingText : kRegistryError);
+}
+
 int configure(std::FILE* in, std::FILE* out) {
   Key driver, snmp;
-  if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kDriverSoftwareKey, KEY_QUERY_VALUE, driver) != ERROR_SUCCESS)
-    return errorBox(kNoDriver);
-  if (tools::openKey(HKEY_LOCAL_MACHINE, kSnmpKey, KEY_QUERY_VALUE, snmp) != ERROR_SUCCESS) return errorBox(kNoSnmp);
+  if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, tools::kDriverSoftwareKey, KEY_QUERY_VALUE, driver);
+      rc != ERROR_SUCCESS)
+    return openFailed(rc, kNoDriver);
+  if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, kSnmpKey, KEY_QUERY_VALUE, snmp); rc != ERROR_SUCCESS)
+    return openFailed(rc, kNoSnmp);
 
   for (const auto& agent : kAgents) {
     Key current;
-    if (tools::openKey(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\Microsoft\\") + agent.key + "\\currentversion",
-                       KEY_ALL_ACCESS, current) != ERROR_SUCCESS)
-      return errorBox(kNoSnmp);
+    if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\Microsoft\\") + agent.key + "\\currentversion",
+                                 KEY_ALL_ACCESS, current);
+        rc != ERROR_SUCCESS)
+      return openFailed(rc, kNoSnmp);
     if (askYes(std::string("Do You Want To Enable ") + agent.shortName + " Mib", MB_DEFBUTTON1)) {
       if (tools::setText(current.get(), "startup", "enable") != ERROR_SUCCESS) return errorBox(kRegistryError);
       const unsigned level = askLogLevel(in, out, agent.shortName);

@@ -117,11 +117,17 @@ int run(std::FILE* in, std::FILE* out) {
                 MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     return 1;
   }
+  // A key that is missing has its own box; a registry that cannot be read
+  // is a registry failure, never something not installed.
   Key driver, extensionAgents;
-  if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kDriverSoftwareKey, KEY_QUERY_VALUE, driver) != ERROR_SUCCESS)
-    return errorBox("Corventine ATM driver is not installed. Install the driver  and run this setup ");
-  if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_ALL_ACCESS, extensionAgents) != ERROR_SUCCESS)
-    return errorBox("SNMP Service is not installed. Install the SNMP Service and run this setup ");
+  if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, tools::kDriverSoftwareKey, KEY_QUERY_VALUE, driver);
+      rc != ERROR_SUCCESS)
+    return errorBox(tools::keyMissing(rc) ? "Corventine ATM driver is not installed. Install the driver  and run this setup "
+                                          : kRegistryFailed);
+  if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_ALL_ACCESS, extensionAgents);
+      rc != ERROR_SUCCESS)
+    return errorBox(tools::keyMissing(rc) ? "SNMP Service is not installed. Install the SNMP Service and run this setup "
+                                          : kRegistryFailed);
   char root[kRootSize];
   const DWORD expanded = ExpandEnvironmentStringsA("%SystemRoot%", root, kRootSize);
   if (expanded == 0 || expanded > kRootSize)

@@ -4,7 +4,15 @@
 #include "tools/update/update.h"
 #include "tools/common/tool_registry.h"
 
+namespace {
+constexpr const char* kAbout =
+    "Registers each adapter link's SONET-line, SONET-path and ATM pseudo-adapters with TCP/IP\n"
+    "in the registry of the machine folder ($PELORA_MACHINE). It asks one Yes/No question\n"
+    "(y, n, or Enter for Yes); at the end of its input the answer is No and nothing changes.\n"
+    "Exit code: the number of links registered; 1 declined or SNMP already enabled; 255 on failure.\n";
+}
+
 int main(int argc, char** argv) {
-  if (!tools::startOnMachine(argc, argv, "update.exe")) return -1;
+  if (auto code = tools::startOnMachine(argc, argv, "update.exe", kAbout)) return *code;
   return update::run(stdin, stdout);
 }

@@ -123,7 +123,7 @@ void Updater::setupFailed(const char* first) {
   print("driver not updated properly\n");
   print("Press any key to continue..\n");
   std::fflush(out_);
-  std::fgetc(in_);
+  win32::waitForKey(in_);
   throw Exit{-1};
 }
 

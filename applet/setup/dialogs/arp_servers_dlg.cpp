@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/fields/limit_checks.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/limit_checks.h"
 #include "applet/base/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"

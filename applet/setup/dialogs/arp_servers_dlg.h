@@ -8,7 +8,7 @@
 #include <string>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "platform/kit/form.h"
 
 class zBitmapButton;

@@ -10,7 +10,7 @@
 
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/shell/fields/fields_testing.h"
+#include "applet/widgets/fields/fields_testing.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/tests/kit_testing.h"
 #include "platform/kit/controls.h"

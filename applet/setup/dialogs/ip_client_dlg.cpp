@@ -2,8 +2,8 @@
 #include "applet/setup/dialogs/ip_client_dlg.h"
 
 #include "applet/setup/dialogs/dialogs_ids.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/fields/limit_checks.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/limit_checks.h"
 #include "applet/base/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"

@@ -7,7 +7,7 @@
 
 #include "dai/dai_records.h"
 #include "applet/base/applet_log.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_pages.h"
 #include "applet/stats/stats_globals.h"

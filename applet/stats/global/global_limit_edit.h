@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 
 class GlobalLimitEdit : public zUnsignedLongEdit {
  public:

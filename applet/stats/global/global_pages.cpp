@@ -7,7 +7,7 @@
 #include "applet/config/reg_edit.h"
 #include "applet/model/atm_devices.h"
 #include "applet/base/globals.h"
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_limit_edit.h"
 #include "applet/stats/stats_globals.h"

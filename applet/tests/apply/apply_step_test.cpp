@@ -3,7 +3,7 @@
 // from machine/demo.reg and the configuration file on its C: drive: which
 // requests each kind of change sends, in order, when a reboot is needed,
 // the driver-less path, the writes after it and the Cancel path.
-#include "applet/shell/core/apply_step.h"
+#include "applet/driver/apply_step.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

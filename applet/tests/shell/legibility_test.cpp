@@ -4,13 +4,15 @@
 // inside its rectangle and stands out from its background, enabled (4.5:1)
 // and with every control greyed (2:1); the main dialog keeps its texts
 // while a modal window is over it; the AAL5 page's alarm lamps go dark
-// when the link goes down.
+// when the link goes down; an editable field's background is not a greyed
+// one's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -128,6 +130,7 @@ struct Walk {
   void form(QWidget* host, int resourceId) {
     templates.insert(resourceId);
     check(host, resourceId, "as shown");
+    editablesStandOut(host, resourceId);
     std::vector<std::pair<QWidget*, bool>> items;
     for (QWidget* w : host->findChildren<QWidget*>())
       if (kit::itemId(w) != 0) items.emplace_back(w, w->isEnabled());
@@ -164,6 +167,35 @@ struct Walk {
         faults.push_back(s.str());
       }
     }
+  }
+
+  // An editable field's background is not a greyed field's: greying each
+  // enabled, writable edit must change what is behind its text.
+  void editablesStandOut(QWidget* host, int resourceId) {
+    for (auto* e : host->findChildren<QLineEdit*>()) {
+      if (kit::itemId(e) == 0 || !e->isVisibleTo(host) || !e->isEnabled() || e->isReadOnly()) continue;
+      const QRgb editable = background(e);
+      e->setEnabled(false);
+      const QRgb greyed = background(e);
+      e->setEnabled(true);
+      if (editable == greyed) {
+        std::ostringstream s;
+        s << "template " << resourceId << " item " << kit::itemId(e) << ": an editable field looks greyed (#"
+          << std::hex << (editable & 0xffffffu) << ")";
+        faults.push_back(s.str());
+      }
+    }
+  }
+  // The most common colour inside a field's frame.
+  static QRgb background(QWidget* w) {
+    QApplication::processEvents();
+    const QImage img = Harness::grab(w).convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> count;
+    for (int y = 3; y < img.height() - 3; ++y)
+      for (int x = 3; x < img.width() - 3; ++x) ++count[img.pixel(x, y)];
+    if (count.empty()) return 0;
+    return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })
+        ->first;
   }
 
   void notebook(zNotebookDialog* nb) {

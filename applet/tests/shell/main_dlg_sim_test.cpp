@@ -14,7 +14,7 @@
 #include "applet/resources/pelora_ids.h"
 #include "applet/shell/adapter_load.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/tests/shell/applet_fixture.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "applet/setup/lec_pg_ids.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/base/globals.h"
-#include "applet/shell/shell_globals.h"
+#include "applet/base/shell_globals.h"
 #include "applet/tests/machine_testing.h"
 #include "applet/tests/shell/applet_fixture.h"
 

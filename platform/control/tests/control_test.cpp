@@ -42,9 +42,12 @@ struct Outcome {
   int status;
   std::string out;
 };
-Outcome run(const std::string& args, const std::filesystem::path& folder = machine()) {
-  std::string cmd = "PELORA_MACHINE='" + folder.string() + "' QT_QPA_PLATFORM=offscreen " +
-                    std::string(CONTROL_PATH) + " " + args + " 2>&1";
+// The offscreen platform unless the test gives the environment itself.
+constexpr const char* kOffscreen = "QT_QPA_PLATFORM=offscreen";
+Outcome run(const std::string& args, const std::filesystem::path& folder = machine(),
+            const std::string& environment = kOffscreen, const char* streams = "2>&1") {
+  std::string cmd = "env " + environment + " PELORA_MACHINE='" + folder.string() + "' " +
+                    std::string(CONTROL_PATH) + " " + args + " " + streams;
   FILE* p = popen(cmd.c_str(), "r");
   Outcome r{-1, {}};
   if (!p) return r;
@@ -92,5 +95,39 @@ TEST(Control, BadArgumentsAndMissingLibrariesFail) {
   EXPECT_EQ(r.out.find("sample: console mode"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("control: no machine at " + empty.string()), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(empty));
+}
+}  // namespace
+
+namespace {
+// With no display and no platform named, Qt would abort with its own advice.
+// A screenshot is offscreen use, so control chooses offscreen itself; a
+// window it cannot show is refused with how to run it offscreen; a
+// screenshot it cannot save is never announced as taken.
+TEST(Control, WithoutADisplay) {
+  const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+  char dir[] = "/tmp/control_test.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const auto png = std::filesystem::path(dir) / "shot.png";
+
+  Outcome r = run("--screenshot " + png.string() + " " + SAMPLE_CPL, machine(), noDisplay);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(QImage(QString::fromStdString(png.string())).isNull()) << r.out;
+
+  for (const std::string mode : {"", "--console "}) {
+    r = run(mode + SAMPLE_CPL, machine(), noDisplay);
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << mode << r.out;
+    EXPECT_NE(r.out.find("control: no display was found"), std::string::npos) << mode << r.out;
+    EXPECT_NE(r.out.find("QT_QPA_PLATFORM=offscreen control"), std::string::npos) << mode << r.out;
+    EXPECT_EQ(r.out.find("Reinstalling"), std::string::npos) << mode << r.out;
+    EXPECT_EQ(r.out.find("sample: console mode"), std::string::npos) << mode << r.out;
+  }
+
+  // Standard output alone: no line claims a screenshot that was not saved.
+  r = run("--screenshot /nonexistent/x.png " + std::string(SAMPLE_CPL), machine(), noDisplay, "2>/dev/null");
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.out;
+  EXPECT_EQ(r.out.find("screenshot:"), std::string::npos) << r.out;
+  r = run("--screenshot /nonexistent/x.png " + std::string(SAMPLE_CPL), machine(), noDisplay, "2>&1 >/dev/null");
+  EXPECT_NE(r.out.find("control: cannot save the screenshot as /nonexistent/x.png"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir);
 }
 }  // namespace

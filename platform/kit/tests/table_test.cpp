@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QScrollBar>
 
 #include "kit_test.h"
@@ -169,5 +171,63 @@ TEST(TableView, InPlaceEditingIsRefusedOnReadOnlyCells) {
   EXPECT_EQ(t.editor(), nullptr);
   EXPECT_EQ(m.text({2, 1}), "new");
   h.processEvents();
+}
+}  // namespace
+
+namespace {
+// The title row and column stay where they are while the cells scroll under
+// them; a scroll step is one row down or one character across, and one wheel
+// notch is one step.
+TEST(TableView, TitlesStayInViewAndAStepIsARowOrACharacter) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  zTableSmallModel m(12, 200);
+  for (int c = 1; c <= 12; ++c) m.setColTitle(c, "Title " + std::to_string(c));
+  for (int r = 1; r <= 200; ++r)
+    for (int c = 1; c <= 12; ++c) m.setText({c, r}, std::to_string(r * 100 + c));
+  zTable t(&dlg, IDC_GRID, &m);
+  t.setColWidth(0, 40);
+  dlg.show();
+  h.processEvents();
+  auto* area = static_cast<QAbstractScrollArea*>(t.widget());
+  QWidget* vp = area->viewport();
+  QScrollBar* down = area->verticalScrollBar();
+  QScrollBar* across = area->horizontalScrollBar();
+  ASSERT_GT(down->maximum(), 0);
+  ASSERT_GT(across->maximum(), 0);
+  EXPECT_EQ(down->singleStep(), t.rowHeight(1));
+  EXPECT_EQ(across->singleStep(), QFontMetrics(t.gridFont()).averageCharWidth());
+
+  const int titleH = t.rowHeight(0), titleW = t.colWidth(0);
+  auto strip = [&](QRect r) { return vp->grab(r).toImage(); };
+  const QImage titleRow = strip({titleW, 0, vp->width() - titleW, titleH});
+  const QImage titleCol = strip({0, titleH, titleW, vp->height() - titleH});
+  const QImage corner = strip({0, 0, titleW, titleH});
+
+  // One notch down is one row: row 2 now stands right under the titles.
+  QPointF at(vp->width() / 2, vp->height() / 2);
+  QWheelEvent notch(at, vp->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(vp, &notch);
+  EXPECT_EQ(down->value(), t.rowHeight(1));
+  EXPECT_EQ(t.cellAt(vp->mapTo(area, QPoint(titleW + 2, titleH + 2))), (zTableCellPos{1, 2}));
+
+  // Scrolled to the end down: the column titles are the same pixels, and a
+  // click on them selects nothing hidden under them.
+  down->setValue(down->maximum());
+  h.processEvents();
+  EXPECT_EQ(strip({titleW, 0, vp->width() - titleW, titleH}), titleRow);
+  EXPECT_EQ(t.cellAt(vp->mapTo(area, QPoint(titleW + 2, titleH / 2))), std::nullopt);
+  // The last row is whole at the bottom.
+  const QRect last = t.cellRect({1, 200});
+  EXPECT_EQ(vp->mapFrom(area, last.bottomLeft()).y(), vp->height() - 1);
+
+  // Back to the top, then to the end across: the row titles stay.
+  down->setValue(0);
+  across->setValue(across->maximum());
+  h.processEvents();
+  EXPECT_EQ(strip({0, titleH, titleW, vp->height() - titleH}), titleCol);
+  EXPECT_EQ(strip({0, 0, titleW, titleH}), corner);
+  EXPECT_EQ(t.cellAt(vp->mapTo(area, QPoint(titleW / 2, titleH + 2))), std::nullopt);
+  EXPECT_EQ(t.cellAt(vp->mapTo(area, QPoint(vp->width() - 2, titleH + 2))), (zTableCellPos{12, 1}));
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/reg/regfile.h"
+#include "platform/win32/program.h"
 #include "platform/win32/reg_key.h"
 #include "platform/win32/registry.h"
 
@@ -29,13 +30,17 @@ constexpr const char* kUsage =
     "       reg set KEY NAME TYPE DATA  set a value, creating the key (TYPE REG_SZ, REG_EXPAND_SZ,\n"
     "                                   REG_MULTI_SZ with items split by \\0, REG_DWORD, REG_BINARY)\n"
     "       reg delete KEY [NAME]       delete a value, or the key with its subkeys\n"
-    "KEY is HKEY_LOCAL_MACHINE\\PATH, HKLM\\PATH or PATH; NAME \"\" is the default value.\n"
-    "The machine folder is $PELORA_MACHINE; every command but import --new needs its registry.db.\n";
+    "       reg --help | --version\n";
 
-int usage() {
-  std::cerr << kUsage;
-  return 2;
-}
+constexpr const char* kAbout =
+    "The registry tool of the machine folder: its HKEY_LOCAL_MACHINE is the registry.db of the\n"
+    "folder named by $PELORA_MACHINE; every command but import --new needs that registry.db.\n"
+    "KEY is HKEY_LOCAL_MACHINE\\PATH, HKLM\\PATH or PATH; NAME \"\" is the default value.\n"
+    "Exit code: 0 done; 1 not found or refused; 2 usage or a malformed file.\n";
+
+constexpr win32::Program kReg{"reg", kUsage, kAbout, true};
+
+int usage() { return win32::usageError(kReg); }
 
 int fail(const std::string& why, int code = 1) {
   std::cerr << "reg: " << why << '\n';
@@ -65,8 +70,8 @@ int importCommand(const std::string& file) {
     return fail(file + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error + "; nothing was applied", 2);
   int line = 0;
   if (LONG rc = applyChanges(parsed.changes, &line); rc != ERROR_SUCCESS)
-    return fail(file + ":" + std::to_string(line) + ": the registry refused the change (error " +
-                std::to_string(rc) + "); nothing was applied");
+    return fail(file + ":" + std::to_string(line) + ": the registry refused the change: " + errorText(rc) +
+                "; nothing was applied");
   return 0;
 }
 
@@ -74,7 +79,7 @@ int exportCommand(const std::string& file, const std::string& key) {
   std::ostringstream text;
   if (LONG rc = exportKey(key, text); rc != ERROR_SUCCESS)
     return fail(rc == ERROR_FILE_NOT_FOUND ? "no key " + rootName(key)
-                                           : "cannot read " + rootName(key) + " (error " + std::to_string(rc) + ")");
+                                           : "cannot read " + rootName(key) + ": " + errorText(rc));
   if (file == "-") {
     std::cout << text.str() << std::flush;
     return std::cout ? 0 : fail("cannot write the standard output");
@@ -104,14 +109,14 @@ int queryCommand(const std::string& key, const char* valueName) {
   win32::RegKey k;
   LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, k.out());
   if (rc == ERROR_FILE_NOT_FOUND) return fail("no key " + rootName(key));
-  if (rc != ERROR_SUCCESS) return fail("cannot open " + rootName(key) + " (error " + std::to_string(rc) + ")");
+  if (rc != ERROR_SUCCESS) return fail("cannot open " + rootName(key) + ": " + errorText(rc));
   if (valueName) {
     DWORD type = 0, size = 0;
     rc = RegQueryValueExA(k.get(), valueName, nullptr, &type, nullptr, &size);
     if (rc == ERROR_FILE_NOT_FOUND) return fail("no value \"" + std::string(valueName) + "\" in " + rootName(key));
     std::vector<BYTE> data(size);
     if (rc == ERROR_SUCCESS) rc = RegQueryValueExA(k.get(), valueName, nullptr, &type, data.data(), &size);
-    if (rc != ERROR_SUCCESS) return fail("cannot read the value (error " + std::to_string(rc) + ")");
+    if (rc != ERROR_SUCCESS) return fail("cannot read the value: " + errorText(rc));
     std::cout << "    " << (*valueName ? valueName : "(Default)") << "    " << typeName(type) << "    "
               << displayData(type, data) << '\n';
     return 0;
@@ -188,7 +193,7 @@ int setCommand(const std::string& key, const char* name, const char* typeText, c
   LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                             nullptr, k.out(), nullptr);
   if (rc == ERROR_SUCCESS) rc = RegSetValueExA(k.get(), name, 0, *type, data.data(), static_cast<DWORD>(data.size()));
-  if (rc != ERROR_SUCCESS) return fail("cannot set the value (error " + std::to_string(rc) + ")");
+  if (rc != ERROR_SUCCESS) return fail("cannot set the value: " + errorText(rc));
   return 0;
 }
 
@@ -198,7 +203,7 @@ int deleteCommand(const std::string& key, const char* name) {
     LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, k.out());
     if (rc == ERROR_SUCCESS) rc = RegDeleteValueA(k.get(), name);
     if (rc == ERROR_FILE_NOT_FOUND) return fail("no value \"" + std::string(name) + "\" in " + rootName(key));
-    if (rc != ERROR_SUCCESS) return fail("cannot delete the value (error " + std::to_string(rc) + ")");
+    if (rc != ERROR_SUCCESS) return fail("cannot delete the value: " + errorText(rc));
     return 0;
   }
   if (key.find_first_not_of('\\') == std::string::npos) return fail("HKEY_LOCAL_MACHINE itself cannot be deleted", 2);
@@ -210,13 +215,14 @@ int deleteCommand(const std::string& key, const char* name) {
   c.kind = Change::DeleteKey;
   c.key = key;
   if (LONG rc = applyChanges({c}); rc != ERROR_SUCCESS)
-    return fail("cannot delete " + rootName(key) + " (error " + std::to_string(rc) + ")");
+    return fail("cannot delete " + rootName(key) + ": " + errorText(rc));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = win32::standardOption(kReg, argc, argv)) return *code;
   if (argc < 2) return usage();
   const std::string command = argv[1];
   std::vector<const char*> args(argv + 2, argv + argc);

@@ -293,6 +293,22 @@ LONG applyChanges(const std::vector<Change>& changes, int* failedLine) {
   return rc;
 }
 
+std::string errorText(LONG rc) {
+  static const struct {
+    LONG rc;
+    const char* text;
+  } kTexts[] = {
+      {ERROR_INVALID_PARAMETER, "name too long: a key name has at most 255 characters"},
+      {ERROR_ACCESS_DENIED, "access denied"},
+      {ERROR_CANTWRITE, "the registry cannot be written"},
+      {ERROR_KEY_HAS_CHILDREN, "the key has subkeys"},
+      {ERROR_FILE_NOT_FOUND, "not found"},
+  };
+  for (const auto& t : kTexts)
+    if (t.rc == rc) return std::string(t.text) + " (error " + std::to_string(rc) + ")";
+  return "error " + std::to_string(rc);
+}
+
 bool importFile(const std::filesystem::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -309,8 +325,8 @@ bool importFile(const std::filesystem::path& file, std::string* error) {
   LONG rc = applyChanges(parsed.changes, &line);
   if (rc != ERROR_SUCCESS) {
     if (error)
-      *error = file.string() + ":" + std::to_string(line) + ": the registry refused the change (error " +
-               std::to_string(rc) + "); nothing was applied";
+      *error = file.string() + ":" + std::to_string(line) + ": the registry refused the change: " + errorText(rc) +
+               "; nothing was applied";
     return false;
   }
   return true;

@@ -31,6 +31,10 @@ struct Parsed {
   std::string error;
 };
 
+// What a registry error code means, as the user is told it: "name too
+// long: ..." rather than "error 87".
+std::string errorText(LONG rc);
+
 // Parses REGEDIT4 text: [KEY], [-KEY], "name"="text", "name"=dword:,
 // "name"=hex:, "name"=hex(N): (with '\' line continuations), @ for the
 // default value, "name"=- to delete. Stops at the first malformed line.

@@ -1,7 +1,7 @@
 // The main window's view of each adapter: grid texts, row colour and status
 // sentence by role, state, partner and backup; the switch button's face;
 // the board a De-Activate goes to; the notebooks' adapter title.
-#include "applet/shell/adapter_status.h"
+#include "applet/model/adapter_status.h"
 
 #include <gtest/gtest.h>
 

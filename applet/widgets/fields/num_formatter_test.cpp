@@ -1,6 +1,6 @@
 // The number formatter without widgets: typing, deletion, paste, load,
 // validation and store for plain digit formats, and the intl settings.
-#include "applet/shell/fields/num_formatter.h"
+#include "applet/widgets/fields/num_formatter.h"
 
 #include <gtest/gtest.h>
 

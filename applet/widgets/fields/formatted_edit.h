@@ -9,7 +9,7 @@
 #include <string>
 
 #include "applet/base/addr_text.h"
-#include "applet/shell/fields/formatter.h"
+#include "applet/widgets/fields/formatter.h"
 #include "platform/kit/edit.h"
 
 class zFormattedEdit : public zEditLine {

@@ -1,15 +1,15 @@
 // The formatted edit fields over the kit's edit line: key and character
 // routing through the formatter, clipboard keys, validation, and the bound
 // string and number fields' load and store.
-#include "applet/shell/fields/formatted_edit.h"
+#include "applet/widgets/fields/formatted_edit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 
-#include "applet/shell/fields/num_formatter.h"
-#include "applet/shell/fields/pict_formatter.h"
+#include "applet/widgets/fields/num_formatter.h"
+#include "applet/widgets/fields/pict_formatter.h"
 #include "platform/win32/msgbox.h"
 
 namespace {

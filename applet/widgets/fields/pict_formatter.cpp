@@ -5,7 +5,7 @@
 //  - parsing: masks, sets, quoted literals, repeats
 //  - placement and shifting
 //  - keystrokes, validation, store
-#include "applet/shell/fields/pict_formatter.h"
+#include "applet/widgets/fields/pict_formatter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -308,6 +308,37 @@ bool zPictFormatter::shiftLeft(int from) {
   return true;
 }
 
+// Deleting the selection [from, to) of the shown text at once: its input
+// positions are emptied and the characters after it move left into the gap.
+// Deleting one place at a time would stop at the first place that refuses
+// the character shifted into it (a prefix's first digit takes no 0) and keep
+// the rest of the selection. When a character after the gap does not fit
+// its new place, nothing after the gap moves.
+void zPictFormatter::deleteSelected(int from, int to) {
+  rememberOld();  // the characters as the shown text places them
+  std::vector<int> gone;
+  for (int i = from; i < to; ++i)
+    if (int p = positionAt(i); p >= 0 && !positions[p]->isLiteral()) gone.push_back(p);
+  if (gone.empty()) return;
+  std::vector<int> chain;  // the input positions from the first deleted one on
+  for (int q = gone.front(); q >= 0; q = nextInput(q + 1)) chain.push_back(q);
+  std::vector<char> rest;  // what stands after the selection, empties included
+  for (int q : chain)
+    if (q > gone.back()) rest.push_back(oldChars[q]);
+  for (int q : chain) positions[q]->clear();
+  for (std::size_t k = 0; k < rest.size(); ++k) {
+    if (!rest[k]) continue;
+    if (!positions[chain[k]]->accept(rest[k], false, style)) {
+      // Put back what stood after the gap, and leave the gap empty.
+      for (int q : chain) {
+        positions[q]->clear();
+        if (q > gone.back() && oldChars[q]) positions[q]->accept(oldChars[q], false, style);
+      }
+      return;
+    }
+  }
+}
+
 // After a character went into `receiver`, the characters from there on move
 // one input position to the right; the last one falls off.
 void zPictFormatter::shiftRight(int receiver) {
@@ -353,11 +384,10 @@ int zPictFormatter::keystroke(std::string& text, char c, int length, int& selSta
     int caret = selStart;
     if (n > 0)
       while (positionAt(caret) >= 0 && positions[positionAt(caret)]->isLiteral()) ++caret;
-    if (caret < static_cast<int>(text.size()))
-      for (int k = 0; k < n; ++k) {
-        int s = caret, e = caret;
-        keystroke(text, FMT_BACKSPACE, 2, s, e);
-      }
+    if (caret < static_cast<int>(text.size()) && n > 0) {
+      deleteSelected(selStart, selEnd);
+      text = buildText();
+    }
     selStart = selEnd = caret;
     if (isBack) return FMT_DONE;
     return keystroke(text, c, 1, selStart, selEnd);

@@ -1,6 +1,6 @@
 // The main window's texts and colours per adapter, by run-time role and
 // state word; see the header. Divisions: rows; the switch button; titles.
-#include "applet/shell/adapter_status.h"
+#include "applet/model/adapter_status.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "applet/shell/fields/formatter.h"
-#include "applet/shell/fields/intl.h"
+#include "applet/widgets/fields/formatter.h"
+#include "applet/widgets/fields/intl.h"
 
 class zNumFormatter : public zFormatter {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/shell/fields/formatter.h"
+#include "applet/widgets/fields/formatter.h"
 
 // One position of a picture.
 class zPictStrEl {
@@ -104,6 +104,7 @@ class zPictFormatter : public zFormatter {
   std::string buildText() const;
   int displayIndex(int pos) const;
   int positionAt(int index) const;  // through the display map; -1 beyond it
+  void deleteSelected(int from, int to);
   bool shiftLeft(int from);
   void shiftRight(int receiver);
   int typeOne(std::string& text, char c, int& caret);

@@ -1,6 +1,6 @@
 // The grid base: the shared look set up over the first 100 columns and every
 // row, and the write that leaves unchanged cells alone.
-#include "applet/shell/my_table.h"
+#include "applet/widgets/my_table.h"
 
 #include <cstring>
 #include <limits>

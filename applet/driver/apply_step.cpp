@@ -4,7 +4,7 @@
 // and ELAN-client mappings go again only where a client or the
 // configuration server is initialised anew.
 // Divisions: comparison helpers; the six parts; applyAdapter; after Setup.
-#include "applet/shell/core/apply_step.h"
+#include "applet/driver/apply_step.h"
 
 #include <algorithm>
 #include <ostream>

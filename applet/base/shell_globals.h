@@ -1,7 +1,8 @@
-// The process-wide values of the applet shell: the module handle, the main
+// The process-wide values the shell sets: the module handle, the main
 // dialog's driver handle and board presence, the selected adapter, the
 // status-poll period, the notebooks' adapter title and the driver's
-// revision text. The statistics pages and the global settings read them.
+// revision text. The notebooks and the global settings read them, so they
+// live here, below every window.
 #pragma once
 #include <cstdint>
 #include "dai/dai_api.h"

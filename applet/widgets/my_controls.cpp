@@ -1,5 +1,5 @@
 // The running tip number of myToolTipCtrl.
-#include "applet/shell/my_controls.h"
+#include "applet/widgets/my_controls.h"
 
 int tipCounter = 0;
 

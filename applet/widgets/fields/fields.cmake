@@ -1,4 +1,4 @@
-# The formatted edit fields (included from applet/CMakeLists.txt):
+# The formatted edit fields (included from applet/widgets/widgets.cmake):
 #  pelora_fields       the picture-mask and number formatters, the intl
 #                      settings, the bound edit fields and the limit checks
 #  pelora_fields_test  formatter tables without widgets, and the fields

@@ -1,6 +1,6 @@
 // The picture formatter without widgets: typing, deletion, paste, load,
 // validation and store for the pictures the dialogs use.
-#include "applet/shell/fields/pict_formatter.h"
+#include "applet/widgets/fields/pict_formatter.h"
 
 #include <gtest/gtest.h>
 

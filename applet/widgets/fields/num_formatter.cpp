@@ -2,7 +2,7 @@
 // into its digits, the keystroke rules (insert at the caret, drop excess
 // digits, no leading zeros, separators put back), validation against the
 // digit positions, and the stored decimal form.
-#include "applet/shell/fields/num_formatter.h"
+#include "applet/widgets/fields/num_formatter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,9 +7,9 @@
 #include <QGuiApplication>
 #include <sstream>
 
-#include "applet/shell/fields/fields_testing.h"
-#include "applet/shell/fields/formatted_edit.h"
-#include "applet/shell/fields/limit_checks.h"
+#include "applet/widgets/fields/fields_testing.h"
+#include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/limit_checks.h"
 #include "applet/tests/kit_testing.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
@@ -57,6 +57,14 @@ TEST_F(Fields, TypingIntoAnIpFieldAndStoringIt) {
 TEST_F(Fields, TypingOverASelectionReplacesIt) {
   const char* const kMac =
       "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
+  const char* const kPrefix =
+      "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
+      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
+      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
+  const char* const kPrefixTyped = "39:__:__:__:__:__:__:__:__:__:__:__:__";
+  const char* const kEsi =
+      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)'-'"
+      "[0-9A-Fa-f](2)";
   enum Select { CtrlA, ShiftEndFromStart, ShiftHomeFromEnd };
   const struct {
     const char* picture;
@@ -71,6 +79,10 @@ TEST_F(Fields, TypingOverASelectionReplacesIt) {
       {kIp, FMT_PLACEHOLDERS, "192.168.1.2", ShiftEndFromStart, "7", "7__.___.___.___"},
       {kIp, FMT_PLACEHOLDERS, "192.168.1.2", ShiftHomeFromEnd, "10.3.0.9", "10_.3__.0__.9__"},
       {kMac, 0, "00:60:8c:01:02:03", CtrlA, "aabb", "aa:bb::::"},  // compact: literals stay
+      // A prefix's first place takes no 0: the selection goes all the same.
+      {kPrefix, 0x2C0000, "47007900000000000000000000", CtrlA, "39", kPrefixTyped},
+      {kPrefix, 0x2C0000, "47007900000000000000000000", ShiftEndFromStart, "39", kPrefixTyped},
+      {kEsi, 0x2C0000, "00a03e00000100", CtrlA, "aa", "aa:__:__:__:__:__-__"},
   };
   int id = kFirst;
   for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 // The rate and number limit checks and their "Notice" counters.
-#include "applet/shell/fields/limit_checks.h"
+#include "applet/widgets/fields/limit_checks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The "intl" profile stand-in and the settings read from it.
-#include "applet/shell/fields/intl.h"
+#include "applet/widgets/fields/intl.h"
 
 namespace {
 std::map<std::string, std::string>& profile() {

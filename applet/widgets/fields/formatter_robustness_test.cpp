@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "applet/shell/fields/num_formatter.h"
-#include "applet/shell/fields/pict_formatter.h"
+#include "applet/widgets/fields/num_formatter.h"
+#include "applet/widgets/fields/pict_formatter.h"
 
 namespace {
 struct Lcg {

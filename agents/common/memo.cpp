@@ -1,0 +1,124 @@
+// The read memo of one SNMP request: answers kept by the request's record
+// (header and input bytes), for the driver's information families only.
+#include "agents/common/memo.h"
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "dai/dai_api.h"
+
+namespace memo {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// The families that only read the driver; anything else may change it.
+constexpr std::uint16_t kReadFamilies[] = {
+    DAI_PRIM_VC_INFO,  DAI_PRIM_LEC_INFO, DAI_PRIM_LES_INFO, DAI_PRIM_LECS_INFO, DAI_PRIM_LEC_MIB,
+    DAI_PRIM_SIG_INFO, DAI_PRIM_IP_INFO,  DAI_PRIM_AAL_INFO, DAI_PRIM_MPC_INFO,
+};
+// A request's answers beyond this are not kept (a bound, not a cache size).
+constexpr std::size_t kMaxBytes = 8u << 20;
+
+bool isRead(std::uint16_t primitive) {
+  for (std::uint16_t p : kReadFamilies)
+    if (p == primitive) return true;
+  return false;
+}
+
+struct Memo {
+  std::mutex lock;
+  bool open = false;  // a request is named
+  DWORD request = 0;
+  Clock::time_point began;
+  std::unordered_map<std::string, std::vector<std::uint8_t>> answers;
+  std::size_t bytes = 0;
+  std::uint64_t generation = 0;  // counts clears, so a read that raced one is not kept
+
+  void clear() {
+    answers.clear();
+    bytes = 0;
+    ++generation;
+  }
+};
+Memo& state() {
+  static Memo m;
+  return m;
+}
+thread_local int queryDepth = 0;
+
+// What makes two reads the same: the record's input (header included) and
+// the size of its reply.
+std::string keyOf(const std::uint8_t* record, std::size_t size, std::size_t input) {
+  std::string key(reinterpret_cast<const char*>(record), std::min(size, input));
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  return key;
+}
+
+int sendLive(void* record, int link) {
+  HANDLE device = INVALID_HANDLE_VALUE;
+  if (dai_open(link, 0, &device) != 0) return -1;
+  int rc = dai_req(device, record, nullptr);
+  dai_close(link, device);
+  return rc == 0 ? 0 : -1;
+}
+}  // namespace
+
+void beginRequest(DWORD request) {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  if (m.open && m.request == request) return;
+  m.clear();
+  m.open = true;
+  m.request = request;
+  m.began = Clock::now();
+}
+
+QueryScope::QueryScope() { ++queryDepth; }
+QueryScope::~QueryScope() { --queryDepth; }
+
+void forget() {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  m.clear();
+}
+
+int sendRecord(void* record, int link) {
+  auto* bytes = static_cast<std::uint8_t*>(record);
+  req_param_t hdr;
+  std::memcpy(&hdr, bytes, sizeof hdr);
+  if (!isRead(hdr.primitive)) {
+    forget();
+    int rc = sendLive(record, link);
+    forget();  // what was read while it ran may be of the old state
+    return rc;
+  }
+  Memo& m = state();
+  const std::size_t size = hdr.size;
+  const std::size_t input = std::max<std::size_t>(hdr.sizeInOut, sizeof hdr);
+  std::string key;
+  std::uint64_t generation = 0;
+  if (queryDepth > 0) {
+    std::lock_guard guard(m.lock);
+    generation = m.generation;
+    if (m.open && Clock::now() - m.began < std::chrono::milliseconds(kLifetimeMs)) {
+      key = keyOf(bytes, size, input);
+      auto it = m.answers.find(key);
+      if (it != m.answers.end()) {
+        std::memcpy(bytes, it->second.data(), it->second.size());
+        return 0;
+      }
+    }
+  }
+  int rc = sendLive(record, link);
+  if (rc != 0 || key.empty()) return rc;
+  std::lock_guard guard(m.lock);
+  if (m.open && m.generation == generation && m.bytes + size <= kMaxBytes) {
+    m.answers.emplace(std::move(key), std::vector<std::uint8_t>(bytes, bytes + size));
+    m.bytes += size;
+  }
+  return rc;
+}
+
+}  // namespace memo

@@ -1,0 +1,36 @@
+// The read memo of one SNMP request: while snmp-service serves one request
+// (one AgentX transaction: all its bindings and GETBULK repetitions), the
+// same driver read asked again on the query thread is answered from the
+// first reply, so one request sees one driver state and pays for each read
+// once. Any request that may change the driver, and any SET, forgets it.
+#pragma once
+#include <cstdint>
+#include "platform/snmp/snmp.h"
+
+namespace memo {
+
+// The service says which request the next queries belong to; another
+// number than the last forgets every answer. A request older than
+// kLifetimeMs answers nothing from the memo.
+void beginRequest(DWORD request);
+constexpr int kLifetimeMs = 1000;
+
+// Marks this thread as answering the service's query while it lives; only
+// such reads are memoised (the agents' timers read the driver live).
+class QueryScope {
+ public:
+  QueryScope();
+  ~QueryScope();
+  QueryScope(const QueryScope&) = delete;
+  QueryScope& operator=(const QueryScope&) = delete;
+};
+
+// Forgets every answer (a SET, a driver-changing request).
+void forget();
+
+// Sends a filled driver record (header and input) for link on a handle of
+// its own, or answers it from the memo: 0, or -1 when the device cannot be
+// opened or the request fails (a failure is never memoised).
+int sendRecord(void* record, int link);
+
+}  // namespace memo

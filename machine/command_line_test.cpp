@@ -1,0 +1,148 @@
+// The programs' command lines as a user meets them: --help and -h print what
+// the program does on stdout and exit 0, --version answers (where taken),
+// and an argument a program does not take gets its usage on stderr and exit
+// 2. None of these asks a question or changes the machine, even with
+// answers waiting on the console that the real run would take.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/machine_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using machine_testing::shell;
+using machine_testing::slurp;
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Program {
+  const char* name;
+  std::string path;
+  bool tool;  // a setup tool: no arguments at all, and no --version
+};
+
+const std::vector<Program>& programs() {
+  static const std::vector<Program> all = {
+      {"update.exe", UPDATE_EXE, true},       {"Garrow.exe", GARROW_EXE, true},
+      {"Iskel.exe", ISKEL_EXE, true},         {"Fenwick.exe", FENWICK_EXE, true},
+      {"reg", REG_TOOL, false},               {"control", CONTROL, false},
+      {"snmp-service", SNMP_SERVICE, false},  {"adapter-sim", ADAPTER_SIM, false},
+  };
+  return all;
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("command_line_test." + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    machine_ = dir_ / "m";
+    auto made = shell("PELORA_REG=" + quoted(REG_TOOL) + " " + quoted(std::string(SEED_DIR) + "/make-machine") + " " +
+                      quoted(std::string(SEED_DIR) + "/two.reg") + " " + quoted(machine_.string()));
+    ASSERT_EQ(made.rc, 0) << made.output;
+    // What Garrow would install, so that a run that ignored its arguments
+    // would change the machine.
+    fs::create_directories(machine_ / "c" / "agents");
+    for (const char* f : {"Brevik.dll", "Calder.dll", "Dunmore.dll", "Halvern.dll", "Tarrant.dll", "Fenwick.exe",
+                          "Iskel.exe", "crv_snmp.hlp"})
+      shell("touch " + quoted((machine_ / "c" / "agents" / f).string()));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  struct Run {
+    int rc;
+    std::string out, err;
+  };
+  // The program with its arguments, Yes and a source folder on its console.
+  Run run(const Program& p, const std::vector<std::string>& args) {
+    std::string line = "printf 'y\\nC:\\\\agents\\ny\\ny\\ny\\ny\\ny\\ny\\ny\\n' | env -u DISPLAY -u WAYLAND_DISPLAY "
+                       "PELORA_MACHINE=" + quoted(machine_.string()) + " " + quoted(p.path);
+    for (const auto& a : args) line += " " + quoted(a);
+    line += " >" + quoted((dir_ / "out").string()) + " 2>" + quoted((dir_ / "err").string());
+    auto r = shell("(" + line + ")");
+    return {r.rc, slurp(dir_ / "out"), slurp(dir_ / "err")};
+  }
+  // The whole registry, and the files of the machine with their sizes.
+  std::string state() {
+    auto dump = shell("PELORA_MACHINE=" + quoted(machine_.string()) + " " + quoted(REG_TOOL) + " export -");
+    std::string files;
+    for (const auto& e : fs::recursive_directory_iterator(machine_ / "c"))
+      files += e.path().string() + (e.is_regular_file() ? " " + std::to_string(e.file_size()) : "") + "\n";
+    return dump.output + files + (fs::exists(machine_ / "dev" / "kr7140") ? "serving\n" : "");
+  }
+  fs::path dir_, machine_;
+};
+
+TEST_F(CommandLine, HelpIsOnStdoutAndChangesNothing) {
+  const std::string before = state();
+  for (const auto& p : programs()) {
+    for (const char* help : {"--help", "-h"}) {
+      Run r = run(p, {help});
+      EXPECT_EQ(r.rc, 0) << p.name << " " << help << "\n" << r.err;
+      EXPECT_EQ(r.out.rfind(std::string("usage: ") + p.name, 0), 0u) << p.name << " " << help << ":\n" << r.out;
+      // More than the usage: what the program does.
+      EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 3) << p.name << ":\n" << r.out;
+      EXPECT_EQ(r.err, "") << p.name << " " << help;
+      EXPECT_EQ(r.out.find("CORVEN"), std::string::npos) << p.name << " asked a question:\n" << r.out;
+    }
+    if (!p.tool) {
+      Run r = run(p, {"--version"});
+      EXPECT_EQ(r.rc, 0) << p.name << "\n" << r.err;
+      EXPECT_EQ(r.out, std::string(p.name) + " (Pelora) 3.04\n") << p.name;
+    }
+    EXPECT_EQ(state(), before) << p.name << " --help changed the machine";
+  }
+}
+
+TEST_F(CommandLine, AnArgumentNotTakenIsAUsageErrorAndChangesNothing) {
+  const std::string before = state();
+  for (const auto& p : programs()) {
+    std::vector<std::vector<std::string>> wrong = {{"--bogus"}, {"extra", "--help"}};
+    // The tools take no argument at all; --version is not theirs either.
+    if (p.tool) wrong.insert(wrong.end(), {{"yes"}, {"--version"}, {"-"}});
+    for (const auto& args : wrong) {
+      Run r = run(p, args);
+      const std::string shown = std::string(p.name) + " " + args[0];
+      EXPECT_EQ(r.rc, 2) << shown << "\n" << r.out << r.err;
+      EXPECT_NE(r.err.find(std::string("usage: ") + p.name), std::string::npos) << shown << ":\n" << r.err;
+      EXPECT_EQ(r.out.find("CORVEN"), std::string::npos) << shown << " asked a question:\n" << r.out;
+    }
+    EXPECT_EQ(state(), before) << p.name << " with a wrong argument changed the machine";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every way `reg` can meet an over-long key name says so in words, not as
+// a bare error number.
+TEST_F(CommandLine, RegSaysANameIsTooLong) {
+  const std::string longKey = "HKLM\\SOFTWARE\\" + std::string(300, 'k');
+  shell("printf 'REGEDIT4\\n\\n[HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\" + std::string(300, 'k') + "]\\n' >" +
+        quoted((dir_ / "long.reg").string()));
+  const Program reg{"reg", REG_TOOL, false};
+  const std::string before = state();
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"set", longKey, "x", "REG_SZ", "y"}, {"import", (dir_ / "long.reg").string()}}) {
+    Run r = run(reg, args);
+    EXPECT_EQ(r.rc, 1) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find("name too long: a key name has at most 255 characters"), std::string::npos)
+        << args[0] << ": " << r.err;
+  }
+  EXPECT_EQ(state(), before);
+}
+
+}  // namespace

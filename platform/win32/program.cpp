@@ -1,0 +1,30 @@
+// The programs' standard options: help on stdout, usage errors on stderr.
+#include "platform/win32/program.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace win32 {
+
+std::optional<int> standardOption(const Program& program, int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const char* arg = argv[1];
+  if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+    std::printf("%s\n%s", program.usage, program.about);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  if (program.version && std::strcmp(arg, "--version") == 0) {
+    std::printf("%s (Pelora) %s\n", program.name, PELORA_VERSION);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  return std::nullopt;
+}
+
+int usageError(const Program& program, const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+  std::fputs(program.usage, stderr);
+  std::fprintf(stderr, "(%s --help says more)\n", program.name);
+  return 2;
+}
+
+}  // namespace win32

@@ -1,0 +1,155 @@
+// The SNMP request path end to end, all four agents served from the demo
+// machine: what reaches the driver for one request (the simulator's
+// journal), the views' edges, and the walks with and without the read memo.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include "tests/agents/agents_snmp_common.h"
+
+namespace {
+using snmp_test::SnmpMachine;
+
+struct View {
+  const char* mib;
+  const char* file;
+  std::string oid;
+};
+const View kViews[] = {
+    {"sonetmib", "Brevik.dll", ".1.3.6.1.2.1.10.39"},
+    {"ifstackmib", "Halvern.dll", ".1.3.6.1.2.1.31.1.2"},
+    {"atmmib", "Dunmore.dll", ".1.3.6.1.2.1.37.1"},
+    {"lecmib", "Calder.dll", ".1.3.6.1.4.1.353.5.3.1"},
+};
+const std::string kAal5 = ".1.3.6.1.2.1.37.1.12.1.";
+const std::string kVclAdmin = ".1.3.6.1.2.1.37.1.7.1.3";
+const std::string kTcAlarm = ".1.3.6.1.2.1.37.1.4.1.2.";
+
+// The driver requests of the journal, as "prim/type" of each record.
+std::vector<std::string> driverRequests(const SnmpMachine& m) {
+  std::vector<std::string> out;
+  std::istringstream journal(m.control("journal").output);
+  for (std::string line; std::getline(journal, line);) {
+    std::istringstream words(line);
+    std::string seq, time, device, ok, code, in;
+    words >> seq >> time >> device >> ok >> code >> in;
+    if (device != "kr7140" || in.rfind("in=", 0) != 0 || in.size() < 11) continue;
+    auto byte = [&](int i) { return std::stoul(in.substr(3 + 2 * i, 2), nullptr, 16); };
+    char kind[32];
+    std::snprintf(kind, sizeof kind, "0x%lx/%lu", byte(0) | byte(1) << 8, byte(2) | byte(3) << 8);
+    out.push_back(kind);
+  }
+  return out;
+}
+long count(const std::vector<std::string>& requests, const std::string& kind) {
+  return std::count(requests.begin(), requests.end(), kind);
+}
+
+class RequestPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+    machine = std::make_unique<SnmpMachine>();
+    for (const View& v : kViews) machine->installAgent(v.mib, v.file);
+    // The stepped clock holds every counter, so two walks can be compared.
+    machine->startSimulator({"--stepped-clock"});
+    auto table = snmp_test::interfaceTable();
+    ASSERT_TRUE(table.count("atm0") && table.count("atm2"));
+    atm0 = std::to_string(table["atm0"]);
+    atm2 = std::to_string(table["atm2"]);
+    for (const auto& [description, ifIndex] : table) atmLinks += description.rfind("atm", 0) == 0;
+    machine->startSnmpd();
+    start();
+  }
+  void start() {
+    machine->startService();
+    for (const View& v : kViews)
+      ASSERT_TRUE(machine->waitForView(v.oid, v.oid)) << v.oid << machine->serviceLog();
+  }
+  std::vector<std::string> journalOf(const std::string& tool, const std::vector<std::string>& args,
+                                     snmp_test::Result* result = nullptr) {
+    EXPECT_TRUE(agents_e2e::simControl(*machine, "journal clear"));
+    auto r = machine->run(tool, args);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (result != nullptr) *result = r;
+    return driverRequests(*machine);
+  }
+  std::unique_ptr<SnmpMachine> machine;
+  std::string atm0, atm2;
+  long atmLinks = 0;
+};
+
+TEST_F(RequestPath, OneRequestAsksEachDriverReadOnce) {
+  // Three AAL5 columns of one VC in one GET: each needs the link's three
+  // counter tables and its VC list.
+  const std::string vc = atm0 + ".0.120";
+  snmp_test::Result get;
+  auto requests =
+      journalOf("snmpget", {kAal5 + "3." + vc, kAal5 + "4." + vc, kAal5 + "5." + vc}, &get);
+  ASSERT_EQ(get.lines.size(), 3u) << get.output;
+  for (const char* counters : {"0x81/7", "0x81/8", "0x81/9"}) EXPECT_EQ(count(requests, counters), 1) << counters;
+  EXPECT_EQ(count(requests, "0x14/5"), 16);  // each LEC unit's bridged-PVC count, once
+
+  // A GETBULK's repetitions are one request too: the link's VC list is
+  // read once for all of them.
+  requests = journalOf("snmpbulkget", {"-Cr10", kVclAdmin, kVclAdmin + ".0"}, &get);
+  EXPECT_EQ(get.lines.size(), 20u) << get.output;
+  EXPECT_LE(count(requests, "0x42/5"), atmLinks) << "one routed-PVC count per link at most";
+}
+
+TEST_F(RequestPath, AChangeBetweenTwoRequestsShowsInTheSecond) {
+  auto alarm = [&] {
+    auto r = machine->run("snmpget", {kTcAlarm + atm0});
+    return r.lines.size() == 1 ? r.lines[0].value : r.output;
+  };
+  EXPECT_EQ(alarm(), "INTEGER: 1");
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 down"));
+  EXPECT_EQ(alarm(), "INTEGER: 2");
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 up"));
+  EXPECT_EQ(alarm(), "INTEGER: 1");
+}
+
+TEST_F(RequestPath, WalksAreTheSameWithoutTheMemo) {
+  // The SONET medium's elapsed seconds run on the agent's own clock.
+  const std::string elapsed = ".1.3.6.1.2.1.10.39.1.1.1.1.2.";
+  auto walks = [&] {
+    std::string text;
+    for (const View& v : kViews)
+      for (const char* tool : {"snmpwalk", "snmpbulkwalk"}) {
+        auto r = machine->run(tool, {v.oid});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_GT(r.lines.size(), 0u) << tool << " " << v.oid;
+        for (const auto& l : r.lines)
+          text += l.oid + " = " + (l.oid.rfind(elapsed, 0) == 0 ? "(seconds)" : l.value) + "\n";
+      }
+    return text;
+  };
+  const std::string withMemo = walks();
+  machine->stopService();
+  setenv("PELORA_AGENT_MEMO", "off", 1);
+  start();
+  unsetenv("PELORA_AGENT_MEMO");
+  const std::string without = walks();
+  EXPECT_EQ(withMemo, without);
+}
+
+TEST_F(RequestPath, AGetNextPastAViewAsksNoOtherAgent) {
+  for (const View& v : kViews) {
+    SCOPED_TRACE(v.oid);
+    snmp_test::Result next;
+    auto requests = journalOf("snmpgetnext", {v.oid + ".99"}, &next);
+    ASSERT_EQ(next.lines.size(), 1u) << next.output;
+    EXPECT_NE(next.lines[0].oid.rfind(v.oid + ".", 0), 0u) << next.lines[0].oid;
+    EXPECT_TRUE(requests.empty()) << requests.size() << " driver requests, first " << requests[0];
+  }
+  // The interface stack asks the driver nothing, so a driver that refuses
+  // every open cannot fail its walk.
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "refuse-open on"));
+  auto walk = machine->run("snmpwalk", {kViews[1].oid});
+  EXPECT_EQ(walk.exitCode, 0) << walk.output;
+  EXPECT_EQ(walk.output.find("genErr"), std::string::npos) << walk.output;
+  EXPECT_GT(walk.lines.size(), 0u);
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "refuse-open off"));
+}
+
+}  // namespace
