@@ -7,7 +7,9 @@
 //   as many values.
 // Rounds measure both sides in turn; each ratio is of the rounds' medians.
 // snmp-service and bare-agentx share one CPU, so the load of the machine's
-// other work falls on both alike. Prints per-value costs and the load
+// other work falls on both alike; adapter-sim runs on that CPU too, so a
+// driver request costs what a call into a driver costs (a switch on the
+// same CPU) and not a wake-up of another CPU of a loaded machine. Prints per-value costs and the load
 // average, then `ratio NAME VALUE` lines:
 //   atm_view_bulk_over_bare_table    bare per value over the ATM view's, the
 //                                    worst of the three sizes
@@ -92,6 +94,7 @@ int main() {
   const int cpu = sched_getcpu();
   bench::pinProcess(s.servicePid(), {cpu});
   bench::pinProcess(s.barePid(), {cpu});
+  bench::pinProcess(s.simulatorPid(), {cpu});
 
   Pair lec = measure(m, kLecView, lecValues, bareTable(1), lecRows * kColumns, 30);
   std::printf("lec view: %ld values; per value %.1f us (bare %.1f us over %ld); load %.2f\n",
@@ -103,6 +106,7 @@ int main() {
     const long vcs = vcCounts[i];
     check(s.restartWithVcs(static_cast<int>(vcs)), "the VCL table is not served");
     bench::pinProcess(s.servicePid(), {cpu});
+    bench::pinProcess(s.simulatorPid(), {cpu});
     const long values = m.walk(kAtmView, kBulk);
     check(values > vcs, "the ATM view does not have the VCs of the scenario");
     const int rounds = vcs >= 1000 ? 5 : vcs >= 100 ? 10 : 30;

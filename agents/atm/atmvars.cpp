@@ -177,13 +177,29 @@ int get_atmconfig_table(int link, atm_conf_tbl_t* row) {
 
 int get_aal5_vcc_stats(int vci, int link, atm_aal5vcc_tbl_t* out) {
   if (vci < 0 || vci >= VCI_COUNT) return -1;
-  std::vector<std::uint32_t> counters(VCI_COUNT);
-  if (get_rzeph_cer_stat(link, counters.data()) < 0) return -1;
-  out->crc = counters[vci];
-  if (get_rzeph_pte_stat(link, counters.data()) < 0) return -1;
-  out->pte = counters[vci];
-  if (get_rzeph_ofl_stat(link, counters.data()) < 0) return -1;
-  out->ofl = counters[vci];
+  // A link's three tables, read once per SNMP request as its VC list is
+  // (each value of the AAL5 table asks all three); read anew for each call
+  // with live reads, and after a failure.
+  struct LinkCounters {
+    std::uint64_t scope = 0;
+    std::vector<std::uint32_t> crc = std::vector<std::uint32_t>(VCI_COUNT);
+    std::vector<std::uint32_t> pte = std::vector<std::uint32_t>(VCI_COUNT);
+    std::vector<std::uint32_t> ofl = std::vector<std::uint32_t>(VCI_COUNT);
+  };
+  static LinkCounters links[MAX_ADAPTERS];
+  static LinkCounters live;
+  const std::uint64_t scope = memo::scope();
+  LinkCounters& c = scope != 0 && link >= 0 && link < MAX_ADAPTERS ? links[link] : live;
+  if (scope == 0 || c.scope != scope) {
+    c.scope = 0;
+    if (get_rzeph_cer_stat(link, c.crc.data()) < 0 || get_rzeph_pte_stat(link, c.pte.data()) < 0 ||
+        get_rzeph_ofl_stat(link, c.ofl.data()) < 0)
+      return -1;
+    c.scope = scope;
+  }
+  out->crc = c.crc[vci];
+  out->pte = c.pte[vci];
+  out->ofl = c.ofl[vci];
   return 1;
 }
 

@@ -79,6 +79,10 @@ std::istream& readEsiSelector(std::istream& is, std::uint8_t out[ESI_SEL_BYTES])
 std::string vpiVciText(std::int32_t vpi, std::uint16_t vci);
 
 // The IP address edit field as the check sees it; the kit's field adapts to it.
+// What the address check says of an octet above 255.
+inline constexpr const char kIpRangeText[] = "IP Octets must be in the range 0..255";
+inline constexpr const char kIpRangeCaption[] = "Out of Range";
+
 class IpEditField {
  public:
   virtual ~IpEditField() = default;

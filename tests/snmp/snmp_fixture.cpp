@@ -309,6 +309,7 @@ int SnmpMachine::stopService() {
 }
 
 pid_t SnmpMachine::servicePid() const { return service_ ? service_->pid() : -1; }
+pid_t SnmpMachine::simulatorPid() const { return sim_ ? sim_->pid() : -1; }
 
 Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>& args,
                         const std::string& community, const std::string& version) {

@@ -98,6 +98,7 @@ class SnmpMachine {
   // Stops snmp-service (SIGTERM) and answers its exit status.
   int stopService();
   pid_t servicePid() const;
+  pid_t simulatorPid() const;
   int port() const { return port_; }
   // This environment, pointing a child at the machine and snmpd's files.
   std::vector<std::string> environment() const;
