@@ -9,9 +9,10 @@
 
 namespace memo {
 
-// The service says which request the next queries belong to; another
-// number than the last forgets every answer. A request older than
-// kLifetimeMs answers nothing from the memo.
+// The service says which request the next queries belong to, for each of
+// its PDUs; another number than the last forgets every answer. A request
+// the service has not named for kLifetimeMs (it went quiet: snmpd may have
+// restarted and numbered anew) answers nothing from the memo.
 void beginRequest(DWORD request);
 constexpr int kLifetimeMs = 1000;
 

@@ -28,6 +28,7 @@ struct AgentxService::Registration {
   bool served = false;
   long session = 0;
   long transactionId = 0;
+  DWORD request = 0;  // the number the agent knows that request by
 };
 
 namespace {
@@ -176,7 +177,7 @@ void finish(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinf
   reg.applied.erase(it);
 }
 
-// Tells the agent when a new SNMP request begins: the master sends every
+// Tells the agent which SNMP request a PDU serves: the master sends every
 // GETBULK repetition as a GETNEXT of its own, all under the request's
 // transaction, so the transaction, not the AgentX PDU, is the request.
 void beginRequest(AgentxService::Registration& reg, const netsnmp_agent_request_info* reqinfo) {
@@ -184,11 +185,14 @@ void beginRequest(AgentxService::Registration& reg, const netsnmp_agent_request_
   const netsnmp_pdu* pdu = reqinfo->asp != nullptr ? reqinfo->asp->pdu : nullptr;
   const long session = pdu != nullptr ? pdu->sessid : 0;
   const long id = pdu != nullptr ? pdu->transid : 0;
-  if (reg.served && session == reg.session && id == reg.transactionId) return;
-  reg.served = true;
-  reg.session = session;
-  reg.transactionId = id;
-  reg.agent->beginRequest(++serial);
+  if (!reg.served || session != reg.session || id != reg.transactionId) {
+    reg.served = true;
+    reg.session = session;
+    reg.transactionId = id;
+    reg.request = ++serial;
+  }
+  // Said for every PDU, so the agent knows the request is still going on.
+  reg.agent->beginRequest(reg.request);
 }
 
 int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
