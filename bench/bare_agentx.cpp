@@ -2,8 +2,9 @@
 // subagent serving tables of INTEGER rows straight from memory, registered
 // as snmp-service registers its views (GET and GETNEXT, no bulk), so that
 // what the service adds per value shows against it.
-// Usage: bare-agentx ADDRESS ROWS...   table t (from 1) is 1.3.6.1.4.1.42.9.t,
-// its instances .1.1 to .1.ROWS, each answering its row number.
+// Usage: bare-agentx ADDRESS ROWS[xCOLUMNS]...   table t (from 1) is
+// 1.3.6.1.4.1.42.9.t, its instances .c.1 to .c.ROWS for each column c from 1
+// to COLUMNS (1 when not given), each answering its row number.
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
@@ -19,47 +20,60 @@ volatile std::sig_atomic_t stopping = 0;
 void onSignal(int) { stopping = 1; }
 
 struct Table {
-  std::vector<oid> prefix;  // the table; instances are prefix.1.row
+  std::vector<oid> prefix;  // the table; instances are prefix.column.row
   long rows;
+  long columns;
 };
 
-// The row of the first instance after name (at name itself when inclusive),
-// or 0 when there is none in this table.
-long nextRow(const Table& t, const oid* name, size_t length, bool inclusive) {
-  std::vector<oid> column = t.prefix;
-  column.push_back(1);
-  int c = snmp_oid_ncompare(name, length, column.data(), column.size(), column.size());
-  if (c < 0) return 1;
-  if (c > 0) return 0;
-  if (length == column.size()) return 1;
-  long row = static_cast<long>(name[column.size()]);
-  bool exact = length == column.size() + 1;
-  if (row < 1) return 1;
-  if (!(inclusive && exact)) ++row;
-  return row <= t.rows ? row : 0;
+// The first instance (column, row) after name (or name itself when
+// inclusive) in t; false when there is none in this table.
+bool nextInstance(const Table& t, const oid* name, size_t length, bool inclusive, long* column,
+                  long* row) {
+  const size_t p = t.prefix.size();
+  *column = 1;
+  *row = 1;
+  int c = snmp_oid_ncompare(name, length, t.prefix.data(), p, p);
+  if (c < 0 || (c == 0 && length == p)) return true;
+  if (c > 0) return false;
+  *column = static_cast<long>(name[p]);
+  if (*column < 1) {
+    *column = 1;
+    return true;
+  }
+  if (length > p + 1) {
+    long r = static_cast<long>(name[p + 1]);
+    bool exact = length == p + 2;
+    *row = r < 1 ? 1 : (inclusive && exact ? r : r + 1);
+  }
+  if (*row > t.rows) {
+    ++*column;
+    *row = 1;
+  }
+  return *column <= t.columns;
 }
 
 int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
            netsnmp_agent_request_info* reqinfo, netsnmp_request_info* requests) {
   const Table& t = *static_cast<const Table*>(reginfo->my_reg_void);
+  const size_t p = t.prefix.size();
   for (netsnmp_request_info* r = requests; r != nullptr; r = r->next) {
     if (r->processed) continue;
     netsnmp_variable_list* vb = r->requestvb;
-    std::vector<oid> instance = t.prefix;
-    instance.push_back(1);
-    long row = 0;
+    long column = 0, row = 0;
     if (reqinfo->mode == MODE_GET) {
-      bool ours = vb->name_length == instance.size() + 1 &&
-                  snmp_oid_ncompare(vb->name, vb->name_length, instance.data(), instance.size(),
-                                    instance.size()) == 0;
-      row = ours ? static_cast<long>(vb->name[instance.size()]) : 0;
-      if (row < 1 || row > t.rows) {
+      bool ours = vb->name_length == p + 2 &&
+                  snmp_oid_ncompare(vb->name, vb->name_length, t.prefix.data(), p, p) == 0;
+      column = ours ? static_cast<long>(vb->name[p]) : 0;
+      row = ours ? static_cast<long>(vb->name[p + 1]) : 0;
+      if (column < 1 || column > t.columns || row < 1 || row > t.rows) {
         netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
         continue;
       }
     } else if (reqinfo->mode == MODE_GETNEXT) {
-      row = nextRow(t, vb->name, vb->name_length, r->inclusive != 0);
-      if (row == 0) continue;  // unanswered: the end of this table
+      if (!nextInstance(t, vb->name, vb->name_length, r->inclusive != 0, &column, &row))
+        continue;  // unanswered: the end of this table
+      std::vector<oid> instance = t.prefix;
+      instance.push_back(static_cast<oid>(column));
       instance.push_back(static_cast<oid>(row));
       if (r->range_end != nullptr &&
           snmp_oid_compare(instance.data(), instance.size(), r->range_end, r->range_end_len) >= 0)
@@ -96,7 +110,9 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     auto t = std::make_unique<Table>();
     t->prefix = {1, 3, 6, 1, 4, 1, 42, 9, static_cast<oid>(i - 1)};
-    t->rows = std::strtol(argv[i], nullptr, 10);
+    char* rest = nullptr;
+    t->rows = std::strtol(argv[i], &rest, 10);
+    t->columns = rest != nullptr && *rest == 'x' ? std::strtol(rest + 1, nullptr, 10) : 1;
     netsnmp_handler_registration* reg = netsnmp_create_handler_registration(
         "bare", handle, t->prefix.data(), t->prefix.size(), HANDLER_CAN_GETANDGETNEXT);
     reg->my_reg_void = t.get();

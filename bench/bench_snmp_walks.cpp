@@ -104,18 +104,6 @@ std::vector<Request> driverRequestsOf(Stack& s, Manager& m, const Oid& subtree, 
   return requests;
 }
 
-std::string scenario(int vcs) {
-  std::string pvcs;
-  for (int i = 0; i < vcs; ++i) {
-    if (i) pvcs += ",";
-    pvcs += "{\"ip\": \"10.3." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) +
-            "\", \"vci\": " + std::to_string(32 + i) + "}";
-  }
-  return "{\"adapters\": [{\"board\": 0, \"mac\": \"00:a0:3e:10:00:01\", "
-         "\"ip\": {\"enabled\": true, \"pvc_only\": true, \"pvcs\": [" +
-         pvcs + "]}}]}";
-}
-
 void check(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "bench_snmp_walks: %s\n", what);
@@ -129,12 +117,8 @@ int main(int argc, char** argv) {
   auto wanted = [&](const char* part) { return argc < 2 || std::strcmp(argv[1], part) == 0; };
   setenv("MIBS", "", 1);  // the manager reads no MIB files
   Stack s;
-  s.installAgent("ifstackmib", "Halvern.dll");
-  s.installAgent("atmmib", "Dunmore.dll");
-  s.startSimulator();
-  s.startSnmpd();
-  s.startService();
-  check(s.waitForView("1.3.6.1.2.1.31.1.2"), "the interface stack is not served");
+  check(s.serve({{"ifstackmib", "Halvern.dll"}, {"atmmib", "Dunmore.dll"}}, "1.3.6.1.2.1.31.1.2"),
+        "the interface stack is not served");
   Manager m(s.port());
 
   // The interface stack of the demo machine against as many bare rows.
@@ -142,7 +126,8 @@ int main(int argc, char** argv) {
   const long ifRows = m.walk(kIfDescr);
   check(stackRows > 0 && ifRows > 0, "nothing to walk");
   const std::vector<long> vcCounts = {10, 100, 1000};
-  s.startBare({stackRows, vcCounts[0], vcCounts[1], vcCounts[2]});
+  s.startBare({std::to_string(stackRows), std::to_string(vcCounts[0]),
+               std::to_string(vcCounts[1]), std::to_string(vcCounts[2])});
   check(s.waitForView("1.3.6.1.4.1.42.9.4"), "bare-agentx is not served");
   const int cpu = sched_getcpu();
   // This process too: it measures the driver requests of the floor.
@@ -193,11 +178,7 @@ int main(int argc, char** argv) {
   double worstNext = 0, worstBulk = 0;
   for (std::size_t i = 0; i < vcCounts.size(); ++i) {
     const long vcs = vcCounts[i];
-    s.stopService();
-    s.stopSimulator();
-    s.startSimulator(scenario(static_cast<int>(vcs)));
-    s.startService();
-    check(s.waitForView("1.3.6.1.2.1.37.1.7.1.3"), "the VCL table is not served");
+    check(s.restartWithVcs(static_cast<int>(vcs)), "the VCL table is not served");
     bench::pinProcess(s.servicePid(), {cpu});
     check(m.walk(kVclAdmin) == vcs, "the VCL table does not have the VCs of the scenario");
     const long sample = 10;

@@ -73,16 +73,33 @@ int Stack::runTool(const std::string& tool, const std::vector<std::string>& args
   return code;
 }
 
+bool Stack::serve(const std::vector<std::pair<std::string, std::string>>& agents,
+                  const std::string& view) {
+  for (const auto& [mib, file] : agents) installAgent(mib, file);
+  startSimulator();
+  startSnmpd();
+  startService();
+  return waitForView(view);
+}
+
+bool Stack::restartWithVcs(int vcs) {
+  stopService();
+  stopSimulator();
+  startSimulator(routedPvcScenario(vcs));
+  startService();
+  return waitForView("1.3.6.1.2.1.37.1.7.1.3");
+}
+
 void Stack::startSimulator(const std::string& scenario) {
   if (scenario.empty()) return SnmpMachine::startSimulator();
   SnmpMachine::startSimulator({"--scenario", writeScenario(scenario)});
 }
 
-void Stack::startBare(const std::vector<long>& rows) {
+void Stack::startBare(const std::vector<std::string>& tables) {
   const fs::path bare = snmp_test::buildProgram("bare-agentx");
   if (bare.empty()) throw std::runtime_error("bare-agentx is not built");
   std::vector<std::string> argv{bare.string(), "unix:" + (root() / "snmp" / "agentx").string()};
-  for (long r : rows) argv.push_back(std::to_string(r));
+  argv.insert(argv.end(), tables.begin(), tables.end());
   bare_ = std::make_unique<snmp_test::Process>(argv, environment(), root() / "bare-agentx.log");
 }
 
@@ -92,6 +109,18 @@ bool Stack::waitForView(const std::string& prefix) {
     Manager m(port(), 500000);
     return m.walk(p, 0, 1) == 1;
   });
+}
+
+std::string routedPvcScenario(int vcs) {
+  std::string pvcs;
+  for (int i = 0; i < vcs; ++i) {
+    if (i) pvcs += ",";
+    pvcs += "{\"ip\": \"10.3." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) +
+            "\", \"vci\": " + std::to_string(32 + i) + "}";
+  }
+  return "{\"adapters\": [{\"board\": 0, \"mac\": \"00:a0:3e:10:00:01\", "
+         "\"ip\": {\"enabled\": true, \"pvc_only\": true, \"pvcs\": [" +
+         pvcs + "]}}]}";
 }
 
 // ---------------------------------------------------------------- Manager

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/snmp/snmp_fixture.h"
@@ -26,9 +27,18 @@ class Stack : public snmp_test::SnmpMachine {
   // args, nothing else) to its end, at most `seconds`: its exit code.
   int runTool(const std::string& tool, const std::vector<std::string>& args, double seconds,
               std::string* output);
+  // Installs the agents ({mib key, file}), starts the demo simulator, snmpd
+  // and snmp-service, and waits (bounded) for view to answer: false when it
+  // does not.
+  bool serve(const std::vector<std::pair<std::string, std::string>>& agents,
+             const std::string& view);
+  // Restarts adapter-sim with routedPvcScenario(vcs) and snmp-service, and
+  // waits (bounded) for the VCL table to answer: false when it does not.
+  bool restartWithVcs(int vcs);
   // adapter-sim with a scenario text (empty: the demo), answering.
   void startSimulator(const std::string& scenario = "");
-  void startBare(const std::vector<long>& rows);
+  // bare-agentx serving one table per text, "ROWS" or "ROWSxCOLUMNS".
+  void startBare(const std::vector<std::string>& tables);
   void stopBare() { bare_.reset(); }
   pid_t barePid() const { return bare_ ? bare_->pid() : -1; }
   // `adapter-sim ctl WORDS` on this machine: its output.
@@ -55,6 +65,10 @@ class Manager {
  private:
   void* session_;
 };
+
+// A one-adapter scenario whose classical-IP client has vcs routed PVCs
+// (VCIs from 32): an ATM view of vcs VCs.
+std::string routedPvcScenario(int vcs);
 
 double now();  // seconds, steady
 double median(std::vector<double> v);

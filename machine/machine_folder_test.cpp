@@ -217,6 +217,29 @@ TEST_F(MachineFolder, ToolsReportAnUnreadableRegistryAsSuch) {
         << r.output;
     EXPECT_EQ(r.output.find("not installed"), std::string::npos) << r.output;
   }
+  // The SNMP service says so too, rather than that no agent is registered;
+  // what it says up to its wait for snmpd, which never comes here.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t service = fork();
+  if (service == 0) {
+    setenv("PELORA_MACHINE", m.c_str(), 1);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    execl(SNMP_SERVICE, SNMP_SERVICE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t n; said.find("AgentX master") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0;)
+    said.append(buf, static_cast<std::size_t>(n));
+  kill(service, SIGTERM);
+  waitpid(service, nullptr, 0);
+  close(out[0]);
+  EXPECT_NE(said.find("snmp-service: not started: every agent: the registry cannot be read\n"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("no agent is registered"), std::string::npos) << said;
 }
 
 // On a full disk no program may hold the registry open, so reading it must

@@ -314,6 +314,31 @@ TEST_F(Dunmore, VcListEncapsulations) {
             SNMP_ERRORSTATUS_NOSUCHNAME);
 }
 
+// A GETNEXT or GET from inside a link's instances: the first VCI after the
+// request's, wherever in the VCI range it falls.
+TEST_F(Dunmore, VcWalkFromInsideALink) {
+  driver.links[0].routed = {50, 90, 4095};
+  driver.links[1].routed = {7};
+  ASSERT_TRUE(start({{4, "atm0"}, {3, "atm1"}, {1, "lo"}}));
+  const struct {
+    Oid from;
+    Oid next;
+  } cases[] = {
+      {vcl(3) + Oid{4}, vcl(3) + Oid{4, 0, 50}},
+      {vcl(3) + Oid{4, 0, 51}, vcl(3) + Oid{4, 0, 90}},
+      {vcl(3) + Oid{4, 0, 50, 7}, vcl(3) + Oid{4, 0, 90}},
+      {vcl(3) + Oid{4, 0, 4094}, vcl(3) + Oid{4, 0, 4095}},
+      {vcl(3) + Oid{4, 0, 4095}, vcl(4) + Oid{3, 0, 7}},  // the column's end
+      {vcl(3) + Oid{4, 0, 70000}, vcl(4) + Oid{3, 0, 7}},
+      {vcl(3) + Oid{4, 1, 0}, vcl(4) + Oid{3, 0, 7}},     // past VPI 0
+      {vcl(3) + Oid{3, 0, 8}, vcl(3) + Oid{4, 0, 50}},    // past link 1's last
+  };
+  for (const auto& c : cases) EXPECT_EQ(next(c.from).name, c.next) << c.from.back();
+  EXPECT_EQ(get(vcl(3) + Oid{4, 0, 90}).number, 1);
+  for (const Oid& missing : {vcl(3) + Oid{4, 0, 91}, vcl(3) + Oid{4, 0, 4096}, vcl(3) + Oid{4, 0}})
+    EXPECT_EQ(get(missing).status, SNMP_ERRORSTATUS_NOSUCHNAME);
+}
+
 TEST_F(Dunmore, VcsOfTwoLinksInIfIndexOrder) {
   driver.links[0].routed = {33};
   driver.links[1].routed = {40};

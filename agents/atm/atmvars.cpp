@@ -48,26 +48,53 @@ bool linkMayAnswer(const variable* vp, UINT ifIndex, const UINT* name, std::size
   return first.against(name, len) <= 0 && last.against(name, len) >= 0;
 }
 
+// A link's VC list with, for each VCI, the first VC that carries it.
+struct LinkVcs {
+  std::uint64_t scope = 0;  // memo::scope() it was built in; 0: built live
+  std::vector<atm_vcl_tbl_t> vcs;
+  std::array<int, VCI_COUNT> first;
+};
+
 // The instance walk of the VC tables over one link's VC list: the first VC
 // with each VCI, VCIs in ascending order. Answers the VC hit and its
-// instance in *hit, or null.
-const atm_vcl_tbl_t* findVc(const variable* vp, UINT ifIndex, const std::vector<atm_vcl_tbl_t>& vcs,
+// instance in *hit, or null. A request inside this link's instances starts
+// the walk at its own VCI: every VCI below it gives a smaller instance.
+const atm_vcl_tbl_t* findVc(const variable* vp, UINT ifIndex, const LinkVcs& link,
                             const UINT* name, std::size_t length, int exact, Candidate* hit) {
-  std::array<int, VCI_COUNT> first;
-  first.fill(-1);
-  for (std::size_t i = 0; i < vcs.size(); ++i) {
-    int vci = vcs[i].vci;
-    if (vci >= 0 && vci < VCI_COUNT && first[vci] < 0) first[vci] = static_cast<int>(i);
-  }
-  for (int vci = 0; vci < VCI_COUNT; ++vci) {
-    if (first[vci] < 0) continue;
+  int from = 0;
+  Candidate base(vp, {ifIndex, 0, 0});
+  const std::size_t vciAt = vp->namelen - 1;
+  if (length > vciAt && compare(base.oid, vciAt, name, vciAt) == 0)
+    from = static_cast<int>(std::min<UINT>(name[vciAt], VCI_COUNT));
+  for (int vci = from; vci < VCI_COUNT; ++vci) {
+    if (link.first[vci] < 0) continue;
     Candidate c(vp, {ifIndex, 0, static_cast<UINT>(vci)});
     if (c.hits(name, length, exact)) {
       *hit = c;
-      return &vcs[first[vci]];
+      return &link.vcs[link.first[vci]];
     }
+    if (exact) break;  // the only candidate that can equal the request
   }
   return nullptr;
+}
+
+// The VC list of a link. Within one SNMP request the driver's answers it is
+// built from are the memo's, so the list built from them serves the whole
+// request; with live reads it is built anew for each call.
+const LinkVcs& vcsOf(int link) {
+  static LinkVcs lists[MAX_ADAPTERS];
+  static LinkVcs live;
+  const std::uint64_t scope = memo::scope();
+  LinkVcs& l = scope != 0 && link >= 0 && link < MAX_ADAPTERS ? lists[link] : live;
+  if (scope != 0 && l.scope == scope) return l;
+  l.vcs = atm_link_vcs(link);
+  l.first.fill(-1);
+  for (std::size_t i = 0; i < l.vcs.size(); ++i) {
+    int vci = l.vcs[i].vci;
+    if (vci >= 0 && vci < VCI_COUNT && l.first[vci] < 0) l.first[vci] = static_cast<int>(i);
+  }
+  l.scope = scope;
+  return l;
 }
 
 // ------------------------------------------------------------ driver reads
@@ -156,20 +183,35 @@ int get_atmconfig_table(int link, atm_conf_tbl_t* row) {
   std::memcpy(row->atmInterfaceAdminAddress, b.admin_addr, sizeof b.admin_addr);
   row->atmInterfaceMyNeighborIpAddress = b.neighborIPaddr;
   std::memcpy(row->atmInterfaceMyNeighborIfName, b.neighborifname, sizeof b.neighborifname);
-  std::printf("ip address from driver = %ld \n", static_cast<long>(b.neighborIPaddr));
-  std::fflush(stdout);
+  agent_stream(stdout, "ip address from driver = " + std::to_string(static_cast<long>(b.neighborIPaddr)) + " \n");
   return 1;
 }
 
 int get_aal5_vcc_stats(int vci, int link, atm_aal5vcc_tbl_t* out) {
   if (vci < 0 || vci >= VCI_COUNT) return -1;
-  std::vector<std::uint32_t> counters(VCI_COUNT);
-  if (get_rzeph_cer_stat(link, counters.data()) < 0) return -1;
-  out->crc = counters[vci];
-  if (get_rzeph_pte_stat(link, counters.data()) < 0) return -1;
-  out->pte = counters[vci];
-  if (get_rzeph_ofl_stat(link, counters.data()) < 0) return -1;
-  out->ofl = counters[vci];
+  // A link's three tables, read once per SNMP request as its VC list is
+  // (each value of the AAL5 table asks all three); read anew for each call
+  // with live reads, and after a failure.
+  struct LinkCounters {
+    std::uint64_t scope = 0;
+    std::vector<std::uint32_t> crc = std::vector<std::uint32_t>(VCI_COUNT);
+    std::vector<std::uint32_t> pte = std::vector<std::uint32_t>(VCI_COUNT);
+    std::vector<std::uint32_t> ofl = std::vector<std::uint32_t>(VCI_COUNT);
+  };
+  static LinkCounters links[MAX_ADAPTERS];
+  static LinkCounters live;
+  const std::uint64_t scope = memo::scope();
+  LinkCounters& c = scope != 0 && link >= 0 && link < MAX_ADAPTERS ? links[link] : live;
+  if (scope == 0 || c.scope != scope) {
+    c.scope = 0;
+    if (get_rzeph_cer_stat(link, c.crc.data()) < 0 || get_rzeph_pte_stat(link, c.pte.data()) < 0 ||
+        get_rzeph_ofl_stat(link, c.ofl.data()) < 0)
+      return -1;
+    c.scope = scope;
+  }
+  out->crc = c.crc[vci];
+  out->pte = c.pte[vci];
+  out->ofl = c.ofl[vci];
   return 1;
 }
 
@@ -279,9 +321,8 @@ const unsigned char* var_AtmVclTbl(const variable* vp, UINT* name, std::size_t* 
     return nullptr;
   for (const LinkIf& l : linksByIfIndex()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
-    std::vector<atm_vcl_tbl_t> vcs = atm_link_vcs(l.link);
     Candidate hit(vp, {});
-    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcs, name, *length, exact, &hit);
+    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcsOf(l.link), name, *length, exact, &hit);
     if (vc == nullptr) continue;
     hit.writeTo(name, length);
     switch (vp->magic) {
@@ -309,9 +350,8 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
   *write_method = nullptr;
   for (const LinkIf& l : linksByIfIndex()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
-    std::vector<atm_vcl_tbl_t> vcs = atm_link_vcs(l.link);
     Candidate hit(vp, {});
-    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcs, name, *length, exact, &hit);
+    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcsOf(l.link), name, *length, exact, &hit);
     if (vc == nullptr) continue;
     atm_aal5vcc_tbl_t counters;
     if (get_aal5_vcc_stats(vc->vci, l.link, &counters) < 0) {

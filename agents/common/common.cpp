@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 #include "agents/common/memo.h"
@@ -69,6 +71,36 @@ void LogEventf(int level, const char* format, ...) {
   if (needed > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
   LogEvent(level, text);
+}
+
+void agent_stream(FILE* stream, const std::string& text) {
+  using Clock = std::chrono::steady_clock;
+  struct Seen {
+    Clock::time_point written;
+    long leftOut = 0;
+  };
+  // Bounded: the texts name requests and links, a few dozen in all.
+  constexpr std::size_t kTexts = 64;
+  static std::mutex lock;
+  static std::map<std::pair<FILE*, std::string>, Seen> seen;
+  std::lock_guard guard(lock);
+  const Clock::time_point now = Clock::now();
+  auto key = std::make_pair(stream, text);
+  auto it = seen.find(key);
+  if (it != seen.end() && now - it->second.written < std::chrono::seconds(1)) {
+    ++it->second.leftOut;
+    return;
+  }
+  if (it == seen.end()) {
+    if (seen.size() >= kTexts) seen.clear();
+    it = seen.emplace(std::move(key), Seen{}).first;
+  }
+  std::fputs(text.c_str(), stream);
+  if (it->second.leftOut > 0)
+    std::fprintf(stream, "(the line%s above came %ld more times since its last copy)\n",
+                 text.find('\n') + 1 < text.size() ? "s" : "", it->second.leftOut);
+  std::fflush(stream);
+  it->second = Seen{now, 0};
 }
 
 void get_loglevel(HKEY key) {
@@ -170,6 +202,15 @@ std::size_t columnLength(const variable& row) {
   return n;
 }
 }  // namespace
+
+bool implementsObject(const UINT* name, std::size_t length) {
+  for (const variable& row : agent_current().table) {
+    std::size_t column = columnLength(row);
+    if (row.acl != ACL_NONE && length >= column && compare(name, column, row.name, column) == 0)
+      return true;
+  }
+  return false;
+}
 
 const unsigned char* getStatPtr(UINT* name, std::size_t* length, int exact, std::uint8_t* type,
                                 std::size_t* var_len, std::uint16_t* acl,
@@ -294,6 +335,13 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
     if (gen_err == 1) {
       status = SNMP_ERRORSTATUS_GENERR;
       gen_err = 0;
+    }
+    // A GET of something that is no readable column of the table: the
+    // service tells an SNMPv2 manager noSuchObject, not noSuchInstance.
+    if (status == SNMP_ERRORSTATUS_NOSUCHNAME && kind == ASN_RFC1157_GETREQUEST &&
+        !implementsObject(binding->name.ids, binding->name.idLength)) {
+      SnmpUtilAsnAnyFree(&binding->value);
+      binding->value.asnType = SNMP_EXCEPTION_NOSUCHOBJECT;
     }
     if (status == SNMP_ERRORSTATUS_NOSUCHNAME && kind == ASN_RFC1157_GETNEXTREQUEST) {
       // The end of this agent's view: the view with its last sub-identifier

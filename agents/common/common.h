@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include "platform/snmp/snmp.h"
@@ -112,6 +113,9 @@ LONG processreq(RFC1157VarBind* binding, BYTE requestType);
 const unsigned char* getStatPtr(UINT* name, std::size_t* length, int exact, std::uint8_t* type,
                                 std::size_t* var_len, std::uint16_t* acl,
                                 WriteMethod* write_method);
+// Whether some readable column of the agent's table holds the name (the
+// column's OID is a prefix of it).
+bool implementsObject(const UINT* name, std::size_t length);
 LONG asnmp_copy_data(AsnAny* value, const unsigned char* found, std::size_t length);
 // OID order, sub-identifiers compared unsigned: -1, 0 or 1.
 int compare(const UINT* name1, std::size_t len1, const UINT* name2, std::size_t len2);
@@ -119,6 +123,12 @@ void LogEvent(int level, const std::string& text);
 // printf-style; the line grows as needed and is appended as one unit.
 void LogEventf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void get_loglevel(HKEY key);
+// Writes text (whole lines) to a standard stream for a driver read, as the
+// Parts have the agents do for every failed or empty read, but one copy
+// of a text a second at most: a busy manager must not fill the disk the
+// stream goes to. The copies left out are counted in a line after the
+// next copy written.
+void agent_stream(FILE* stream, const std::string& text);
 
 // Dotted decimal text of an OID, "1.3.6.1.2.1".
 std::string oid_text(const UINT* ids, std::size_t length);

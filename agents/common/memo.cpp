@@ -31,7 +31,7 @@ struct Memo {
   std::mutex lock;
   bool open = false;  // a request is named
   DWORD request = 0;
-  Clock::time_point began;
+  Clock::time_point named;  // when the service last named the request
   std::unordered_map<std::string, std::vector<std::uint8_t>> answers;
   std::size_t bytes = 0;
   std::uint64_t generation = 0;  // counts clears, so a read that raced one is not kept
@@ -68,11 +68,11 @@ int sendLive(void* record, int link) {
 void beginRequest(DWORD request) {
   Memo& m = state();
   std::lock_guard guard(m.lock);
+  m.named = Clock::now();
   if (m.open && m.request == request) return;
   m.clear();
   m.open = true;
   m.request = request;
-  m.began = Clock::now();
 }
 
 QueryScope::QueryScope() { ++queryDepth; }
@@ -82,6 +82,14 @@ void forget() {
   Memo& m = state();
   std::lock_guard guard(m.lock);
   m.clear();
+}
+
+std::uint64_t scope() {
+  if (queryDepth == 0) return 0;
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  if (!m.open || Clock::now() - m.named >= std::chrono::milliseconds(kLifetimeMs)) return 0;
+  return m.generation + 1;
 }
 
 int sendRecord(void* record, int link) {
@@ -102,7 +110,7 @@ int sendRecord(void* record, int link) {
   if (queryDepth > 0) {
     std::lock_guard guard(m.lock);
     generation = m.generation;
-    if (m.open && Clock::now() - m.began < std::chrono::milliseconds(kLifetimeMs)) {
+    if (m.open && Clock::now() - m.named < std::chrono::milliseconds(kLifetimeMs)) {
       key = keyOf(bytes, size, input);
       auto it = m.answers.find(key);
       if (it != m.answers.end()) {

@@ -9,9 +9,10 @@
 
 namespace memo {
 
-// The service says which request the next queries belong to; another
-// number than the last forgets every answer. A request older than
-// kLifetimeMs answers nothing from the memo.
+// The service says which request the next queries belong to, for each of
+// its PDUs; another number than the last forgets every answer. A request
+// the service has not named for kLifetimeMs (it went quiet: snmpd may have
+// restarted and numbered anew) answers nothing from the memo.
 void beginRequest(DWORD request);
 constexpr int kLifetimeMs = 1000;
 
@@ -27,6 +28,12 @@ class QueryScope {
 
 // Forgets every answer (a SET, a driver-changing request).
 void forget();
+
+// While the memo serves this thread's reads: a number that stays the same
+// as long as its answers do (no new request, nothing forgotten), so a
+// module may keep what it derived from them for as long. 0 when reads are
+// live.
+std::uint64_t scope();
 
 // Sends a filled driver record (header and input) for link on a handle of
 // its own, or answers it from the memo: 0, or -1 when the device cannot be

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include "agents/common/common.h"
 #include "agents/common/memo.h"
 #include "agents/common/sect/agents_sect.h"
 
@@ -53,7 +54,7 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
   if (make_dai_req(first.data(), count.prim, count.type, link, unit, HDR, HDR, 0) != 0) return {};
   int n = header(first).nrows;
   if (n <= 0) {
-    std::fputs(emptyText, stderr);
+    agent_stream(stderr, emptyText);
     return {};
   }
   // The record's size field is 16 bits: a count beyond it is cut to what fits.
@@ -63,7 +64,7 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
   try {
     record.assign(size, 0);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: Can't alloc memory %s", what, std::strerror(ENOMEM));
+    agent_stream(stderr, std::string(what) + ": Can't alloc memory " + std::strerror(ENOMEM));
     return {};
   }
   if (make_dai_req(record.data(), rows.prim, rows.type, link, unit, size, size, n) != 0) return {};
@@ -77,8 +78,7 @@ int vciCounters(dai_kind kind, int link, std::uint32_t* out) {
   if (make_dai_req(record.data(), kind.prim, kind.type, link, 0, size, HDR, 0) != 0) {
     char text[256];
     dai_reqerr(record.data(), text);
-    std::fprintf(stderr, "DAI request fails\n");
-    std::fprintf(stderr, "%s \n", text);
+    agent_stream(stderr, std::string("DAI request fails\n") + text + " \n");
     return -1;
   }
   std::memcpy(out, record.data() + HDR, VCI_COUNT * sizeof(std::uint32_t));
@@ -126,7 +126,7 @@ int get_sonet_stat(int link, suni_stats* out) {
   std::vector<std::uint8_t> record(size, 0);
   if (make_dai_req(record.data(), GET_SUNI_STATS.prim, GET_SUNI_STATS.type, link, 0, size, HDR,
                    0) != 0) {
-    std::fprintf(stderr, "DAI request fails\n");
+    agent_stream(stderr, "DAI request fails\n");
     return -1;
   }
   std::memcpy(out, record.data() + HDR, sizeof *out);

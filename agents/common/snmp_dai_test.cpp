@@ -137,6 +137,20 @@ TEST(SnmpDai, FailedCounterRequestNamesKindAndResult) {
             "DAI request fails\nGET_RZEPH_CER_STATS: REQ_NOT_SERVICED \n");
 }
 
+// The lines of every empty or failed read, bounded: a repeat within a
+// second is left out, another text is not.
+TEST(SnmpDai, RepeatedLinesAreWrittenOnceASecond) {
+  Driver empty([](std::vector<std::uint8_t>&) { return true; });
+  int rows = 0;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 100; ++i) {
+    Bpvc_table(0, i % 16, &rows);
+    Rpvc_table(0, &rows);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pvc Bridged: Empty Bridged PVC table\npvc Routed: Empty 1577 PVC table\n");
+}
+
 TEST(SnmpDai, ReqErrTexts) {
   req_param_t h{};
   char text[256];

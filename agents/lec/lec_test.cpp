@@ -436,6 +436,11 @@ TEST_F(Calder, LeArpSetRefusals) {
        SNMP_ERRORSTATUS_NOSUCHNAME},
       {"status as a string", col(9, 5, macIndex(0, kNewMac)), octets("x"),
        SNMP_ERRORSTATUS_NOSUCHNAME},
+      // Indexes 128 to 255 would name links 8 to 15, which the driver cannot have.
+      {"LEC index 128", col(9, 5, macIndex(128, kNewMac)), integer(4),
+       SNMP_ERRORSTATUS_NOSUCHNAME},
+      {"LEC index 255", col(9, 2, macIndex(255, kNewMac)), octets(std::string(20, 'a')),
+       SNMP_ERRORSTATUS_NOSUCHNAME},
       {"LEC index 256", col(9, 5, macIndex(256, kNewMac)), integer(4),
        SNMP_ERRORSTATUS_NOSUCHNAME},
       {"MAC byte 256", col(9, 5, {0, 2, 0, 0, 0, 0, 256}), integer(4),
@@ -462,6 +467,10 @@ TEST_F(Calder, LeArpSetRefusals) {
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), 0);
   EXPECT_TRUE(leArpTable[17].empty());
   EXPECT_EQ(driverArp(1, 1).count(kNewMac), 1u);
+  // The highest index a driver can have (link 7, unit 15) is asked of it.
+  const int sent = requestsOf(0x18, 1);
+  set(col(9, 5, macIndex(127, kNewMac)), integer(4));
+  EXPECT_EQ(requestsOf(0x18, 1), sent + 1);
 }
 
 TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {

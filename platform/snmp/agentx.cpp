@@ -1,8 +1,9 @@
 // The AgentX side of snmp-service over net-snmp's subagent library: GET and
-// SET per binding, GETNEXT within the AgentX search range (GETBULK arrives as
-// GETNEXTs because the views are registered without the bulk capability),
-// SET in one phase (the bindings applied remembered until the transaction's
-// last phase), and the status table.
+// SET per binding, GETNEXT within the AgentX search range (snmpd's master
+// sends each GETBULK repetition as a GETNEXT of its own, under the
+// request's transaction, whatever a registration offers), SET in one phase
+// (the bindings applied remembered until the transaction's last phase),
+// the agents told where each SNMP request begins, and the status table.
 #include "platform/snmp/agentx.h"
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -27,6 +28,7 @@ struct AgentxService::Registration {
   bool served = false;
   long session = 0;
   long transactionId = 0;
+  DWORD request = 0;  // the number the agent knows that request by
 };
 
 namespace {
@@ -101,11 +103,34 @@ bool setValue(netsnmp_variable_list* vb, const Value& v) {
 
 void answerGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r,
                const Answer& a) {
-  if (a.status != SNMP_ERRORSTATUS_NOERROR) {
+  if (a.status == SNMP_ERRORSTATUS_NOSUCHNAME && a.value.type == SNMP_EXCEPTION_NOSUCHOBJECT) {
+    netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHOBJECT);
+  } else if (a.status != SNMP_ERRORSTATUS_NOERROR) {
     netsnmp_set_request_error(reqinfo, r, mapStatus(a.status).onGet);
   } else if (!setValue(r->requestvb, a.value)) {
     netsnmp_set_request_error(reqinfo, r, SNMP_ERR_GENERR);
   }
+}
+
+// genErr for the first binding of a GET, shaped so that a v1 manager sees
+// genErr too. snmpd marks a GET's binding noSuchInstance while a subagent
+// answers it, and an error answer leaves that mark, which its v1
+// translation then turns into noSuchName. An answer with one binding more
+// than asked is refused by snmpd with genErr for the first binding, after
+// the bindings' values are taken: so the binding gets a plain value (the
+// manager never sees it: a failed request answers with the request's own
+// bindings) and the answer one binding more.
+// Later failures of the same GET get a plain value too: the first is the
+// one the manager is told.
+void failFirstGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r, bool first) {
+  netsnmp_variable_list* vb = r->requestvb;
+  long none = 0;
+  snmp_set_var_typed_value(vb, ASN_INTEGER, &none, sizeof none);
+  if (!first) return;
+  if (reqinfo->asp == nullptr || reqinfo->asp->pdu == nullptr ||
+      snmp_varlist_add_variable(&reqinfo->asp->pdu->variables, vb->name, vb->name_length,
+                                ASN_NULL, nullptr, 0) == nullptr)
+    netsnmp_set_request_error(reqinfo, r, SNMP_ERR_GENERR);
 }
 
 // The AgentX transaction a SET phase belongs to.
@@ -152,7 +177,7 @@ void finish(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinf
   reg.applied.erase(it);
 }
 
-// Tells the agent when a new SNMP request begins: the master sends every
+// Tells the agent which SNMP request a PDU serves: the master sends every
 // GETBULK repetition as a GETNEXT of its own, all under the request's
 // transaction, so the transaction, not the AgentX PDU, is the request.
 void beginRequest(AgentxService::Registration& reg, const netsnmp_agent_request_info* reqinfo) {
@@ -160,11 +185,14 @@ void beginRequest(AgentxService::Registration& reg, const netsnmp_agent_request_
   const netsnmp_pdu* pdu = reqinfo->asp != nullptr ? reqinfo->asp->pdu : nullptr;
   const long session = pdu != nullptr ? pdu->sessid : 0;
   const long id = pdu != nullptr ? pdu->transid : 0;
-  if (reg.served && session == reg.session && id == reg.transactionId) return;
-  reg.served = true;
-  reg.session = session;
-  reg.transactionId = id;
-  reg.agent->beginRequest(++serial);
+  if (!reg.served || session != reg.session || id != reg.transactionId) {
+    reg.served = true;
+    reg.session = session;
+    reg.transactionId = id;
+    reg.request = ++serial;
+  }
+  // Said for every PDU, so the agent knows the request is still going on.
+  reg.agent->beginRequest(reg.request);
 }
 
 int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
@@ -184,14 +212,22 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
     default:
       break;
   }
+  bool firstFailed = false;  // a GET's first binding failed (failFirstGet)
   for (netsnmp_request_info* r = requests; r != nullptr; r = r->next) {
     if (r->processed) continue;
     netsnmp_variable_list* vb = r->requestvb;
     Oid name = toOid(vb->name, vb->name_length);
     switch (reqinfo->mode) {
-      case MODE_GET:
-        answerGet(reqinfo, r, agent.get(name));
+      case MODE_GET: {
+        Answer a = agent.get(name);
+        if (a.status == SNMP_ERRORSTATUS_GENERR && (r == requests || firstFailed)) {
+          failFirstGet(reqinfo, r, !firstFailed);
+          firstFailed = true;
+        } else {
+          answerGet(reqinfo, r, a);
+        }
         break;
+      }
       case MODE_GETNEXT: {
         // snmpd never sends a name before a view (it sends the view's start,
         // inclusive): such a name is the subagent library moving on past

@@ -222,8 +222,12 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
     if (notStarted != nullptr) notStarted->push_back(line);
   };
   win32::RegKey list;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, list.out()) != ERROR_SUCCESS) {
-    log(std::string("no extension agents: cannot open ") + kAgentsKey);
+  if (LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAgentsKey, 0, KEY_READ, list.out()); rc != ERROR_SUCCESS) {
+    // A registry that cannot be read is not one without agents.
+    if (rc != ERROR_FILE_NOT_FOUND)
+      leftOut("every agent: the registry cannot be read");
+    else
+      log(std::string("no extension agents: cannot open ") + kAgentsKey);
     return agents;
   }
   for (DWORD index = 0;; ++index) {

@@ -17,6 +17,10 @@ constexpr BYTE ASN_RFC1155_COUNTER = 0x41;
 constexpr BYTE ASN_RFC1155_GAUGE = 0x42;
 constexpr BYTE ASN_RFC1155_TIMETICKS = 0x43;
 constexpr BYTE ASN_RFC1155_OPAQUE = 0x44;
+// The value a GET's noSuchName may carry when the agent implements no such
+// object at all (SNMPv2's noSuchObject, where the status alone would say
+// noSuchInstance).
+constexpr BYTE SNMP_EXCEPTION_NOSUCHOBJECT = 0x80;
 
 // PDU kinds as the service passes them to SnmpExtensionQuery.
 constexpr BYTE ASN_RFC1157_GETREQUEST = 0xA0;

@@ -154,7 +154,8 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
         db_ = nullptr;
         throw StoreError("cannot use " + file.string() + ": " + text);
       }
-      cannotChange_ = "it can be read but not changed now: " + describe(why) + " (is its disk full?)";
+      cannotChange_ = "it can be read but not changed now: " + describe(why) +
+                      (primary == SQLITE_CANTOPEN ? "" : " (is its disk full?)");
       openAsItStands(file);
     } else {
       exec("PRAGMA synchronous=NORMAL");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sstream>
 #include "tests/agents/agents_snmp_common.h"
 
 namespace {
@@ -99,6 +100,31 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x21 11 1 status 0xDEAD"));
   auto get = machine->run("snmpget", {kConf + "1." + atm0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+  // Every manager is told genErr, v1 ones too (its GET went through
+  // snmpd's v1 translation as noSuchName).
+  const struct {
+    const char* tool;
+    const char* version;
+    std::string oid;
+  } failures[] = {
+      {"snmpget", "1", kConf + "1." + atm0},
+      {"snmpgetnext", "1", kConf + "1"},
+      {"snmpgetnext", "2c", kConf + "1"},
+      {"snmpget", "1", kConf + "1." + atm0 + " " + kConf + "2." + atm0},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(std::string(f.tool) + " -v" + f.version + " " + f.oid);
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x21 11 1 call"));
+    std::vector<std::string> oids;
+    for (std::size_t at = 0, end; at < f.oid.size(); at = end + 1) {
+      end = f.oid.find(' ', at);
+      if (end == std::string::npos) end = f.oid.size();
+      oids.push_back(f.oid.substr(at, end - at));
+    }
+    auto r = machine->run(f.tool, oids, "public", f.version);
+    EXPECT_NE(r.output.find("genError"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("noSuchName"), std::string::npos) << r.output;
+  }
   EXPECT_NE(machine->agentLog().find("Atm Dll:Query failed for oid:1.3.6.1.2.1.37.1.2.1.1." + atm0),
             std::string::npos)
       << machine->agentLog();
@@ -108,5 +134,31 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   auto set = machine->run("snmpset", {kVcl + "3." + atm2 + ".0.90", "i", "2"}, "private");
   EXPECT_NE(set.exitCode, 0);
   EXPECT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
+}
+// A GETNEXT that names a link's last possible VC instance (VCI 4095) has
+// nothing of that link after it: the agent builds that link's VC list not
+// at all, and answers from the links after it. (A GETNEXT naming only the
+// link's ifIndex needs the link's list, so only the last instance shows it.)
+TEST_F(DunmoreSnmp, AGetNextAtALinksLastInstanceAsksNothingOfThatLink) {
+  // The driver requests of the journal that name link 0, by their kind.
+  const auto linkZeroRequests = [&] {
+    std::vector<std::string> out;
+    std::istringstream journal(machine->control("journal").output);
+    for (std::string line; std::getline(journal, line);) {
+      const auto in = line.find(" in=");
+      if (line.find(" kr7140 ") == std::string::npos || in == std::string::npos || line.size() < in + 14) continue;
+      if (line.substr(in + 12, 2) == "00") out.push_back(line.substr(in + 4, 8));
+    }
+    return out;
+  };
+  for (const std::string& table : {kVcl + "3.", kAal5 + "3."}) {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "journal clear"));
+    auto next = machine->run("snmpgetnext", {table + atm0 + ".0.4095"});
+    ASSERT_EQ(next.lines.size(), 1u) << next.output;
+    EXPECT_EQ(next.lines[0].oid, table + atm2 + ".0.90");
+    const auto asked = linkZeroRequests();
+    EXPECT_TRUE(asked.empty()) << asked.size() << " requests of link 0, first " << asked[0];
+  }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 // machine: what reaches the driver for one request (the simulator's
 // journal), the views' edges, and the walks with and without the read memo.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -97,6 +98,22 @@ TEST_F(RequestPath, OneRequestAsksEachDriverReadOnce) {
   EXPECT_LE(count(requests, "0x42/5"), atmLinks) << "one routed-PVC count per link at most";
 }
 
+TEST_F(RequestPath, TheEmptyTableLinesOfAWalkAreBounded) {
+  // Each ATM VC value reads all 16 clients' bridged tables, most of them
+  // empty: a line each, unbounded, filled the disk of a busy service.
+  const std::size_t before = machine->serviceLog().size();
+  const auto begun = std::chrono::steady_clock::now();
+  auto walk = machine->run("snmpwalk", {".1.3.6.1.2.1.37.1"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  ASSERT_EQ(walk.exitCode, 0) << walk.output;
+  const std::string log = machine->serviceLog().substr(before);
+  long lines = 0;
+  for (auto at = log.find("pvc Bridged: Empty Bridged PVC table"); at != std::string::npos;
+       at = log.find("pvc Bridged: Empty Bridged PVC table", at + 1))
+    ++lines;
+  EXPECT_LE(lines, static_cast<long>(seconds) + 2) << walk.lines.size() << " values";
+}
+
 TEST_F(RequestPath, AChangeBetweenTwoRequestsShowsInTheSecond) {
   auto alarm = [&] {
     auto r = machine->run("snmpget", {kTcAlarm + atm0});
@@ -152,4 +169,32 @@ TEST_F(RequestPath, AGetNextPastAViewAsksNoOtherAgent) {
   ASSERT_TRUE(agents_e2e::simControl(*machine, "refuse-open off"));
 }
 
+}  // namespace
+
+namespace {
+// RFC 3416: a GET of an object no agent implements (or one not accessible)
+// is noSuchObject; of a missing instance of a readable object,
+// noSuchInstance.
+TEST_F(RequestPath, AGetTellsAMissingObjectFromAMissingInstance) {
+  const std::string object = "No Such Object available on this agent at this OID";
+  const std::string instance = "No Such Instance currently exists at this OID";
+  const struct {
+    std::string oid;
+    const std::string& answer;
+  } cases[] = {
+      {".1.3.6.1.2.1.37.1.99.1", object},                  // no such table in the ATM view
+      {".1.3.6.1.2.1.37.1.7.1.1." + atm0 + ".0.120", object},  // atmVclVpi: not accessible
+      {".1.3.6.1.2.1.31.1.2.1.4.1.1", object},             // no column 4 in the stack table
+      {".1.3.6.1.2.1.10.39.7", object},
+      {kVclAdmin + "." + atm0 + ".0.121", instance},        // no PVC on VCI 121
+      {kVclAdmin, instance},                                // the column without an index
+      {".1.3.6.1.2.1.31.1.2.1.3.99.99", instance},
+      {".1.3.6.1.4.1.353.5.3.1.1.1.1.2.200", instance},    // lecConfigRowStatus of no client
+  };
+  for (const auto& c : cases) {
+    auto r = machine->run("snmpget", {c.oid});
+    ASSERT_EQ(r.lines.size(), 1u) << c.oid << ": " << r.output;
+    EXPECT_EQ(r.lines[0].value, c.answer) << c.oid;
+  }
+}
 }  // namespace

@@ -149,6 +149,44 @@ TEST_F(AdapterSim, AClientReadsTheBoardsAndSwitchesAPair) {
   EXPECT_EQ(dai_close(0, h), 0);
 }
 
+// A pair is never switched over to a backup whose link is down, whether its
+// redundant-link state has followed the link (Down) or still says Available.
+TEST_F(AdapterSim, APairIsNotSwitchedToABackupWhoseLinkIsDown) {
+  const struct {
+    const char* name;
+    std::vector<const char*> commands;
+    std::pair<int, int> backup;  // its state and partner while refused
+  } cases[] = {
+      {"1 the backup's link down", {"link 1 down"}, {2, 0}},
+      {"2 still Available, its link down", {"link 1 down", "rls 1 1 0"}, {1, 0}},
+  };
+  HANDLE h;
+  ASSERT_EQ(dai_open(0, 0, &h), 0);
+  auto rls = [&](int board) {
+    Rec r(GET_RLS_STATUS, board, 20);
+    EXPECT_TRUE(send(h, r));
+    return std::pair<int, int>(r.body<rls_status>().state, r.body<rls_status>().partner);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* command : c.commands) ASSERT_EQ(ctl(command), "ok");
+    Rec sw(RLS_SWITCH, 0, 16);
+    ASSERT_TRUE(send(h, sw));
+    EXPECT_EQ(sw.h().resp_status, DAI_RLS_BACKUP_NOT_AVAILABLE);
+    EXPECT_EQ(rls(0), (std::pair<int, int>{0, 1}));  // the primary still carries the traffic
+    EXPECT_EQ(rls(1), c.backup);
+    EXPECT_EQ(ctl("switch 0"), "error: refused with " + std::to_string(DAI_RLS_BACKUP_NOT_AVAILABLE));
+    ASSERT_EQ(ctl("link 1 up"), "ok");
+    ASSERT_EQ(ctl("rls 1 1 0"), "ok");
+  }
+  // With its link up again the backup takes over.
+  Rec sw(RLS_SWITCH, 0, 16);
+  ASSERT_TRUE(send(h, sw));
+  EXPECT_EQ(sw.h().resp_status, 0);
+  EXPECT_EQ(rls(1), (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(dai_close(0, h), 0);
+}
+
 TEST_F(AdapterSim, StateChangesFollowTheSteppedClock) {
   HANDLE h;
   ASSERT_EQ(dai_open(0, 2, &h), 0);

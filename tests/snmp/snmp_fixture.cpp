@@ -309,16 +309,17 @@ int SnmpMachine::stopService() {
 }
 
 pid_t SnmpMachine::servicePid() const { return service_ ? service_->pid() : -1; }
+pid_t SnmpMachine::simulatorPid() const { return sim_ ? sim_->pid() : -1; }
 
 Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>& args,
-                        const std::string& community) {
+                        const std::string& community, const std::string& version) {
   Result result;
   fs::path program = findIn({"/usr/bin", "/usr/local/bin"}, tool);
   if (program.empty()) {
     result.output = tool + " is not installed";
     return result;
   }
-  std::vector<std::string> argv{program.string(), "-v2c", "-c", community, "-On", "-t", "5",
+  std::vector<std::string> argv{program.string(), "-v" + version, "-c", community, "-On", "-t", "5",
                                 "-r", "0", "127.0.0.1:" + std::to_string(port_)};
   argv.insert(argv.end(), args.begin(), args.end());
   fs::path out = root_ / ("tool-" + std::to_string(getpid()) + ".out");

@@ -98,14 +98,16 @@ class SnmpMachine {
   // Stops snmp-service (SIGTERM) and answers its exit status.
   int stopService();
   pid_t servicePid() const;
+  pid_t simulatorPid() const;
   int port() const { return port_; }
   // This environment, pointing a child at the machine and snmpd's files.
   std::vector<std::string> environment() const;
 
-  // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c, the
-  // community, numeric OIDs and the agent's address before args.
+  // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c (or
+  // the version given), the community, numeric OIDs and the agent's
+  // address before args.
   Result run(const std::string& tool, const std::vector<std::string>& args,
-             const std::string& community = "public");
+             const std::string& community = "public", const std::string& version = "2c");
   // `adapter-sim ctl WORDS` (words as a shell would split them) on this
   // machine: its exit code and output.
   Result control(const std::string& words) const;

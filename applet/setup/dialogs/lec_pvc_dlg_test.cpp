@@ -238,6 +238,28 @@ TEST_F(LecPvc, UnitButtonsChangeTheShownValueNotTheRate) {
   EXPECT_TRUE(boxes->shown().empty());
 }
 
+// A rate shown in Kb/s is its line bits rounded: up from 996 bits past a
+// thousand (1558 cells/s are 685999 bits/s on OC3c), down below that.
+TEST_F(LecPvc, RatesShownInKbitsRoundTheirLastDigits) {
+  const struct {
+    std::uint32_t cells;
+    const char* shown;
+  } cases[] = {
+      {1558, "686"},  // 685999 bits/s
+      {2069, "911"},  // 910996
+      {1935, "851"},  // 851995
+      {3250, "1431"},  // 1431000
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cells);
+    lecPvcEditRecord.traffic.PCR = c.cells;
+    lecPvcEditRecord.Rate_Units.u[0] = RATE_KBITS;
+    DLecPvcDLG dlg(page(), DLecPvcDLG::MODIFY_PVC, 1, 1);
+    EXPECT_EQ(textOf(dlg, IDC_RATE_UNIT), "Kb/s");
+    EXPECT_EQ(textOf(dlg, IDC_LEC_PCR), c.shown);
+  }
+}
+
 TEST_F(LecPvc, OkStoresTheFieldsAndCancelLeavesTheRecordAsItWas) {
   lecPvcEditRecord.traffic.spare1 = 0x5a5a;
   lecPvcEditRecord.Rate_Units.u[3] = 9;

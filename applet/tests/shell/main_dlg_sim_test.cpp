@@ -16,6 +16,7 @@
 #include "applet/base/globals.h"
 #include "applet/base/shell_globals.h"
 #include "applet/tests/shell/applet_fixture.h"
+#include "sim/control.h"
 
 namespace {
 
@@ -96,6 +97,38 @@ TEST_F(AppletMachine, DeActivateSwitchesThePairAndTheNextPollShowsIt) {
   h.step(kPollTicks);
   expectRow(*d, 1, {"Primary", "1", "00:a0:3e:10:00:01", "Active", "Auto"});
   EXPECT_EQ(cell(*d, 5, 2), "Available");
+}
+
+// De-Activate on a pair whose backup's link is down (set with the commands
+// `adapter-sim ctl` sends): the driver refuses the switch, and the applet,
+// which does not examine the answer, shows at the next poll the pair as
+// the driver keeps it, with no message.
+TEST_F(AppletMachine, DeActivateTowardsABackupWhoseLinkIsDownLeavesThePair) {
+  startDriver();
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"link", "1", "down"},
+                                                std::vector<std::string>{"rls", "1", "1", "0"}})
+    ASSERT_EQ(sim::runCommand(*driver_, {}, words).rfind("ok", 0), 0u);
+  auto d = openMainDialog();
+  expectRow(*d, 2, {"Backup", " ", "-", "Available", " "});
+  driver_->clearJournal();
+  h.click(h.find(d.get(), IDC_MAIN_SWITCH));
+  int refused = 0;
+  for (const sim::JournalEntry& e : driver_->journal()) {
+    if (e.in.size() < 16 || e.out.size() < 16 || (e.in[0] | e.in[1] << 8) != RLS_SWITCH.prim ||
+        (e.in[2] | e.in[3] << 8) != RLS_SWITCH.type)
+      continue;
+    EXPECT_EQ(e.out[14] | e.out[15] << 8, DAI_RLS_BACKUP_NOT_AVAILABLE);
+    ++refused;
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(pairState(*driver_, 0), 0);
+  EXPECT_EQ(pairState(*driver_, 1), 1);
+  h.step(kPollTicks);
+  expectRow(*d, 1, {"Primary", "1", "00:a0:3e:10:00:01", "Active", "Auto"});
+  expectRow(*d, 2, {"Backup", " ", "-", "Available", " "});
+  EXPECT_EQ(d->statusLine()->itemText(0), "Adapter 1: Active, backup is adapter 2");
+  EXPECT_EQ(d->button(IDC_MAIN_SWITCH)->text(), "De-Activate");
+  EXPECT_EQ(h.unscriptedModals(), 0);
 }
 
 // The poll stores each board's redundant-link status as the driver reports

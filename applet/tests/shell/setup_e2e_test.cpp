@@ -240,6 +240,33 @@ TEST_F(SetupEndToEnd, OkWithoutAChangeSendsNothingAndLeavesTheFilesByteForByte) 
   EXPECT_EQ(h.unscriptedModals(), 0);
 }
 
+// Each adapter's role reaches the Physical page through the copies Setup
+// takes: the demo's adapter 2 is the backup of adapter 1, adapter 3 stands
+// alone; a backup gets the Physical page only.
+TEST_F(SetupEndToEnd, ThePhysicalPageShowsEachAdaptersBoardType) {
+  const struct {
+    int row;
+    int boardType;
+    const char* shown;
+    int pages;
+  } cases[] = {{1, 1, "Primary", 4}, {2, 0, "Backup", 1}, {3, 1, "Primary", 4}};
+  auto d = openMainDialog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_EQ(atmDevices.phy[c.row - 1].boardType, c.boardType);
+    setup(
+        *d, c.row,
+        [&](DConfigDlg& nb) {
+          EXPECT_EQ(xferBuffers.phy.boardType, c.boardType);
+          EXPECT_EQ(xferSnapshot.phy.boardType, c.boardType);
+          EXPECT_EQ(item<QComboBox>(nb, DConfigDlg::Physical, IDC_PHY_BOARD_TYPE)->currentText().toStdString(),
+                    c.shown);
+          EXPECT_EQ(nb.tabBar()->count(), c.pages);
+        },
+        false);
+  }
+}
+
 bool portEnabled(sim::Driver& driver, int board) {
   return driver.withModel([board](sim::Model& m) { return m.adapters[board].sig.portEnabled; });
 }

@@ -1,0 +1,130 @@
+// bench_view_bulk: a default bulk walk (GETBULK, 10 repetitions, as
+// snmpbulkwalk asks) of a whole view through snmpd and snmp-service, side
+// by side with bare-agentx serving a table of the same shape from memory:
+// - the ATM view of one adapter with 10, 100 and 1000 VCs against a table
+//   of 10 columns by as many rows;
+// - the LEC view of the demo machine against a table of 10 columns holding
+//   as many values.
+// Rounds measure both sides in turn; each ratio is of the rounds' medians.
+// snmp-service and bare-agentx share one CPU, so the load of the machine's
+// other work falls on both alike; adapter-sim runs on that CPU too, so a
+// driver request costs what a call into a driver costs (a switch on the
+// same CPU) and not a wake-up of another CPU of a loaded machine. Prints per-value costs and the load
+// average, then `ratio NAME VALUE` lines:
+//   atm_view_bulk_over_bare_table    bare per value over the ATM view's, the
+//                                    worst of the three sizes
+//   atm_walk_per_value_1000_over_10  the ATM view's cost per value at 1000
+//                                    VCs over at 10
+//   lec_view_bulk_over_bare_table    bare per value over the LEC view's
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sched.h>
+#include <string>
+#include <vector>
+#include "bench/pin.h"
+#include "bench/snmp_stack.h"
+
+namespace {
+using bench::Manager;
+using bench::Oid;
+using bench::Stack;
+
+const Oid kAtmView = bench::parseOid("1.3.6.1.2.1.37.1");
+const Oid kLecView = bench::parseOid("1.3.6.1.4.1.353.5.3.1");
+Oid bareTable(int t) { return bench::parseOid("1.3.6.1.4.1.42.9." + std::to_string(t)); }
+constexpr int kBulk = 10;
+constexpr long kColumns = 10;
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "bench_view_bulk: %s\n", what);
+    std::exit(1);
+  }
+}
+
+// Seconds per value of one bulk walk of the whole subtree.
+double perValue(Manager& m, const Oid& subtree, long expected) {
+  double t0 = bench::now();
+  long n = m.walk(subtree, kBulk);
+  double t = bench::now() - t0;
+  check(n == expected, "a walk answered another number of values than the first");
+  return t / static_cast<double>(n);
+}
+
+struct Pair {
+  double ours = 0;  // median seconds per value
+  double bare = 0;
+};
+Pair measure(Manager& m, const Oid& view, long values, const Oid& table, long tableValues,
+             int rounds) {
+  std::vector<double> ours, bare;
+  for (int round = 0; round < rounds; ++round) {
+    // In turn order and reverse order, so drifts cancel.
+    if (round % 2 == 1) bare.push_back(perValue(m, table, tableValues));
+    ours.push_back(perValue(m, view, values));
+    if (round % 2 == 0) bare.push_back(perValue(m, table, tableValues));
+  }
+  return {bench::median(ours), bench::median(bare)};
+}
+
+double loadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+}  // namespace
+
+int main() {
+  setenv("MIBS", "", 1);
+  Stack s;
+  check(s.serve({{"atmmib", "Dunmore.dll"}, {"lecmib", "Calder.dll"}}, "1.3.6.1.4.1.353.5.3.1"),
+        "the LEC view is not served");
+  Manager m(s.port());
+
+  // The LEC view of the demo machine.
+  const long lecValues = m.walk(kLecView, kBulk);
+  check(lecValues > 0, "the LEC view is empty");
+  const long lecRows = (lecValues + kColumns - 1) / kColumns;
+  const std::vector<long> vcCounts = {10, 100, 1000};
+  std::vector<std::string> tables = {std::to_string(lecRows) + "x" + std::to_string(kColumns)};
+  for (long n : vcCounts) tables.push_back(std::to_string(n) + "x" + std::to_string(kColumns));
+  s.startBare(tables);
+  check(s.waitForView("1.3.6.1.4.1.42.9.4"), "bare-agentx is not served");
+  const int cpu = sched_getcpu();
+  bench::pinProcess(s.servicePid(), {cpu});
+  bench::pinProcess(s.barePid(), {cpu});
+  bench::pinProcess(s.simulatorPid(), {cpu});
+
+  Pair lec = measure(m, kLecView, lecValues, bareTable(1), lecRows * kColumns, 30);
+  std::printf("lec view: %ld values; per value %.1f us (bare %.1f us over %ld); load %.2f\n",
+              lecValues, lec.ours * 1e6, lec.bare * 1e6, lecRows * kColumns, loadAverage());
+  std::fflush(stdout);
+
+  double worst = 1e9, at10 = 0, at1000 = 0;
+  for (std::size_t i = 0; i < vcCounts.size(); ++i) {
+    const long vcs = vcCounts[i];
+    check(s.restartWithVcs(static_cast<int>(vcs)), "the VCL table is not served");
+    bench::pinProcess(s.servicePid(), {cpu});
+    bench::pinProcess(s.simulatorPid(), {cpu});
+    const long values = m.walk(kAtmView, kBulk);
+    check(values > vcs, "the ATM view does not have the VCs of the scenario");
+    const int rounds = vcs >= 1000 ? 5 : vcs >= 100 ? 10 : 30;
+    Pair atm = measure(m, kAtmView, values, bareTable(static_cast<int>(i) + 2), vcs * kColumns,
+                       rounds);
+    const double ratio = atm.bare / atm.ours;
+    std::printf("atm view %ld VCs: %ld values; per value %.1f us (bare %.1f us over %ld); "
+                "bare over ours %.3f; load %.2f\n",
+                vcs, values, atm.ours * 1e6, atm.bare * 1e6, vcs * kColumns, ratio,
+                loadAverage());
+    std::fflush(stdout);
+    worst = std::min(worst, ratio);
+    if (vcs == 10) at10 = atm.ours;
+    if (vcs == 1000) at1000 = atm.ours;
+  }
+  std::printf("load average %.2f\n", loadAverage());
+  std::printf("ratio atm_view_bulk_over_bare_table %.3f\n", worst);
+  std::printf("ratio atm_walk_per_value_1000_over_10 %.3f\n", at1000 / at10);
+  std::printf("ratio lec_view_bulk_over_bare_table %.3f\n", lec.bare / lec.ours);
+  return 0;
+}
