@@ -381,8 +381,7 @@ bool ipv4Address::checkEdit(IpEditField& field, HWND mainWindow) {
   parseFrom(s);
   bool told = false;
   if (error && ipCheckCount < 1) {
-    MessageBoxA(mainWindow, "IP Octets must be in the range 0..255", "Out of Range",
-                MB_OK | MB_ICONWARNING);
+    MessageBoxA(mainWindow, kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
     ++ipCheckCount;
     if (field.windowExists()) field.setFocus();
     told = true;

@@ -75,6 +75,10 @@ std::ostream& writeEsiSelector(std::ostream& os, const std::uint8_t es[ESI_SEL_B
 std::istream& readEsiSelector(std::istream& is, std::uint8_t out[ESI_SEL_BYTES]);
 
 // The IP address edit field as the check sees it; the kit's field adapts to it.
+// What the address check says of an octet above 255.
+inline constexpr const char kIpRangeText[] = "IP Octets must be in the range 0..255";
+inline constexpr const char kIpRangeCaption[] = "Out of Range";
+
 class IpEditField {
  public:
   virtual ~IpEditField() = default;

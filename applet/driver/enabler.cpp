@@ -20,6 +20,19 @@ void Enabler::setRecordLength(std::uint16_t n) {
   }
 }
 
+int Enabler::send() {
+  const int result = reqParam::send();
+  const req_param_t& h = *header();
+  if (result == 0 && h.resp_status != DAI_SUCCESS) {
+    if (const char* name = dai_reqprim_name(h.primitive, h.type))
+      appletLog << name;
+    else
+      appletLog << "Prim:" << h.primitive << " Type:" << h.type;
+    appletLog << ": driver refused, resp_status " << h.resp_status << std::endl;
+  }
+  return result;
+}
+
 int Enabler::enable() {
   setRecordLength(enableSize_);
   header()->type = enableType_;

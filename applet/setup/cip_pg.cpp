@@ -143,6 +143,7 @@ void DConfigDlgI1577PG::buildControls() {
   clientIpEdit_ = new zEditBase(this, IDC_I1577_IP, &clientIpText_);
   maskEdit_ = new zEditBase(this, IDC_I1577_MASK, &maskText_);
   for (zEditBase* e : {clientIpEdit_, maskEdit_}) {
+    e->setTextLimit(15);  // the longest dotted address; the record holds 17
     e->load();
     e->setBackColor(kGrey);
     e->setTextColor(kBlack);
@@ -174,6 +175,9 @@ void DConfigDlgI1577PG::buildControls() {
   rateEdit_->on_change = [this] { onRateUpdate(); };
   rateEdit_->on_focus_lost = [this] { onRateLeave(); };
   arpIpEdit_->on_focus_lost = [this] { onIpChange(); };
+  // The client's address and mask are checked as the server's address is:
+  // an octet above 255 is refused where it is typed, never saved as 0 unseen.
+  for (zEditBase* e : {clientIpEdit_, maskEdit_}) e->on_focus_lost = [this, e] { checkIp(*e); };
   setCommandHandler(IDC_I1577_LINE_RATE, [this] { onLineRate(); return 1; });
   setCommandHandler(IDC_I1577_UNIT, [this] { onUnitClick(true); return 1; });
   setCommandHandler(IDC_I1577_MORE_CLIENTS, [this] { onMoreClients(); return 1; });
@@ -310,10 +314,30 @@ void DConfigDlgI1577PG::onUnitClick(bool advance) {
 
 // -------------------------------------------------------- ATMARP servers
 
-void DConfigDlgI1577PG::onIpChange() {
-  IpFieldAdapter field(*arpIpEdit_);
+void DConfigDlgI1577PG::onIpChange() { checkIp(*arpIpEdit_); }
+
+void DConfigDlgI1577PG::checkIp(zEditBase& edit) {
+  IpFieldAdapter field(edit);
   ipv4Address address;
   address.checkEdit(field, handle());
+}
+
+bool DConfigDlgI1577PG::storable(bool tell) {
+  // An octet above 255 would be stored as 0: the address is refused instead.
+  for (zEditBase* e : {clientIpEdit_, maskEdit_, static_cast<zEditBase*>(arpIpEdit_)}) {
+    if (!e->isEnabled()) continue;
+    ipv4Address a;
+    std::string text = e->text();
+    a.stripLeadingZeros(text);
+    a.parseFrom(text);
+    if (!a.error) continue;
+    if (tell) {
+      MessageBoxA(handle(), kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
+      e->setFocus();
+    }
+    return false;
+  }
+  return DConfigPage::storable(tell);
 }
 
 void DConfigDlgI1577PG::onMoreArpServers() {

@@ -104,12 +104,21 @@ int DConfigDlg::onCancel() {
 int DConfigDlg::onApply() { return 1; }
 
 int DConfigDlg::onOk() {
-  accepted = 1;
   // The model's board type is the one that chose the pages: a role changed
   // on the Physical page changes neither the pages nor what is stored.
   const bool primary = atmDevices.phy[currentAdapter].boardType != 0;
+  auto stored = [&](Slot s) { return pages_[s] && (s == Physical || rowWanted(s, primary)); };
+  // Nothing is stored altered: a page that cannot store what it shows keeps
+  // the notebook open on itself.
   for (Slot s : kStoreOrder)
-    if (pages_[s] && (s == Physical || rowWanted(s, primary))) pages_[s]->store();
+    if (stored(s) && !pages_[s]->storable(false)) {
+      selectPage(pages_[s]);
+      pages_[s]->storable(true);
+      return 1;
+    }
+  accepted = 1;
+  for (Slot s : kStoreOrder)
+    if (stored(s)) pages_[s]->store();
   endDlg(1);
   return 1;
 }

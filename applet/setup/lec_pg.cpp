@@ -260,6 +260,11 @@ void DConfigDlgLECPG::derive(LECXferBuffer& x) {
 void DConfigDlgLECPG::onTabChange() {
   newClient_ = static_cast<std::int16_t>(tabs_->selectedId() - 1);
   if (newClient_ < 0) return;
+  // The client being left keeps its tab until its name can be stored.
+  if (!storable(true)) {
+    tabs_->selectId(currentClient_ + 1);
+    return;
+  }
   store(currentClient_);
   show(newClient_);
   currentClient_ = newClient_;
@@ -400,3 +405,5 @@ int DConfigDlgLECPG::onFocusChange(const zFocusEvt& e) {
   if (e.window) e.window->repaint();
   return 0;
 }
+
+bool DConfigDlgLECPG::storable(bool tell) { return elanNameStorable(elanNameEdit_, tell) && DConfigPage::storable(tell); }
