@@ -101,7 +101,7 @@ static_assert(sizeof(L3_ADDR) == 104);
 struct lec_req {
   std::int32_t lecs;             // 1: join through the configuration server
   std::uint8_t atm[20];          // the client's ATM address
-  std::int32_t mfs;              // maximum frame size code 1..4
+  std::int32_t mfs;              // maximum frame size code 1..5 (5: 1580)
   char lan_name[32];             // not terminated when 32 long
   std::int32_t tokenring;        // non-zero: Token Ring
   std::uint32_t conn_config;     // PVC-only flag

@@ -36,7 +36,8 @@ bool vciInUse(const Adapter& a, std::uint16_t vci) {
 
 void lecInit(Ctx& c) {
   const auto& r = c.as<lec_req>();
-  if (r.mfs < 1 || r.mfs > 4) return c.status(DAI_LEC_PARAM_ERROR);
+  // Codes 1..5: 1516, 4544, 9234, 18190 and 1580 bytes.
+  if (r.mfs < 1 || r.mfs > 5) return c.status(DAI_LEC_PARAM_ERROR);
   Adapter& a = c.adapter();
   Lec& l = c.lec();
   // Re-initialising drops the client's PVCs: the sender adds them again.

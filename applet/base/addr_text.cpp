@@ -381,8 +381,7 @@ bool ipv4Address::checkEdit(IpEditField& field, HWND mainWindow) {
   parseFrom(s);
   bool told = false;
   if (error && ipCheckCount < 1) {
-    MessageBoxA(mainWindow, "IP Octets must be in the range 0..255", "Out of Range",
-                MB_OK | MB_ICONWARNING);
+    MessageBoxA(mainWindow, kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
     ++ipCheckCount;
     if (field.windowExists()) field.setFocus();
     told = true;
@@ -428,4 +427,10 @@ std::istream& readIpv4Address(std::istream& is, std::uint8_t out[4]) {
     if (any) out[i] = static_cast<std::uint8_t>(v & 0xFF);
   }
   return is;
+}
+
+std::string vpiVciText(std::int32_t vpi, std::uint16_t vci) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%3d/%4u", static_cast<int>(vpi), static_cast<unsigned>(vci));
+  return text;
 }

@@ -140,8 +140,9 @@ void ApplyStep::applySignalling(int a) {
   }
   appletLog << "SIG:PORTCFG:DAI(" << a << "): ";
   printSigPortCfg(appletLog, sig.portCfg);
-  const int r = request.setPortCfg(sig.portCfg);
-  if (r != 0) {
+  // A configuration the driver refused has not changed signalling.
+  request.setPortCfg(sig.portCfg);
+  if (const int r = request.driverResult(); r != 0) {
     appletLog << "Signalling:Update Config - DAI returned error(" << r << ")." << std::endl;
     return;
   }
@@ -191,12 +192,14 @@ void ApplyStep::applyLecs(int a) {
       request.disable();
       continue;
     }
-    if (const int r = request.enableLec(lec); r != 0)
+    // The driver's refusal (resp_status) counts as an error as a failed send does.
+    request.enableLec(lec);
+    if (const int r = request.driverResult(); r != 0)
       appletLog << "LEC:Enable - DAI returned error(" << r << ")." << std::endl;
     // A client initialised anew has no PVCs in the driver: all of them again.
     for (const AtmBridgedPvc& pvc : lec.pvcs) {
-      const int r = pvc.Default ? request.addDefaultPvc(pvc) : request.addPvc(pvc);
-      if (r != 0) appletLog << "LEC:Add PVC - DAI returned error(" << r << ")." << std::endl;
+      pvc.Default ? request.addDefaultPvc(pvc) : request.addPvc(pvc);
+      if (const int r = request.driverResult(); r != 0) appletLog << "LEC:Add PVC - DAI returned error(" << r << ")." << std::endl;
     }
     if (w.enhancedVc != s.enhancedVc) request.setEnhanced(static_cast<std::uint32_t>(w.enhancedVc));
   }
@@ -238,7 +241,8 @@ void ApplyStep::applyConfigServer(int a) {
   for (int j = 0; j < MAX_CLIENTS; ++j) {
     for (const esiSelector& client : c_.model.les[a][j].clients) {
       request.setLinkUnit(u8(a), u8(j));
-      if (const int r = request.setAddr(client, static_cast<std::uint32_t>(j)); r != 0)
+      request.setAddr(client, static_cast<std::uint32_t>(j));
+      if (const int r = request.driverResult(); r != 0)
         appletLog << "LECS:Add Client - DAI returned error(" << r << ")." << std::endl;
     }
   }
@@ -259,9 +263,11 @@ void ApplyStep::applyClassicalIp(int a) {
     return;
   }
   request.enableIp(ip);
-  for (const AtmRoutedPvc& pvc : ip.pvcs)
-    if (const int r = request.addPvc(pvc); r != 0)
+  for (const AtmRoutedPvc& pvc : ip.pvcs) {
+    request.addPvc(pvc);
+    if (const int r = request.driverResult(); r != 0)
       appletLog << "IP1577:Add PVC - DAI returned error(" << r << ")." << std::endl;
+  }
 }
 
 void ApplyStep::applyPhysical(int a) {

@@ -1,5 +1,5 @@
 // Switching a driver function on and off, and the record sizes of the six
-// configuration request classes.
+// configuration request classes: the header and the function's record.
 #include "applet/driver/enabler.h"
 
 #include "applet/base/applet_log.h"
@@ -18,6 +18,19 @@ void Enabler::setRecordLength(std::uint16_t n) {
     appletLog << "*** Increasing Size! ***" << std::endl;
     growKeeping(n);
   }
+}
+
+int Enabler::send() {
+  const int result = reqParam::send();
+  const req_param_t& h = *header();
+  if (result == 0 && h.resp_status != DAI_SUCCESS) {
+    if (const char* name = dai_reqprim_name(h.primitive, h.type))
+      appletLog << name;
+    else
+      appletLog << "Prim:" << h.primitive << " Type:" << h.type;
+    appletLog << ": driver refused, resp_status " << h.resp_status << std::endl;
+  }
+  return result;
 }
 
 int Enabler::enable() {
@@ -41,13 +54,13 @@ sigRequest::sigRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
 }
 
 lecRequest::lecRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_LEC_CFG, link, unit, 1, 2, 228) {}
+    : Enabler(device, DAI_PRIM_LEC_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(lec_req)) {}
 
 lesRequest::lesRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_LES_CFG, link, unit, 1, 2, 68) {}
+    : Enabler(device, DAI_PRIM_LES_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(les_req)) {}
 
 lecsRequest::lecsRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_LECS_CFG, link, unit, 1, 2, 60) {}
+    : Enabler(device, DAI_PRIM_LECS_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(lecs_req)) {}
 
 ip1577Request::ip1577Request(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_IP_CFG, link, unit, 1, 2, 452) {}
+    : Enabler(device, DAI_PRIM_IP_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(ip1577_req)) {}

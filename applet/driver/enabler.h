@@ -32,6 +32,10 @@ class Enabler : public reqParam {
   std::uint16_t disableType() const { return disableType_; }
   std::uint16_t enableSize() const { return enableSize_; }
 
+  // reqParam::send, and a request the driver took but refused leaves its
+  // name and resp_status in the log, whether or not the caller examines it.
+  int send();
+
  protected:
   // size := sizeInOut := n; a buffer too small for n grows, keeping what it
   // holds, with the line "*** Increasing Size! ***".

@@ -32,6 +32,9 @@ class reqParam {
   std::uint16_t capacity() const { return capacity_; }
   HANDLE device() const { return device_; }
   int lastResult() const { return lastResult_; }
+  // What the driver made of the last send: the send result when the call
+  // failed, else the driver's resp_status (0 done).
+  int driverResult() const { return lastResult_ != 0 ? lastResult_ : header_->resp_status; }
   void setLinkUnit(std::uint8_t link, std::uint8_t unit);
 
  protected:

@@ -19,6 +19,7 @@
 #include "applet/base/addr_text.h"
 #include "applet/base/globals.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/widgets/fields/limit_checks.h"
 #include "applet/base/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
@@ -35,17 +36,6 @@ constexpr zColor kBlack{0, 0, 0};
 constexpr std::uint32_t kMinCells = 1454;
 constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
 
-constexpr const char* kIpPicture = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
-// 13 hexadecimal pairs, the first digit not 0.
-constexpr const char* kPrefixPicture =
-    "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]";
-// Six pairs of the ESI, then the selector after a dash.
-constexpr const char* kEsiPicture =
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]'-'[0-9A-Fa-f][0-9A-Fa-f]";
 
 // What the client's Enable box governs beside the SVC and ATMARP parts.
 constexpr int kClientItems[] = {IDC_I1577_PVC_ONLY, IDC_I1577_IP_LABEL,  IDC_I1577_IP,   IDC_I1577_MASK_LABEL,
@@ -143,6 +133,7 @@ void DConfigDlgI1577PG::buildControls() {
   clientIpEdit_ = new zEditBase(this, IDC_I1577_IP, &clientIpText_);
   maskEdit_ = new zEditBase(this, IDC_I1577_MASK, &maskText_);
   for (zEditBase* e : {clientIpEdit_, maskEdit_}) {
+    e->setTextLimit(15);  // the longest dotted address; the record holds 17
     e->load();
     e->setBackColor(kGrey);
     e->setTextColor(kBlack);
@@ -152,10 +143,10 @@ void DConfigDlgI1577PG::buildControls() {
   rateEdit_ = new zUnsignedIntEdit(this, IDC_I1577_RATE, &shown_, "#########", FMT_NO_LITERALS);
   unitButton_ = new zPushButton(this, IDC_I1577_UNIT);
   arpEnableBox_ = new zCheckBox(this, IDC_I1577_ARP_ENABLE, &arpServerEnable_);
-  arpIpEdit_ = new zStringEdit(this, IDC_I1577_ARP_IP, &arpIpText_, kIpPicture, FMT_PLACEHOLDERS);
+  arpIpEdit_ = new zStringEdit(this, IDC_I1577_ARP_IP, &arpIpText_, picture::kIp, FMT_PLACEHOLDERS);
   const std::uint32_t hexStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED | FMT_NO_LITERALS;
-  prefixEdit_ = new zStringEdit(this, IDC_I1577_PREFIX, &prefixText_, kPrefixPicture, hexStyle);
-  esiEdit_ = new zStringEdit(this, IDC_I1577_ESI, &esiText_, kEsiPicture, hexStyle);
+  prefixEdit_ = new zStringEdit(this, IDC_I1577_PREFIX, &prefixText_, picture::kPrefix, hexStyle);
+  esiEdit_ = new zStringEdit(this, IDC_I1577_ESI, &esiText_, picture::kEsi, hexStyle);
   for (zEditBase* e : {static_cast<zEditBase*>(arpIpEdit_), static_cast<zEditBase*>(prefixEdit_),
                        static_cast<zEditBase*>(esiEdit_)}) {
     e->setBackColor(kWhite);
@@ -174,6 +165,9 @@ void DConfigDlgI1577PG::buildControls() {
   rateEdit_->on_change = [this] { onRateUpdate(); };
   rateEdit_->on_focus_lost = [this] { onRateLeave(); };
   arpIpEdit_->on_focus_lost = [this] { onIpChange(); };
+  // The client's address and mask are checked as the server's address is:
+  // an octet above 255 is refused where it is typed, never saved as 0 unseen.
+  for (zEditBase* e : {clientIpEdit_, maskEdit_}) e->on_focus_lost = [this, e] { checkIp(*e); };
   setCommandHandler(IDC_I1577_LINE_RATE, [this] { onLineRate(); return 1; });
   setCommandHandler(IDC_I1577_UNIT, [this] { onUnitClick(true); return 1; });
   setCommandHandler(IDC_I1577_MORE_CLIENTS, [this] { onMoreClients(); return 1; });
@@ -310,10 +304,30 @@ void DConfigDlgI1577PG::onUnitClick(bool advance) {
 
 // -------------------------------------------------------- ATMARP servers
 
-void DConfigDlgI1577PG::onIpChange() {
-  IpFieldAdapter field(*arpIpEdit_);
+void DConfigDlgI1577PG::onIpChange() { checkIp(*arpIpEdit_); }
+
+void DConfigDlgI1577PG::checkIp(zEditBase& edit) {
+  IpFieldAdapter field(edit);
   ipv4Address address;
   address.checkEdit(field, handle());
+}
+
+bool DConfigDlgI1577PG::storable(bool tell) {
+  // An octet above 255 would be stored as 0: the address is refused instead.
+  for (zEditBase* e : {clientIpEdit_, maskEdit_, static_cast<zEditBase*>(arpIpEdit_)}) {
+    if (!e->isEnabled()) continue;
+    ipv4Address a;
+    std::string text = e->text();
+    a.stripLeadingZeros(text);
+    a.parseFrom(text);
+    if (!a.error) continue;
+    if (tell) {
+      MessageBoxA(handle(), kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
+      e->setFocus();
+    }
+    return false;
+  }
+  return DConfigPage::storable(tell);
 }
 
 void DConfigDlgI1577PG::onMoreArpServers() {

@@ -31,6 +31,7 @@ class DConfigDlgI1577PG : public DConfigPage {
 
   void store() override;
   void followSetupVpi() override { fill(); }
+  bool storable(bool tell) override;
   int onFocusChange(const zFocusEvt&) override { return 0; }
 
   void updateEnables();
@@ -43,6 +44,8 @@ class DConfigDlgI1577PG : public DConfigPage {
   void onRateLeave();
   void onUnitClick(bool advance);
   void onIpChange();
+  // The address check, on any of the page's IP edits.
+  void checkIp(zEditBase& edit);
   void onMoreClients();
   void onMoreArpServers();
   void onPvcSelect();

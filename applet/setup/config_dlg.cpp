@@ -27,7 +27,6 @@ struct PageRow {
   DConfigDlg::Slot slot;
   int resourceId;
   When when;
-  // Null for a page this build does not have: the notebook goes without it.
   DConfigPage* (*make)(DConfigDlg*, int resourceId);
 };
 
@@ -77,7 +76,7 @@ DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_S
   // after the notebook.
   const bool primary = xferBuffers.phy.boardType != 0;
   for (const PageRow& r : kPages)
-    if (r.make && wanted(r.when, primary)) pages_[r.slot] = r.make(this, r.resourceId);
+    if (wanted(r.when, primary)) pages_[r.slot] = r.make(this, r.resourceId);
 
   setBackColor({192, 192, 192});
   setIcon(IDI_SETUP);
@@ -104,12 +103,21 @@ int DConfigDlg::onCancel() {
 int DConfigDlg::onApply() { return 1; }
 
 int DConfigDlg::onOk() {
-  accepted = 1;
   // The model's board type is the one that chose the pages: a role changed
   // on the Physical page changes neither the pages nor what is stored.
   const bool primary = atmDevices.phy[currentAdapter].boardType != 0;
+  auto stored = [&](Slot s) { return pages_[s] && (s == Physical || rowWanted(s, primary)); };
+  // Nothing is stored altered: a page that cannot store what it shows keeps
+  // the notebook open on itself.
   for (Slot s : kStoreOrder)
-    if (pages_[s] && (s == Physical || rowWanted(s, primary))) pages_[s]->store();
+    if (stored(s) && !pages_[s]->storable(false)) {
+      selectPage(pages_[s]);
+      pages_[s]->storable(true);
+      return 1;
+    }
+  accepted = 1;
+  for (Slot s : kStoreOrder)
+    if (stored(s)) pages_[s]->store();
   endDlg(1);
   return 1;
 }

@@ -2,7 +2,10 @@
 // (closed until a notebook opens it).
 #include "applet/setup/config_page.h"
 
+#include <QLineEdit>
 #include <QWidget>
+
+#include "applet/widgets/fields/formatted_edit.h"
 
 #include "platform/kit/controls.h"
 
@@ -16,4 +19,14 @@ void DConfigPage::enableItems(std::span<const int> ids, bool on) {
     else if (QWidget* w = item(id))
       w->setEnabled(on);
   }
+}
+
+bool DConfigPage::storable(bool tell) {
+  for (QLineEdit* w : widget()->findChildren<QLineEdit*>()) {
+    auto* field = dynamic_cast<zStringEdit*>(zWindow::of(w));
+    if (!field || !field->isEnabled() || field->validate()) continue;
+    if (tell) field->setFocus();  // the caret is where the picture failed
+    return false;
+  }
+  return true;
 }

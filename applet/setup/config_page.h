@@ -22,6 +22,11 @@ class DConfigPage : public zDialogPage {
   virtual void store() = 0;
   // The Physical page's VPI (setupVpi) may have changed: show it again.
   virtual void followSetupVpi() {}
+  // False when a control holds what could not be stored as it stands; with
+  // tell, the page says why and puts the focus there (OK then stays open).
+  // Every page refuses an address field (a picture field) that its
+  // picture does not accept, e.g. one filled only in part.
+  virtual bool storable(bool tell);
 
  protected:
   // How every page's enable logic switches its items: the control attached

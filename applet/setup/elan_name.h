@@ -1,14 +1,24 @@
 // The ELAN name fields of the LEC and LES pages. A name goes into plconf as
-// a value, where "[" or "]" would open or close a section and "#" start a
-// comment, so the section writer refuses such a name and it would be lost:
-// the fields refuse those characters as they are typed.
+// a value, where "[" or "]" would open or close a section, "#" start a
+// comment and a tab end the value, and the reader drops blanks around a
+// value; the section writer refuses such a name and it would be lost. The
+// record holds 31 characters. So the fields hold at most 31, refuse those
+// characters and a leading blank as they are typed, and do not let the user
+// leave a name that ends in a blank.
 #pragma once
 
 class zEditBase;
 
-inline constexpr const char kElanNameRefused[] = "[]#";
-inline constexpr const char kElanNameNotice[] = "The ELAN Name may not contain '[', ']' or '#'.";
+inline constexpr int kElanNameMax = 31;
+inline constexpr const char kElanNameRefused[] = "[]#\t";
+inline constexpr const char kElanNameNotice[] =
+    "The ELAN Name may not contain '[', ']', '#' or a tab, nor begin or end with a blank.";
 
-// Every change of the edit's text that brings one of the refused characters
-// puts the text back as it was before and says why ("Notice").
+// Every change of the edit's text that brings a refused character or a
+// leading blank puts the text back as it was before and says why
+// ("Notice"); leaving the field with a trailing blank says why and gives
+// the focus back.
 void guardElanName(zEditBase* edit);
+// False when the name in the edit cannot be stored as it stands (it ends in
+// a blank); with tell, the user is told so and the focus goes to the edit.
+bool elanNameStorable(zEditBase* edit, bool tell);

@@ -32,6 +32,7 @@ class DConfigDlgLECPG : public DConfigPage {
   // The notebook's OK: stores the client whose tab is current.
   void store() override;
   void followSetupVpi() override;
+  bool storable(bool tell) override;
   int onFocusChange(const zFocusEvt&) override;
 
   void load(int client);

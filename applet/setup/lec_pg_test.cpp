@@ -2,6 +2,7 @@
 // mappings of a client record (version, MPOA, MTU codes), the switches'
 // interplay, the enable logic, the address choice and SVC Defaults.
 #include "applet/setup/lec_pg_testing.h"
+#include "applet/setup/elan_name.h"
 
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/setup/dialogs/lec_pvc_dlg.h"
@@ -326,7 +327,7 @@ TEST_F(LecPage, AnElanNameRefusesTheCharactersPlconfCannotHold) {
   e->end(false);
   h.type(e, "[1]#2");
   EXPECT_EQ(text(page, IDC_LECPG_ELAN_NAME), "eng12");
-  EXPECT_EQ(boxes, std::vector<std::string>(3, "Notice: The ELAN Name may not contain '[', ']' or '#'."));
+  EXPECT_EQ(boxes, std::vector<std::string>(3, std::string("Notice: ") + kElanNameNotice));
   h.onNextModal([&](QWidget*) { nb_->pressButton(zNotebookDialog::OkId); });
   EXPECT_EQ(nb_->modal(), 1);
   EXPECT_EQ(xferBuffers.lec[0].elanName.str(), "eng12");

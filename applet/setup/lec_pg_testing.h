@@ -47,7 +47,12 @@ class LecPageTest : public SetupPageTest {
     xferBuffers.phy.boardInfo.deriveRates();
     xferBuffers.phy.boardInfo.max_vc = 1024;
     atmDevices.clientCount[0] = 2;
-    for (LECXferBuffer& c : xferBuffers.lec) c.defaultPvc = -1;
+    // As the model's copy gives them: a client's server address is whole.
+    for (LECXferBuffer& c : xferBuffers.lec) {
+      c.defaultPvc = -1;
+      c.serverPrefix = "40000000000000000000000000";
+      c.serverEsiSel = "00000000000000";
+    }
     initLecPvcEditRecord();
     advancedSettingsFlag = 0;
     adapterTitle = "Adapter 1";

@@ -160,6 +160,11 @@ void DConfigDlgLESPG::updateEnables() {
 void DConfigDlgLESPG::onTabChange() {
   const int tab = tabs_->selectedId();
   if (tab < 1 || tab > kLesCount) return;
+  // The server being left keeps its tab until its name can be stored.
+  if (!storable(true)) {
+    tabs_->selectId(currentLes_ + 1);
+    return;
+  }
   switchTo_ = static_cast<std::int16_t>(tab - 1);
   store(currentLes_);
   show(switchTo_);
@@ -276,3 +281,5 @@ void DConfigDlgLESPG::onInsert() {
   }
   refocus();
 }
+
+bool DConfigDlgLESPG::storable(bool tell) { return elanNameStorable(nameEdit_, tell) && DConfigPage::storable(tell); }

@@ -28,6 +28,7 @@ class DConfigDlgLESPG : public DConfigPage {
   ~DConfigDlgLESPG() override;
 
   void store() override { store(currentLes_); }
+  bool storable(bool tell) override;
 
   void load(int les);
   void show(int les);

@@ -3,6 +3,7 @@
 // lines, and the immediate mapping requests of Add, Delete and Insert over
 // the simulated driver in-process, failing, or with no driver at all.
 #include "applet/setup/les_pg.h"
+#include "applet/setup/elan_name.h"
 
 #include <QAbstractButton>
 #include <QTabBar>
@@ -441,7 +442,7 @@ TEST_F(LesPageTest, AnElanNameRefusesTheCharactersPlconfCannotHold) {
   e->end(false);
   h.type(e, "#1");
   EXPECT_EQ(e->text().toStdString(), "eng1");
-  EXPECT_EQ(box, "Notice: The ELAN Name may not contain '[', ']' or '#'.");
+  EXPECT_EQ(box, std::string("Notice: ") + kElanNameNotice);
   pg->store();
   EXPECT_EQ(xferBuffers.les[0].elanName.str(), "eng1");
 }

@@ -265,6 +265,30 @@ TEST_F(SetupTest, VpiAbove255NeverStaysAndEveryFifthRejectionIsAnnounced) {
   EXPECT_EQ(xferBuffers.phy.vpi, 30);
 }
 
+// The range is 0..255 with both ends taken: typed key by key, the VPI
+// keeps the longest prefix in range, and OK stores what the field shows.
+TEST_F(SetupTest, TheVpiRangeTakesBothEnds) {
+  const struct {
+    const char* typed;
+    const char* shown;
+    std::uint32_t stored;
+  } cases[] = {{"0", "0", 0}, {"255", "255", 255}, {"256", "25", 25}, {"199", "199", 199}, {"260", "26", 26}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    xferBuffers.phy.vpi = 7;
+    vpiRejectCount = 0;  // no notice on the first rejection
+    DConfigDlg nb(nullptr);
+    auto* vpi = item<QLineEdit>(nb.physicalPage(), IDC_PHY_VPI);
+    vpi->selectAll();
+    h.type(vpi, c.typed);
+    EXPECT_EQ(vpi->text().toStdString(), c.shown);
+    EXPECT_EQ(setupVpi, c.stored);
+    h.onNextModal([&](QWidget*) { nb.pressButton(zNotebookDialog::OkId); });
+    EXPECT_EQ(nb.modal(), 1);
+    EXPECT_EQ(xferBuffers.phy.vpi, static_cast<std::int32_t>(c.stored));
+  }
+}
+
 // Every item of the page but the static texts whose state follows no rule.
 constexpr int kAllItems[] = {IDC_PHY_FRAMING_GROUP, IDC_PHY_SONET, IDC_PHY_SDH, IDC_PHY_ATM_GROUP, IDC_PHY_VPI_LABEL,
                              IDC_PHY_VPI, IDC_PHY_REDUNDANCY_GROUP, IDC_PHY_BOARD_TYPE_LABEL, IDC_PHY_BOARD_TYPE,

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "applet/base/addr_text.h"
 #include "applet/config/driver_pdf_edit.h"
+#include "platform/kit/table.h"
+#include "platform/win32/msgbox.h"
 #include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/cip_ids.h"
@@ -130,6 +134,50 @@ class SetupEndToEnd : public AppletMachine {
   static void tab(DConfigDlg& nb, DConfigDlg::Slot s, int id, int index) {
     item<QTabBar>(nb, s, id)->setCurrentIndex(index);
   }
+  // A line edit of a dialog the page opened.
+  void typeIn(zWindow* dlg, int id, const std::string& text) {
+    auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, id));
+    ASSERT_NE(e, nullptr) << id;
+    e->selectAll();
+    h.type(e, text);
+  }
+  // The LEC page's Add with the PVC dialog filled in and accepted.
+  void addPvc(DConfigDlg& nb, const std::string& mac, const std::string& vci) {
+    h.onNextModal([this, mac, vci](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_LEC_MAC, mac);
+      typeIn(zWindow::of(w), IDC_VCI, vci);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
+  }
+  // A page's Delete on the first row of its PVC grid; a question it asks gets `answer`.
+  void deleteFirstPvc(DConfigDlg& nb, DConfigDlg::Slot s, int gridId, int deleteId, int answer) {
+    if (boxes_) boxes_->answer(answer);
+    auto* grid = dynamic_cast<zTable*>(nb.page(s)->control(gridId));
+    ASSERT_NE(grid, nullptr);
+    h.selectCell(grid, 1, 1);
+    click(nb, s, deleteId);
+  }
+  // The LES page's Add with the client dialog filled in and accepted.
+  void addClient(DConfigDlg& nb, const std::string& esi) {
+    h.onNextModal([this, esi](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_ELAN_ESI, esi);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LES, IDC_LES_ADD);
+  }
+
+ protected:
+  win32::ScriptedMessageBoxes* boxes_ = nullptr;
+  // The next case starts from the demo configuration, model and driver again.
+  void freshDemo() {
+    for (const auto& e : fs::directory_iterator(atm_)) fs::remove(e.path());
+    installDemoConfig(atm_);
+    static const auto fresh = std::make_unique<AtmDevices>();
+    atmDevices = *fresh;
+    driver_->reset();
+    log_.str("");
+  }
 
  protected:
   fs::path atm_;
@@ -209,12 +257,7 @@ TEST_F(SetupEndToEnd, EachPageChangeSendsExactlyItsRequestsAndWritesExactlyItsKe
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(h.unscriptedModals(), 0);
     d.reset();
-    // The next case starts from the demo configuration again.
-    for (const auto& e : fs::directory_iterator(atm_)) fs::remove(e.path());
-    installDemoConfig(atm_);
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
-    driver_->reset();
+    freshDemo();
   }
 }
 }  // namespace
@@ -304,20 +347,6 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
   advancedSettingsFlag = 1;
   auto d = openMainDialog();
   requests();
-  auto typeIn = [this](zWindow* dlg, int id, const std::string& text) {
-    auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, id));
-    ASSERT_NE(e, nullptr) << id;
-    e->selectAll();
-    h.type(e, text);
-  };
-  auto addPvc = [&](DConfigDlg& nb, const std::string& mac, const std::string& vci) {
-    h.onNextModal([&, mac, vci](QWidget* w) {
-      typeIn(zWindow::of(w), IDC_LEC_MAC, mac);
-      typeIn(zWindow::of(w), IDC_VCI, vci);
-      h.clickId(w, IDC_DLG_OK);
-    });
-    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
-  };
   auto addClient = [&](DConfigDlg& nb, const std::string& esi) {
     h.onNextModal([&, esi](QWidget* w) {
       typeIn(zWindow::of(w), IDC_ELAN_ESI, esi);
@@ -374,5 +403,272 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
     EXPECT_EQ(inFile, inDriver);
     EXPECT_EQ(inFile.size(), 4u);
   });
+}
+}  // namespace
+
+namespace {
+// The MPOA client of the first adapter offers 1580 bytes (second in its
+// list): the driver must run the client with it, and plconf keep it.
+TEST_F(SetupEndToEnd, TheFirstClientRunsWithThe1580ByteFrameChosen) {
+  auto d = openMainDialog();
+  requests();
+  setup(*d, 1, [&](DConfigDlg& nb) {
+    auto* mtu = item<QComboBox>(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_MTU);
+    ASSERT_NE(mtu, nullptr);
+    ASSERT_EQ(mtu->itemText(1).toStdString(), "1580");
+    select(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_MTU, 1);
+  });
+  EXPECT_EQ(requests(), (std::vector<std::string>{"LEC_INIT(0,0)", "BRDG_PVCADD(0,0)"}));
+  driver_->withModel([](sim::Model& m) {
+    const sim::Lec& l = m.adapters[0].lec[0];
+    EXPECT_TRUE(l.enabled);
+    EXPECT_EQ(l.mtu, 5);
+    EXPECT_EQ(l.pvcs.size(), 1u);
+    return 0;
+  });
+  EXPECT_EQ(keysOf(files().at("plconf")).at("/Adapter0/LEC0/Mfs"), "5");
+  EXPECT_EQ(log_.str().find("refused"), std::string::npos) << log_.str();
+  EXPECT_EQ(log_.str().find("DAI returned error"), std::string::npos) << log_.str();
+}
+
+// Each request of the OK path and of the immediate PVC and mapping paths,
+// refused by the driver (resp_status): the refusal is in the log, with the
+// line the apply step writes for it where it has one; where the page judges
+// the answer, the list claims nothing the driver did not do.
+TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
+  advancedSettingsFlag = 1;
+  win32::ScriptedMessageBoxes boxes;  // the "Unable to Dynamically ..." questions: the default, OK
+  struct Refusal {
+    const char* name;
+    dai_kind kind;
+    std::uint16_t status;
+    int row;
+    std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+    std::vector<std::string> lines;
+    std::function<void()> check;  // what the model and lists hold afterwards
+  };
+  const Refusal cases[] = {
+      {"1 LEC_INIT of a changed client", LEC_INIT, DAI_LEC_PARAM_ERROR, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "research"); },
+       {"LEC_INIT: driver refused, resp_status 125", "LEC:Enable - DAI returned error(125)."}, {}},
+      {"2 BRDG_PVCADD of a client initialised anew", BRDG_PVCADD, 172, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_ADDRESS_REG); },
+       {"BRDG_PVCADD: driver refused, resp_status 172", "LEC:Add PVC - DAI returned error(172)."}, {}},
+      {"3 DaiSigPortCfg", DaiSigPortCfg, 152, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_PORT_DETECT); },
+       {"DaiSigPortCfg: driver refused, resp_status 152", "Signalling:Update Config - DAI returned error(152)."},
+       {}},
+      {"4 LECS_SET_ADDR of a configuration server enabled anew", LECS_SET_ADDR, 140, 1,
+       [](SetupEndToEnd&, DConfigDlg& nb) { select(nb, DConfigDlg::LECS, IDC_LECS_TR_MTU, 3); },
+       {"LECS_SET_ADDR: driver refused, resp_status 140", "LECS:Add Client - DAI returned error(140)."}, {}},
+      {"5 IPATM_PVCADD of the classical-IP client initialised anew", IP1577_PVCADD, 170, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::CIP, IDC_I1577_PVC_ONLY); },
+       {"IP1577_PVCADD: driver refused, resp_status 170", "IP1577:Add PVC - DAI returned error(170)."}, {}},
+      {"6 SET_VPI", SET_VPI, 227, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); },
+       {"SET_VPI: driver refused, resp_status 227"}, {}},
+      {"7 BRDG_PVCADD from the LEC page (done: resp_status is not judged)", BRDG_PVCADD, 172, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addPvc(nb, "00a03e300002", "121"); },
+       {"BRDG_PVCADD: driver refused, resp_status 172"},
+       [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 2u); }},
+      {"8 BRDG_PVCDEL from the LEC page, the question answered Cancel", BRDG_PVCDEL, 171, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.deleteFirstPvc(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_DELETE, IDCANCEL);
+       },
+       {"BRDG_PVCDEL: driver refused, resp_status 171"},
+       [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 1u); }},
+      {"9 LECS_SET_ADDR from the LES page (done: resp_status is not judged)", LECS_SET_ADDR, 140, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addClient(nb, "00a03e40000200"); },
+       {"LECS_SET_ADDR: driver refused, resp_status 140"},
+       [] { EXPECT_EQ(xferBuffers.les[0].clients.entries(), 3u); }},
+      {"10 IP1577_PVCDEL from the classical-IP page, the question answered Cancel", IP1577_PVCDEL, 170, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.deleteFirstPvc(nb, DConfigDlg::CIP, IDC_I1577_PVC_GRID, IDC_I1577_DELETE, IDCANCEL);
+       },
+       {"IP1577_PVCDEL: driver refused, resp_status 170"},
+       [] { EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), 1u); }},
+  };
+  boxes_ = &boxes;
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = openMainDialog();
+    requests();
+    log_.str("");
+    sim::Fault f;
+    f.prim = c.kind.prim;
+    f.type = c.kind.type;
+    f.failCall = false;
+    f.status = c.status;
+    driver_->addFault(f);
+    setup(*d, c.row, [&](DConfigDlg& nb) { c.change(*this, nb); });
+    const std::string log = log_.str();
+    for (const std::string& line : c.lines) EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+    if (c.check) c.check();
+    d.reset();
+    driver_->clearFaults();
+    freshDemo();
+  }
+  boxes_ = nullptr;
+}
+}  // namespace
+
+
+namespace {
+// What a field of a Setup page holds when OK is pressed, and what becomes of it.
+struct Typed {
+  bool refused;        // OK kept the notebook open
+  std::string shown;   // the field's text at OK
+  std::string saved;   // the plconf value afterwards
+  std::string before;  // the plconf value before
+  int boxes;           // message boxes shown
+};
+
+// An address the field shows with an octet above 255 has no stored form.
+std::string asIp(const std::string& shown) {
+  ipv4Address a;
+  std::string text = shown;
+  a.stripLeadingZeros(text);
+  a.parseFrom(text);
+  return a.error ? "(not an address)" : a.reformat(shown, 0);
+}
+std::string asHex(const std::string& shown) {
+  std::string out;
+  for (char c : shown)
+    if (std::isxdigit(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+std::string asIs(const std::string& shown) { return shown; }
+
+// One field of the notebook, as the user meets it.
+struct Field {
+  const char* name;
+  int row;
+  DConfigDlg::Slot slot;
+  int id;
+  const char* key;   // its plconf key
+  std::size_t limit; // characters the field holds
+  std::string (*stored)(const std::string& shown);  // the stored form of what it shows
+  std::function<void(SetupEndToEnd&, DConfigDlg&)> before = {};  // what makes the field editable
+};
+
+class SetupFields : public SetupEndToEnd {
+ protected:
+  // Types into the field, leaves it for another edit of its page, presses
+  // OK, and when the notebook stays open, Cancel.
+  Typed typeAndOk(const Field& f, const std::string& text) {
+    win32::ScriptedMessageBoxes boxes;
+    ipCheckCount = 0;  // each run is a user's first try
+    auto d = openMainDialog();
+    Typed t{};
+    t.before = keysOf(files().at("plconf"))[f.key];
+    h.selectCell(d->grid(), 3, f.row);
+    h.onNextModal([&](QWidget* w) {
+      auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+      ASSERT_NE(nb, nullptr);
+      nb->selectPage(nb->page(f.slot));
+      if (f.before) f.before(*this, *nb);
+      auto* e = item<QLineEdit>(*nb, f.slot, f.id);
+      ASSERT_NE(e, nullptr);
+      ASSERT_TRUE(e->isEnabled());
+      h.focus(e);
+      e->selectAll();
+      h.type(e, text);
+      for (QLineEdit* other : nb->page(f.slot)->widget()->findChildren<QLineEdit*>())
+        if (other != e && other->isEnabled() && !other->isReadOnly() && other->isVisible()) {
+          h.focus(other);
+          break;
+        }
+      t.shown = e->text().toStdString();
+      nb->pressButton(zNotebookDialog::OkId);
+      if (nb->result() == 0 && w->isVisible()) {
+        t.refused = true;
+        nb->pressButton(zNotebookDialog::CancelId);
+      }
+    });
+    h.click(h.find(d.get(), IDC_MAIN_SETUP));
+    t.saved = keysOf(files().at("plconf"))[f.key];
+    t.boxes = static_cast<int>(boxes.shown().size());
+    d.reset();
+    freshDemo();
+    return t;
+  }
+  // Refused where typed or at OK, never stored otherwise than shown.
+  void expectHeld(const Field& f, const std::string& text, bool mustRefuse) {
+    SCOPED_TRACE(std::string(f.name) + " typed '" + text + "'");
+    const Typed t = typeAndOk(f, text);
+    EXPECT_LE(t.shown.size(), f.limit) << t.shown;
+    if (t.refused) {
+      EXPECT_EQ(t.saved, t.before);  // the notebook stays open on the field
+    } else {
+      EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
+      if (mustRefuse) {
+        EXPECT_GT(t.boxes, 0) << "taken without a word: '" << t.shown << "'";
+      }
+    }
+  }
+};
+
+// Every free-text and number field of the Setup pages with its limit: typed
+// longer than it holds, with blanks at its ends, with what plconf cannot
+// hold. The field limits or refuses as the user types or at OK; what OK
+// stores is what the field showed.
+TEST_F(SetupFields, EveryTextFieldHoldsWhatItShows) {
+  advancedSettingsFlag = 1;
+  const Field fields[] = {
+      {"LEC ELAN name", 1, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "/Adapter0/LEC0/ElanName", 31, asIs},
+      {"LES ELAN name", 1, DConfigDlg::LES, IDC_LES_NAME, "/Adapter0/LES0/ElanName", 31, asIs},
+      {"LEC layer-3 MTU", 1, DConfigDlg::LEC, IDC_LECPG_L3_MTU, "/Adapter0/LEC0/L3Mtu", 4, asIs},
+      {"Physical VPI", 3, DConfigDlg::Physical, IDC_PHY_VPI, "/Adapter2/VPI", 3, asIs},
+      {"classical-IP client address", 3, DConfigDlg::CIP, IDC_I1577_IP, "/Adapter2/IP15770/IPAddress0", 15, asIp},
+      {"classical-IP subnet mask", 3, DConfigDlg::CIP, IDC_I1577_MASK, "/Adapter2/IP15770/ServerIPMask0", 15, asIp},
+  };
+  struct Input {
+    std::string text;
+    bool textField;  // only for the free-text fields
+  } inputs[] = {
+      {std::string(40, 'x'), true}, {"  sales  x  ", true}, {"sales ", true}, {"a#b[c]", true}, {"a\tb", true},
+      {"12345678", false},
+  };
+  for (const Field& f : fields) {
+    const bool name = f.stored == asIs && f.limit == 31;
+    for (const Input& in : inputs) {
+      if (in.textField != name) continue;
+      // A tab typed moves the focus: it never enters the field.
+      expectHeld(f, in.text, in.text.find_first_of("#[]") != std::string::npos || in.text.back() == ' ' ||
+                                 in.text[0] == ' ');
+    }
+    if (!name) {
+      expectHeld(f, "12345678901234567890", false);
+    }
+  }
+}
+
+// Every address field: malformed input is refused where it is typed (or at
+// OK), never stored altered.
+TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
+  advancedSettingsFlag = 1;
+  const Field fields[] = {
+      {"classical-IP client address", 3, DConfigDlg::CIP, IDC_I1577_IP, "/Adapter2/IP15770/IPAddress0", 15, asIp},
+      {"classical-IP subnet mask", 3, DConfigDlg::CIP, IDC_I1577_MASK, "/Adapter2/IP15770/ServerIPMask0", 15, asIp},
+      {"ATMARP server address", 3, DConfigDlg::CIP, IDC_I1577_ARP_IP, "/Adapter2/IP15770/ServerIPAddress0", 15, asIp,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         if (item<QCheckBox>(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE)->isChecked())
+           t.click(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE);
+       }},
+      {"ATMARP server prefix", 3, DConfigDlg::CIP, IDC_I1577_PREFIX, "/Adapter2/IP15770/AtmPrefix0", 38, asHex,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         if (item<QCheckBox>(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE)->isChecked())
+           t.click(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE);
+       }},
+      {"LECS prefix", 1, DConfigDlg::LECS, IDC_LECS_PREFIX, "/Adapter0/LECS0/AtmPrefix", 38, asHex},
+      {"LECS ESI", 1, DConfigDlg::LECS, IDC_LECS_ESI, "/Adapter0/LECS0/AtmEsiSel", 20, asHex},
+  };
+  for (const Field& f : fields) {
+    const bool ip = f.stored == asIp;
+    const std::vector<std::string> bad =
+        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0"} : std::vector<std::string>{"47:00:7", "zz"};
+    // An incomplete address shows as completed with zeros where it is left.
+    for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
+  }
 }
 }  // namespace

@@ -74,10 +74,10 @@ class zUnsignedLongEdit : public zUnsignedEdit {
       : zUnsignedEdit(parent, id, bound, format, style, "%lu") {}
 };
 
-// An IPv4 field as the address check sees it.
+// An IPv4 field (a picture-mask field or a plain edit) as the address check sees it.
 class IpFieldAdapter : public IpEditField {
  public:
-  explicit IpFieldAdapter(zFormattedEdit& field) : field_(&field), alive_(field.aliveToken()) {}
+  explicit IpFieldAdapter(zEditBase& field) : field_(&field), alive_(field.aliveToken()) {}
   std::string text() const override;
   void setText(const std::string& text) override;
   bool windowExists() const override;
@@ -85,6 +85,6 @@ class IpFieldAdapter : public IpEditField {
   void repaint() override;
 
  private:
-  zFormattedEdit* field_;
+  zEditBase* field_;
   std::weak_ptr<bool> alive_;
 };
