@@ -21,20 +21,8 @@ int ifinterfaces = 0;
 namespace {
 constexpr int HDR = sizeof(req_param_t);
 
-// The links that have an atm interface, in ascending ifIndex order: the
-// order of the tables' instances.
-struct LinkIf {
-  UINT ifIndex;
-  int link;
-};
-std::vector<LinkIf> linksByIfIndex() {
-  std::vector<LinkIf> links;
-  for (int link = 0; link < active_atm_interfaces; ++link)
-    if (atmindex[link] > 0) links.push_back({static_cast<UINT>(atmindex[link]), link});
-  std::stable_sort(links.begin(), links.end(),
-                   [](const LinkIf& a, const LinkIf& b) { return a.ifIndex < b.ifIndex; });
-  return links;
-}
+// The links that have an atm interface, in the order of the tables' instances.
+std::vector<LinkIf> atmLinks() { return linksByIfIndex(atmindex, active_atm_interfaces); }
 
 // --------------------------------------------------------------- instances
 
@@ -249,14 +237,12 @@ std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
 const unsigned char* var_AtmConfig(const variable* vp, UINT* name, std::size_t* length, int exact,
                                    std::size_t* var_len, WriteMethod* write_method) {
   *write_method = nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     Candidate c(vp, {l.ifIndex});
     if (!c.hits(name, *length, exact)) continue;
     atm_conf_tbl_t row;
-    if (get_atmconfig_table(l.link, &row) < 0) {
-      gen_err = 1;
-      return nullptr;
-    }
+    if (get_atmconfig_table(l.link, &row) < 0)
+      return driverFailed();
     c.writeTo(name, length);
     switch (vp->magic) {
       case ATMINTERFACEMAXVPCS: return answerNumber(row.atmInterfaceMaxVpcs, var_len);
@@ -293,14 +279,12 @@ const unsigned char* var_AtmTcSublayer(const variable* vp, UINT* name, std::size
                                        int exact, std::size_t* var_len,
                                        WriteMethod* write_method) {
   *write_method = nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     Candidate c(vp, {l.ifIndex});
     if (!c.hits(name, *length, exact)) continue;
     suni_stats stats;
-    if (get_sonet_stat(l.link, &stats) < 0) {
-      gen_err = 1;
-      return nullptr;
-    }
+    if (get_sonet_stat(l.link, &stats) < 0)
+      return driverFailed();
     c.writeTo(name, length);
     switch (vp->magic) {
       case ATMINTERFACEOCDEVENTS:
@@ -319,7 +303,7 @@ const unsigned char* var_AtmVclTbl(const variable* vp, UINT* name, std::size_t* 
   // The index columns and the cross-connect identifier answer nothing.
   if (vp->magic == ATMVCLVPI || vp->magic == ATMVCLVCI || vp->magic == ATMVCLCROSSCONNECTIDENTIFIER)
     return nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
     Candidate hit(vp, {});
     const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcsOf(l.link), name, *length, exact, &hit);
@@ -348,7 +332,7 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
                                        int exact, std::size_t* var_len,
                                        WriteMethod* write_method) {
   *write_method = nullptr;
-  for (const LinkIf& l : linksByIfIndex()) {
+  for (const LinkIf& l : atmLinks()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
     Candidate hit(vp, {});
     const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcsOf(l.link), name, *length, exact, &hit);
@@ -356,8 +340,7 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
     atm_aal5vcc_tbl_t counters;
     if (get_aal5_vcc_stats(vc->vci, l.link, &counters) < 0) {
       LogEvent(4, "Atm Dll:cannot get aal5 stats");
-      gen_err = 1;
-      return nullptr;
+      return driverFailed();
     }
     hit.writeTo(name, length);
     switch (vp->magic) {

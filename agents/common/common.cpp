@@ -20,6 +20,11 @@
 // ------------------------------------------------------------------ values
 
 int gen_err = 0;
+
+const unsigned char* driverFailed() {
+  gen_err = 1;
+  return nullptr;
+}
 int loglevel = 1;
 long long_return = 0;
 unsigned char return_buf[256];

@@ -71,6 +71,8 @@ struct AgentDescriptor {
 
 // ------------------------------------------------------- process-wide values
 extern int gen_err;   // set to 1 by a handler whose driver request failed
+// How a handler answers a failed driver request: sets gen_err, answers null.
+const unsigned char* driverFailed();
 extern int loglevel;  // highest level written to the log; 1 until start-up ends
 extern long long_return;
 extern unsigned char return_buf[256];

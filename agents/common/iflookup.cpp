@@ -1,6 +1,7 @@
 // The interface look-up through the TCP/IP stack: the "Tcp" device and the
 // walk over its interface table by description.
 #include "agents/common/iflookup.h"
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include "agents/common/common.h"
@@ -80,4 +81,14 @@ int walk_ifinterfaces(HANDLE tcp, std::span<const IfDescription> names, int* ifi
     }
     if (entry.if_index == 1) return 1;
   }
+}
+
+std::vector<LinkIf> linksByIfIndex(std::span<const std::int32_t> index, int count) {
+  std::vector<LinkIf> links;
+  const int bound = std::min(count, static_cast<int>(index.size()));
+  for (int link = 0; link < bound; ++link)
+    if (index[link] > 0) links.push_back({static_cast<UINT>(index[link]), link});
+  std::stable_sort(links.begin(), links.end(),
+                   [](const LinkIf& a, const LinkIf& b) { return a.ifIndex < b.ifIndex; });
+  return links;
 }

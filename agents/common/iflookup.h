@@ -3,9 +3,11 @@
 // that records the interfaces whose descriptions name a link or a client.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 #include "platform/tcpip/tcpinfo.h"
 #include "platform/win32/types.h"
 
@@ -42,3 +44,13 @@ int parse_ifnumber(std::string_view description, std::size_t nameLength, int max
 // match a description, with a valid number, to its record function; a
 // matching entry with a missing or out-of-range number is logged and ignored.
 int walk_ifinterfaces(HANDLE tcp, std::span<const IfDescription> names, int* ifinterfaces);
+
+// A link with an interface, and that interface's ifIndex.
+struct LinkIf {
+  UINT ifIndex;
+  int link;
+};
+// The links of an ifIndex map (one entry per link, -1 for none) that have an
+// interface, in ascending ifIndex order: the order of the tables' instances.
+// Only links below count are read, and never past the map's end.
+std::vector<LinkIf> linksByIfIndex(std::span<const std::int32_t> index, int count);

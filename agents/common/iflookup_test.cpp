@@ -86,6 +86,28 @@ TEST_F(Walk, FailsWithoutIfIndexOne) {
   EXPECT_EQ(count, 2);
 }
 
+// The tables' instance order: links with an interface by ascending ifIndex
+// (ties in link order), links at or past the count or the map's end unread.
+TEST(IfLookup, LinksByIfIndex) {
+  using Links = std::vector<std::pair<UINT, int>>;
+  const struct {
+    std::vector<std::int32_t> index;
+    int count;
+    Links want;
+  } cases[] = {
+      {{7, -1, 3, 0, 5}, 5, {{3, 2}, {5, 4}, {7, 0}}},
+      {{7, -1, 3, 0, 5}, 3, {{3, 2}, {7, 0}}},
+      {{4, 4, 2}, 3, {{2, 2}, {4, 0}, {4, 1}}},
+      {{9, 8}, 0, {}},
+      {{9, 8}, 40, {{8, 1}, {9, 0}}},  // a count beyond the map reads the map alone
+  };
+  for (const auto& c : cases) {
+    Links got;
+    for (const LinkIf& l : linksByIfIndex(c.index, c.count)) got.emplace_back(l.ifIndex, l.link);
+    EXPECT_EQ(got, c.want) << "count " << c.count;
+  }
+}
+
 TEST(IfLookupDevice, NoTcpDeviceFailsTheOpen) {
   agent_test::Machine machine;
   HANDLE tcp = INVALID_HANDLE_VALUE;

@@ -38,12 +38,12 @@ bool mapped(int n) { return n >= 0 && n < MAX_LECS && lecMapping[n] >= 0; }
 
 // ---------------------------------------------------------------- readers
 
-int get_dai_resp(int bodySize, int lec, int object, int kind, std::int32_t* value) {
+int get_dai_resp(int bodySize, int lec, int object, RespKind kind, std::int32_t* value) {
   std::vector<std::uint8_t> record(HDR + bodySize, 0);
   if (make_dai_req(record.data(), DAI_PRIM_LEC_MIB, object, lecLink(lec), lecUnit(lec),
                    static_cast<int>(record.size()), HDR, 0) != 0)
     return -1;
-  if (kind == 3) {
+  if (kind == RespKind::Half) {
     std::uint16_t half;
     std::memcpy(&half, record.data() + HDR, sizeof half);
     *value = half;
@@ -171,11 +171,6 @@ bool start_lec_timer() {
 // -------------------------------------------------------------- instances
 
 namespace {
-
-const unsigned char* driverFailed() {
-  gen_err = 1;
-  return nullptr;
-}
 
 // ---------------------------------------------------------- column tables
 
@@ -308,10 +303,10 @@ const unsigned char* fetch(const Column& c, int n, std::size_t* var_len) {
       *var_len = 20;
       return return_buf;
     case Src::Word:
-      if (get_dai_resp(4, n, c.object, 1, &word) < 0) return driverFailed();
+      if (get_dai_resp(4, n, c.object, RespKind::Word, &word) < 0) return driverFailed();
       return answerNumber(word, var_len);
     case Src::Half:
-      if (get_dai_resp(2, n, c.object, 3, &word) < 0) return driverFailed();
+      if (get_dai_resp(2, n, c.object, RespKind::Half, &word) < 0) return driverFailed();
       return answerNumber(word, var_len);
   }
   return nullptr;

@@ -116,10 +116,13 @@ int get_ifadminstatus(std::int32_t* status);
 void Timefunc(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR dw1, DWORD_PTR dw2);
 bool start_lec_timer();
 
-// This module's LEC object readers: a 32-bit (kind 1 and 2) or 16-bit
-// (kind 3) value, or the text of object 5 or 8 (at most 32 characters into
-// text, its length in *len). 1 or -1.
-int get_dai_resp(int bodySize, int lec, int object, int kind, std::int32_t* value);
+// What get_dai_resp answers of the reply's body: its 32-bit value (kinds 1
+// and 2) or its 16-bit value (kind 3).
+enum class RespKind { Word = 1, Half = 3 };
+// This module's LEC object readers: one value of the body (of bodySize
+// bytes) as the kind says, or the text of object 5 or 8 (at most 32
+// characters into text, its length in *len). 1 or -1.
+int get_dai_resp(int bodySize, int lec, int object, RespKind kind, std::int32_t* value);
 int get_lec_configname(int lec, int object, int size, char* text, std::size_t* len);
 
 // The write method of leArpTable.

@@ -160,20 +160,10 @@ const Column* findColumn(const Column (&columns)[N], std::int32_t magic) {
 
 // --------------------------------------------------------------- instances
 
-struct LinkIf {
-  UINT ifIndex;
-  int link;
-};
 // The links a table is indexed by, in ascending ifIndex order.
 std::vector<LinkIf> linksBy(Side side) {
-  const std::int32_t* index = side == Side::Line ? sonetlineindex : sonetpathindex;
-  int count = side == Side::Line ? active_sonetline_interfaces : active_sonetpath_interfaces;
-  std::vector<LinkIf> links;
-  for (int link = 0; link < std::min(count, MAX_ADAPTERS); ++link)
-    if (index[link] > 0) links.push_back({static_cast<UINT>(index[link]), link});
-  std::stable_sort(links.begin(), links.end(),
-                   [](const LinkIf& a, const LinkIf& b) { return a.ifIndex < b.ifIndex; });
-  return links;
+  return side == Side::Line ? linksByIfIndex(sonetlineindex, active_sonetline_interfaces)
+                            : linksByIfIndex(sonetpathindex, active_sonetpath_interfaces);
 }
 
 
@@ -372,8 +362,7 @@ const unsigned char* currentHandler(const variable* vp, UINT* name, std::size_t*
     suni_stats now;
     if (get_sonet_stat(l.link, &now) < 0) {
       LogEvent(4, "Sonet Dll:cannot get sonet stats");
-      gen_err = 1;
-      return nullptr;
+      return driverFailed();
     }
     c.writeTo(name, length);
     switch (column->kind) {

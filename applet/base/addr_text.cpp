@@ -428,3 +428,9 @@ std::istream& readIpv4Address(std::istream& is, std::uint8_t out[4]) {
   }
   return is;
 }
+
+std::string vpiVciText(std::int32_t vpi, std::uint16_t vci) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%3d/%4u", static_cast<int>(vpi), static_cast<unsigned>(vci));
+  return text;
+}

@@ -74,6 +74,10 @@ char* formatEsiSelectorTo(const std::uint8_t es[ESI_SEL_BYTES], char* out);
 std::ostream& writeEsiSelector(std::ostream& os, const std::uint8_t es[ESI_SEL_BYTES]);
 std::istream& readEsiSelector(std::istream& is, std::uint8_t out[ESI_SEL_BYTES]);
 
+// A connection's "vpi/vci" as the statistics grids show it: the VPI at least
+// three characters wide, the VCI four, wider values whole.
+std::string vpiVciText(std::int32_t vpi, std::uint16_t vci);
+
 // The IP address edit field as the check sees it; the kit's field adapts to it.
 // What the address check says of an octet above 255.
 inline constexpr const char kIpRangeText[] = "IP Octets must be in the range 0..255";

@@ -127,6 +127,20 @@ TEST(EsiSelectorText, FormsAndStreams) {
   EXPECT_EQ(std::memcmp(b, es, 7), 0);
 }
 
+// The connection texts of the classical-IP, LEC and LES grids.
+TEST(VpiVciText, PaddedToThreeAndFourCharacters) {
+  const struct {
+    std::int32_t vpi;
+    std::uint16_t vci;
+    const char* text;
+  } cases[] = {
+      {0, 5, "  0/   5"},       {0, 40, "  0/  40"},       {255, 8888, "255/8888"},
+      {255, 65535, "255/65535"}, {3, 65535, "  3/65535"},   // wider values are not cut
+      {1000, 1024, "1000/1024"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vpiVciText(c.vpi, c.vci), c.text) << c.vpi << "/" << c.vci;
+}
+
 TEST(Ipv4Text, ParseTable) {
   struct Case {
     const char* text;

@@ -30,22 +30,12 @@ struct KeyRow {
   KeyRow<V> { name, 0, rType, rLen, wType, wLen, [](V& v, int i) -> void* { return &v.expr; } }
 
 namespace key_rows {
-constexpr int intWidth(int type) {
-  switch (type) {
-    case T_CHAR: return 1;
-    case T_SHORT: return 2;
-    case T_INT:
-    case T_LONG: return 4;
-    default: return 0;
-  }
-}
-
 // Every integer row writes the field's own width and reads at most 4 bytes.
 template <class V, std::size_t N>
 constexpr bool widthsAgree(const KeyRow<V> (&rows)[N]) {
   for (const KeyRow<V>& row : rows) {
-    if (intWidth(row.wType) != 0 && intWidth(row.wType) != row.width) return false;
-    if (intWidth(row.rType) != 0 && (row.width == 0 || row.width > 4)) return false;
+    if (intTypeWidth(row.wType) != 0 && intTypeWidth(row.wType) != row.width) return false;
+    if (intTypeWidth(row.rType) != 0 && (row.width == 0 || row.width > 4)) return false;
   }
   return true;
 }
@@ -65,7 +55,7 @@ void readRows(PdfEdit& edit, V& view, std::span<const KeyRow<V>> rows, int index
     char key[64];
     key_rows::keyName(key, row.key, index);
     void* field = row.field(view, index);
-    const int width = key_rows::intWidth(row.rType);
+    const int width = intTypeWidth(row.rType);
     if (width == 0) {
       edit.QueryValue(key, field, row.rType, row.rLen);
       continue;
@@ -85,7 +75,7 @@ void writeRows(PdfEdit& edit, V& view, std::span<const KeyRow<V>> rows, int inde
     if (row.wType == 0 || (row.when && !row.when(view))) continue;
     char key[64];
     key_rows::keyName(key, row.key, index);
-    const int width = key_rows::intWidth(row.wType);
+    const int width = intTypeWidth(row.wType);
     edit.SetValue(key, row.field(view, index), row.wType, width ? width : row.wLen);
   }
 }

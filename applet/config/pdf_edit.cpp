@@ -10,17 +10,6 @@
 #include "platform/win32/machine.h"
 
 namespace {
-// The byte width each integer type stores; 0 for the others.
-int typeWidth(int type) {
-  switch (type) {
-    case T_CHAR: return 1;
-    case T_SHORT: return 2;
-    case T_INT:
-    case T_LONG: return 4;
-    default: return 0;
-  }
-}
-
 const char* typeName(int type, bool writing) {
   switch (type) {
     case T_CHAR: return "T_CHAR";
@@ -31,7 +20,7 @@ const char* typeName(int type, bool writing) {
 }
 
 void checkSize(const char* op, const char* key, int type, int size, bool writing) {
-  const int width = typeWidth(type);
+  const int width = intTypeWidth(type);
   if (width != 0 && width != size)
     appletLog << "** " << op << "(" << key << "): " << typeName(type, writing) << " size is '"
               << size << "'" << std::endl;

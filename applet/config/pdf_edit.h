@@ -7,6 +7,18 @@
 #include "applet/config/apps_sect.h"
 #include "platform/win32/msgbox.h"
 
+// The byte width an integer key type (T_CHAR .. T_LONG) stores; 0 for the
+// others.
+constexpr int intTypeWidth(int type) {
+  switch (type) {
+    case T_CHAR: return 1;
+    case T_SHORT: return 2;
+    case T_INT:
+    case T_LONG: return 4;
+    default: return 0;
+  }
+}
+
 class PdfEdit {
  public:
   // status 0, no open section; folder := system directory + "\drivers\etc\atm\".

@@ -1,5 +1,5 @@
 // Switching a driver function on and off, and the record sizes of the six
-// configuration request classes.
+// configuration request classes: the header and the function's record.
 #include "applet/driver/enabler.h"
 
 #include "applet/base/applet_log.h"
@@ -54,13 +54,13 @@ sigRequest::sigRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
 }
 
 lecRequest::lecRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_LEC_CFG, link, unit, 1, 2, 228) {}
+    : Enabler(device, DAI_PRIM_LEC_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(lec_req)) {}
 
 lesRequest::lesRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_LES_CFG, link, unit, 1, 2, 68) {}
+    : Enabler(device, DAI_PRIM_LES_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(les_req)) {}
 
 lecsRequest::lecsRequest(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_LECS_CFG, link, unit, 1, 2, 60) {}
+    : Enabler(device, DAI_PRIM_LECS_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(lecs_req)) {}
 
 ip1577Request::ip1577Request(HANDLE device, std::uint8_t link, std::uint8_t unit)
-    : Enabler(device, DAI_PRIM_IP_CFG, link, unit, 1, 2, 452) {}
+    : Enabler(device, DAI_PRIM_IP_CFG, link, unit, 1, 2, sizeof(req_param_t) + sizeof(ip1577_req)) {}

@@ -19,6 +19,7 @@
 #include "applet/base/addr_text.h"
 #include "applet/base/globals.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/widgets/fields/limit_checks.h"
 #include "applet/base/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
@@ -35,17 +36,6 @@ constexpr zColor kBlack{0, 0, 0};
 constexpr std::uint32_t kMinCells = 1454;
 constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
 
-constexpr const char* kIpPicture = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
-// 13 hexadecimal pairs, the first digit not 0.
-constexpr const char* kPrefixPicture =
-    "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]";
-// Six pairs of the ESI, then the selector after a dash.
-constexpr const char* kEsiPicture =
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]'-'[0-9A-Fa-f][0-9A-Fa-f]";
 
 // What the client's Enable box governs beside the SVC and ATMARP parts.
 constexpr int kClientItems[] = {IDC_I1577_PVC_ONLY, IDC_I1577_IP_LABEL,  IDC_I1577_IP,   IDC_I1577_MASK_LABEL,
@@ -153,10 +143,10 @@ void DConfigDlgI1577PG::buildControls() {
   rateEdit_ = new zUnsignedIntEdit(this, IDC_I1577_RATE, &shown_, "#########", FMT_NO_LITERALS);
   unitButton_ = new zPushButton(this, IDC_I1577_UNIT);
   arpEnableBox_ = new zCheckBox(this, IDC_I1577_ARP_ENABLE, &arpServerEnable_);
-  arpIpEdit_ = new zStringEdit(this, IDC_I1577_ARP_IP, &arpIpText_, kIpPicture, FMT_PLACEHOLDERS);
+  arpIpEdit_ = new zStringEdit(this, IDC_I1577_ARP_IP, &arpIpText_, picture::kIp, FMT_PLACEHOLDERS);
   const std::uint32_t hexStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED | FMT_NO_LITERALS;
-  prefixEdit_ = new zStringEdit(this, IDC_I1577_PREFIX, &prefixText_, kPrefixPicture, hexStyle);
-  esiEdit_ = new zStringEdit(this, IDC_I1577_ESI, &esiText_, kEsiPicture, hexStyle);
+  prefixEdit_ = new zStringEdit(this, IDC_I1577_PREFIX, &prefixText_, picture::kPrefix, hexStyle);
+  esiEdit_ = new zStringEdit(this, IDC_I1577_ESI, &esiText_, picture::kEsi, hexStyle);
   for (zEditBase* e : {static_cast<zEditBase*>(arpIpEdit_), static_cast<zEditBase*>(prefixEdit_),
                        static_cast<zEditBase*>(esiEdit_)}) {
     e->setBackColor(kWhite);

@@ -27,7 +27,6 @@ struct PageRow {
   DConfigDlg::Slot slot;
   int resourceId;
   When when;
-  // Null for a page this build does not have: the notebook goes without it.
   DConfigPage* (*make)(DConfigDlg*, int resourceId);
 };
 
@@ -77,7 +76,7 @@ DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_S
   // after the notebook.
   const bool primary = xferBuffers.phy.boardType != 0;
   for (const PageRow& r : kPages)
-    if (r.make && wanted(r.when, primary)) pages_[r.slot] = r.make(this, r.resourceId);
+    if (wanted(r.when, primary)) pages_[r.slot] = r.make(this, r.resourceId);
 
   // A VPI typed on the Physical page shows on the page the user turns to,
   // even when no other control of the Physical page took the focus first.

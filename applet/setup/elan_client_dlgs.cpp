@@ -5,6 +5,7 @@
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/base/addr_text.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
 
@@ -32,11 +33,8 @@ namespace {
 constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr zColor kBlack{0, 0, 0};
-// Six pairs of the ESI, then the selector after a dash; the text keeps its
-// colons and dash, which is the form parseEsiSelector reads.
-constexpr const char* kEsiPicture =
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]'-'[0-9A-Fa-f][0-9A-Fa-f]";
+// The text keeps its colons and dash, which is the form parseEsiSelector
+// reads.
 constexpr std::uint32_t kEsiStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED;
 }  // namespace
 
@@ -44,7 +42,7 @@ DElandlg::DElandlg(zWindow* parent, int resourceId) : zFormDialog(parent, resour
   setBackColor(kGrey);
   new zStaticText(this, IDC_ELAN_ESI_LABEL);
   text_ = formatEsiSelector(elanClientBuffer.bytes);
-  edit_ = new zStringEdit(this, IDC_ELAN_ESI, &text_, kEsiPicture, kEsiStyle);
+  edit_ = new zStringEdit(this, IDC_ELAN_ESI, &text_, picture::kEsi, kEsiStyle);
   edit_->load();
   edit_->setBackColor(kWhite);
   edit_->setTextColor(kBlack);

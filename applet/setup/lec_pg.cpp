@@ -20,6 +20,7 @@
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/base/shell_globals.h"
 #include "platform/kit/bitmapbutton.h"
 #include "platform/kit/controls.h"
@@ -31,13 +32,6 @@ namespace {
 constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 
-const char* const kPrefixPicture =
-    "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
-const char* const kEsiPicture =
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)'-'"
-    "[0-9A-Fa-f](2)";
 constexpr std::uint32_t kAddressStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED | FMT_NO_LITERALS;
 
 // The MTU codes of the client record against their places in the ELAN MTU
@@ -111,8 +105,8 @@ DConfigDlgLECPG::DConfigDlgLECPG(zNotebookDialog* notebook, int resourceId) : DC
   elanTypeList_ = new zComboBoxStatic(this, IDC_LECPG_ELAN_TYPE, &elanTypeIndex_);
   mtuList_ = new zComboBoxStatic(this, IDC_LECPG_ELAN_MTU, &mtuIndex_);
   l3MtuEdit_ = new zUnsignedIntEdit(this, IDC_LECPG_L3_MTU, &l3Mtu_, "####", 0);
-  prefixEdit_ = new zStringEdit(this, IDC_LECPG_PREFIX, &prefixText_, kPrefixPicture, kAddressStyle);
-  esiEdit_ = new zStringEdit(this, IDC_LECPG_ESI, &esiText_, kEsiPicture, kAddressStyle);
+  prefixEdit_ = new zStringEdit(this, IDC_LECPG_PREFIX, &prefixText_, picture::kPrefix, kAddressStyle);
+  esiEdit_ = new zStringEdit(this, IDC_LECPG_ESI, &esiText_, picture::kEsi, kAddressStyle);
   for (zControl* c : std::initializer_list<zControl*>{elanNameEdit_, elanTypeList_, mtuList_, l3MtuEdit_,
                                                        prefixEdit_, esiEdit_})
     c->setBackColor(kWhite);

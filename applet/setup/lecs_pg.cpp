@@ -8,6 +8,7 @@
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/page_store.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
 
@@ -25,16 +26,6 @@ constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr zColor kBlack{0, 0, 0};
 
-// 13 hexadecimal pairs, the first digit not 0.
-constexpr const char* kPrefixPicture =
-    "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]";
-// Six pairs of the ESI, then the selector after a dash.
-constexpr const char* kEsiPicture =
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]':'"
-    "[0-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f][0-9A-Fa-f]'-'[0-9A-Fa-f][0-9A-Fa-f]";
 // The record keeps the digits alone.
 constexpr std::uint32_t kHexStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED | FMT_NO_LITERALS;
 
@@ -59,8 +50,8 @@ DConfigDlgLECSPG::DConfigDlgLECSPG(zNotebookDialog* notebook, int resourceId) : 
     new zStaticText(this, id);
   enableBox_ = new zCheckBox(this, IDC_SRV_ENABLE, &enable_);
   wellKnownBox_ = new zCheckBox(this, IDC_LECS_WELL_KNOWN, &wellKnown_);
-  prefixEdit_ = new zStringEdit(this, IDC_LECS_PREFIX, &prefixText_, kPrefixPicture, kHexStyle);
-  esiEdit_ = new zStringEdit(this, IDC_LECS_ESI, &esiText_, kEsiPicture, kHexStyle);
+  prefixEdit_ = new zStringEdit(this, IDC_LECS_PREFIX, &prefixText_, picture::kPrefix, kHexStyle);
+  esiEdit_ = new zStringEdit(this, IDC_LECS_ESI, &esiText_, picture::kEsi, kHexStyle);
   etherMtu_ = new zComboBoxStatic(this, IDC_LECS_ETHER_MTU, &etherMtuIndex_);
   trMtu_ = new zComboBoxStatic(this, IDC_LECS_TR_MTU, &trMtuIndex_);
   for (zControl* c : std::initializer_list<zControl*>{prefixEdit_, esiEdit_, etherMtu_, trMtu_}) {

@@ -13,6 +13,7 @@
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/base/shell_globals.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/edit.h"
@@ -28,8 +29,6 @@ constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr int kMaxVpi = 255;
 
-const char* const kMacPicture =
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
 
 // Interrupt list items and the levels they stand for; item 0 is automatic
 // detection (-1), and so is every level not in the list.
@@ -71,7 +70,7 @@ DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(zNotebookDialog* notebook, int resour
   currentMac_ = new zEditBase(this, IDC_PHY_CURRENT_MAC, &currentMacText_);
   currentMac_->setReadOnly(true);
   currentMac_->setBackColor(kGrey);
-  newMac_ = new zStringEdit(this, IDC_PHY_NEW_MAC, &newMacText_, kMacPicture, 0);
+  newMac_ = new zStringEdit(this, IDC_PHY_NEW_MAC, &newMacText_, picture::kMac, 0);
   factoryBox_ = new zCheckBox(this, IDC_PHY_FACTORY_MAC, &useFactory_);
   interruptList_ = new zComboBoxStatic(this, IDC_PHY_INTERRUPT, &interruptItem_);
 

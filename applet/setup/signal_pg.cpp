@@ -10,6 +10,7 @@
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/tooltip.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
-
-// 13 hexadecimal pairs, the first digit not 0.
-const char* const kPrefixPicture =
-    "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
 
 // What runs only with signalling on: the revision and the SVC range.
 constexpr int kSignallingItems[] = {IDC_SIG_UNI_LABEL, IDC_SIG_SVC_LABEL, IDC_SIG_VPI_LABEL, IDC_SIG_VPI,
@@ -48,7 +43,7 @@ DConfigDlgSignalPG::DConfigDlgSignalPG(zNotebookDialog* notebook, int resourceId
     e->setBackColor(kGrey);
   }
   addressRegBox_ = new zCheckBox(this, IDC_SIG_ADDRESS_REG, &addressReg_);
-  prefixEdit_ = new zStringEdit(this, IDC_SIG_PREFIX, &prefixText_, kPrefixPicture,
+  prefixEdit_ = new zStringEdit(this, IDC_SIG_PREFIX, &prefixText_, picture::kPrefix,
                                 FMT_PLACEHOLDERS | FMT_ALL_FILLED | FMT_NO_LITERALS);
   prefixEdit_->setBackColor(kWhite);
   autoConfigBox_ = new zCheckBox(this, IDC_SIG_AUTO_CONFIG, &autoConfig_);

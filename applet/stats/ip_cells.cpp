@@ -56,12 +56,6 @@ std::array<std::uint32_t, kIpTotals> ipTotals(const ip_stats_reply& stats) {
   return totals;
 }
 
-std::string vpiVciText(std::int32_t vpi, std::uint16_t vci) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%3d/%4u", static_cast<int>(vpi), static_cast<unsigned>(vci));
-  return text;
-}
-
 IpRowTexts ipRowTexts(const ip_arp_row& row, std::int32_t vpi) {
   IpRowTexts t;
   ipv4Address address;

@@ -29,5 +29,3 @@ struct IpRowTexts {
 };
 IpRowTexts ipRowTexts(const ip_arp_row& row, std::int32_t vpi);
 
-// The VPI in 3 characters and the VCI in 4, right-aligned: "  0/  80".
-std::string vpiVciText(std::int32_t vpi, std::uint16_t vci);

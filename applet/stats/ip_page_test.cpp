@@ -342,10 +342,4 @@ TEST_F(CipPage, ATableReplyClaimingMoreRowsThanItHoldsShowsOnlyThoseHeld) {
   deviceOpen = 0;
 }
 
-TEST(CipCells, VpiVciIsPaddedToThreeAndFourCharacters) {
-  EXPECT_EQ(vpiVciText(0, 5), "  0/   5");
-  EXPECT_EQ(vpiVciText(255, 65535), "255/65535");
-  EXPECT_EQ(vpiVciText(1000, 1024), "1000/1024");
-}
-
 }  // namespace

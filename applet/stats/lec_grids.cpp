@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "applet/base/addr_text.h"
 #include "applet/model/atm_devices.h"
 #include "applet/stats/lec_ids.h"
 #include "dai/dai_replies.h"
@@ -104,7 +105,7 @@ int LECPGLES_BUSTBL::refresh(int client, bool clear) {
   for (int i = 0; i < n + kFixedRows; ++i) {
     if (rows[i].vci == 0) continue;
     const int r = i + 1;
-    setCellText({1, r}, lecVpiVciText(vpi, rows[i].vci));
+    setCellText({1, r}, vpiVciText(vpi, rows[i].vci));
     const LecAddrTexts a = lecAddrTexts(rows[i].address);
     setCellText({5, r}, a.prefix);
     setCellText({6, r}, a.esiSel);
@@ -213,7 +214,7 @@ int LECPGLECTBL::refresh(int client, bool clear) {
     const LeArpRow& e = rows[static_cast<std::size_t>(i)];
     const int r = i + 1;
     setCellText({1, r}, formatMacAddressTo(e.mac, mac));
-    setCellText({2, r}, lecVpiVciText(vpi, e.vci));
+    setCellText({2, r}, vpiVciText(vpi, e.vci));
     setCellText({3, r}, lecServiceText(e.svc_category));
     const auto key = static_cast<std::int16_t>(e.vci);
     if (clear) {

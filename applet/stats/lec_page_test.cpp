@@ -65,9 +65,6 @@ TEST(LecPageTexts, LampAndModePerClientState) {
 }
 
 TEST(LecPageTexts, ConnectionTexts) {
-  EXPECT_EQ(lecVpiVciText(0, 40), "  0/  40");
-  EXPECT_EQ(lecVpiVciText(255, 8888), "255/8888");
-  EXPECT_EQ(lecVpiVciText(3, 65535), "  3/65535");  // wider values are not cut
   for (auto [code, text] : {std::pair{1, "UBR"}, {2, "VBR"}, {4, "CBR"}, {8, "ABR"}, {0, "?0?"}, {3, "?3?"},
                             {255, "?255?"}})
     EXPECT_EQ(lecServiceText(static_cast<std::uint8_t>(code)), text);

@@ -23,12 +23,6 @@ std::string lecTabTitle(int client, int tabCount) {
   return text;
 }
 
-std::string lecVpiVciText(std::int32_t vpi, std::uint16_t vci) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%3d/%4u", static_cast<int>(vpi), static_cast<unsigned>(vci));
-  return text;
-}
-
 std::string lecServiceText(std::uint8_t category) {
   struct Name {
     std::uint8_t code;

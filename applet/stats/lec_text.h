@@ -23,8 +23,6 @@ int lecTabCount(std::int32_t registryClients);
 // "LEC n" for client n - 1, or the bare number when there are more than 7.
 std::string lecTabTitle(int client, int tabCount);
 
-// The adapter's VPI in 3 places, "/", the VCI in 4 ("  0/  40").
-std::string lecVpiVciText(std::int32_t vpi, std::uint16_t vci);
 // 1 "UBR", 2 "VBR", 4 "CBR", 8 "ABR", else "?v?".
 std::string lecServiceText(std::uint8_t category);
 // 0 "V1", 1 "V2", 2 and more "MPOA".

@@ -59,19 +59,13 @@ std::array<std::string, kLesFields> lesServerTexts(const les_stats_reply& stats)
   return t;
 }
 
-std::string lesVcText(std::int32_t vpi, std::uint16_t vci) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%3d/%4u", static_cast<int>(vpi), static_cast<unsigned>(vci));
-  return text;
-}
-
 LesRowTexts lesRowTexts(const les_client_row& row, std::int32_t vpi) {
   LesRowTexts t;
   char mac[32];
   t.mac = formatMacAddressTo(row.mac, mac);
   t.state = lesClientStateText(static_cast<std::int16_t>(row.state));
-  t.cdVc = lesVcText(vpi, row.cd_vci);
-  t.msVc = lesVcText(vpi, row.ms_vci);
+  t.cdVc = vpiVciText(vpi, row.cd_vci);
+  t.msVc = vpiVciText(vpi, row.ms_vci);
   const AddressTexts a = addressTexts(row.atm);
   t.prefix = a.prefix;
   t.esiSelector = a.esiSelector;

@@ -34,5 +34,3 @@ struct LesRowTexts {
 };
 LesRowTexts lesRowTexts(const les_client_row& row, std::int32_t vpi);
 
-// The VPI in 3 characters and the VCI in 4, right-aligned: "  0/  33".
-std::string lesVcText(std::int32_t vpi, std::uint16_t vci);

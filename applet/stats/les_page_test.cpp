@@ -332,9 +332,4 @@ TEST_F(LesPage, ATableReplyClaimingMoreRowsThanItHoldsShowsOnlyThoseHeld) {
   deviceOpen = 0;
 }
 
-TEST(LesCells, VcTextIsPaddedToThreeAndFourCharacters) {
-  EXPECT_EQ(lesVcText(0, 5), "  0/   5");
-  EXPECT_EQ(lesVcText(255, 65535), "255/65535");
-}
-
 }  // namespace

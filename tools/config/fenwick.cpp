@@ -17,12 +17,6 @@ namespace {
 
 using tools::Key;
 
-struct Agent {
-  const char* key;
-  const char* shortName;
-};
-constexpr Agent kAgents[] = {
-    {"atmmib", "atm"}, {"sonetmib", "sonet"}, {"lecmib", "lec"}, {"ifstackmib", "ifstack"}};
 constexpr const char* kTrapKey = "SOFTWARE\\Microsoft\\Trapmib\\currentversion";
 constexpr const char* kSnmpKey = "SOFTWARE\\Microsoft\\SNMP";
 
@@ -104,7 +98,8 @@ int configure(std::FILE* in, std::FILE* out) {
   if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, kSnmpKey, KEY_QUERY_VALUE, snmp); rc != ERROR_SUCCESS)
     return openFailed(rc, kNoSnmp);
 
-  for (const auto& agent : kAgents) {
+  for (const auto& agent : tools::kAgents) {
+    if (&agent == &tools::kAgents[tools::kTrapAgent]) continue;  // asked last, with its switches
     Key current;
     if (LONG rc = tools::openKey(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\Microsoft\\") + agent.key + "\\currentversion",
                                  KEY_ALL_ACCESS, current);

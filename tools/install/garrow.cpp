@@ -19,22 +19,12 @@ namespace {
 using tools::Key;
 
 // Registration order: the agent's key and the file named in its PathName.
-struct Agent {
-  const char* key;
-  const char* shortName;
-  const char* file;
-};
-constexpr Agent kAgents[] = {
-    {"atmmib", "atm", "Dunmore"},   {"sonetmib", "sonet", "Brevik"},
-    {"lecmib", "lec", "Calder"},    {"trapmib", "trap", "Tarrant"},
-    {"ifstackmib", "ifstack", "Halvern"},
-};
+using tools::kAgents;
 // The libraries, in the order they are looked for and copied.
 using tools::kAgentLibraries;
 // Copied into the Windows folder.
 constexpr const char* kSupportFiles[] = {"Fenwick.exe", "crv_snmp.hlp", "Iskel.exe"};
 
-constexpr const char* kTrapAgent = "trapmib";
 constexpr std::size_t kFolderChars = 255;
 constexpr DWORD kRootSize = 256;
 
@@ -100,7 +90,7 @@ int writeAgentKeys(HKEY extensionAgents) {
     LONG rc = tools::setText(current.get(), "PathName", pathName, REG_EXPAND_SZ);
     if (rc == ERROR_SUCCESS) rc = tools::setText(current.get(), "startup", "enable");
     if (rc == ERROR_SUCCESS) rc = tools::setDword(current.get(), "loglevel", 1);
-    if (std::string(agent.key) == kTrapAgent)
+    if (&agent == &kAgents[tools::kTrapAgent])
       for (const char* trap : tools::kTrapSwitches)
         if (rc == ERROR_SUCCESS) rc = tools::setText(current.get(), trap, "disable");
     if (rc != ERROR_SUCCESS) return errorBox(kRegistryFailed);

@@ -20,7 +20,10 @@ namespace {
 
 using tools::Key;
 
-constexpr const char* kAgentKeys[] = {"atmmib", "sonetmib", "ifstackmib", "trapmib", "lecmib"};
+// The agents in the order they are removed; the last value deleted decides
+// the answer.
+constexpr tools::AgentId kRemovalOrder[] = {tools::kAtmAgent, tools::kSonetAgent, tools::kIfstackAgent,
+                                            tools::kTrapAgent, tools::kLecAgent};
 // The only files a PathName may make it delete.
 using tools::kAgentLibraries;
 constexpr const char* kSupportFiles[] = {"crv_snmp.hlp", "Iskel.exe", "Fenwick.exe"};
@@ -92,13 +95,14 @@ int run() {
     MessageBoxA(nullptr, "Registry Error : Software not uninstalled ", "CORVEN SNMP UNISTALLATION", MB_OK);
     return -1;
   }
-  for (const char* key : kAgentKeys) removeAgentFile(key);
-  for (const char* key : kAgentKeys) RegDeleteKeyA(software.get(), key);
+  for (tools::AgentId id : kRemovalOrder) removeAgentFile(tools::kAgents[id].key);
+  for (tools::AgentId id : kRemovalOrder) RegDeleteKeyA(software.get(), tools::kAgents[id].key);
 
   bool failed = true;
   Key agents;
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_ALL_ACCESS, agents) == ERROR_SUCCESS)
-    for (const char* key : kAgentKeys) failed = RegDeleteValueA(agents.get(), key) != ERROR_SUCCESS;
+    for (tools::AgentId id : kRemovalOrder)
+      failed = RegDeleteValueA(agents.get(), tools::kAgents[id].key) != ERROR_SUCCESS;
 
   // The running uninstaller is in use, so DeleteFileA keeps it.
   const std::string windows = expand("%SystemRoot%");

@@ -5,6 +5,7 @@
 
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/widgets/fields/limit_checks.h"
 #include "applet/base/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
@@ -14,14 +15,6 @@
 
 namespace {
 constexpr zColor kWhite{255, 255, 255}, kBlack{0, 0, 0};
-constexpr const char* kIpPicture = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
-constexpr const char* kPrefixPicture =
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)"
-    "':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)"
-    "':'[0-9A-Fa-f](2)";
-constexpr const char* kEsiPicture =
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)"
-    "'-'[0-9A-Fa-f](2)";
 
 // The server count the list works with: at least one (server 0 is the
 // page's own), never more than the arrays hold.
@@ -142,9 +135,9 @@ DIpArpEntryDlg::DIpArpEntryDlg(zWindow* parent, IP1577XferBuffer& record, int sl
   ipText_ = address.reformatForEdit(record_.serverIp[prefill].str());
   prefixText_ = record_.serverPrefix[prefill].str();
   esiText_ = record_.serverEsiSel[prefill].str();
-  ipEdit_ = new zStringEdit(this, IDC_IP_ADDRESS, &ipText_, kIpPicture, 0x280000);
-  prefixEdit_ = new zStringEdit(this, IDC_ARP_PREFIX, &prefixText_, kPrefixPicture, 0x2c0000);
-  esiEdit_ = new zStringEdit(this, IDC_ARP_ESI, &esiText_, kEsiPicture, 0x2c0000);
+  ipEdit_ = new zStringEdit(this, IDC_IP_ADDRESS, &ipText_, picture::kIp, 0x280000);
+  prefixEdit_ = new zStringEdit(this, IDC_ARP_PREFIX, &prefixText_, picture::kAnyPrefix, 0x2c0000);
+  esiEdit_ = new zStringEdit(this, IDC_ARP_ESI, &esiText_, picture::kEsi, 0x2c0000);
   for (zEditBase* e : {ipEdit_, prefixEdit_, esiEdit_}) {
     e->setBackColor(kWhite);
     e->setTextColor(kBlack);

@@ -3,6 +3,7 @@
 
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/widgets/fields/limit_checks.h"
 #include "applet/base/addr_text.h"
 #include "platform/kit/bitmapbutton.h"
@@ -13,7 +14,6 @@
 namespace {
 constexpr zColor kWhite{255, 255, 255}, kBlack{0, 0, 0};
 constexpr int kRows = 5;
-constexpr const char* kIpPicture = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
 
 }  // namespace
 
@@ -74,8 +74,8 @@ DIpClntEntryDlg::DIpClntEntryDlg(zWindow* parent, int resourceId) : zFormDialog(
   tips_->setTips({{IDC_CLIENT_IP, "Address of 1577 Client"}});
   new zStaticText(this, IDC_CLIENT_IP_LABEL);
   new zStaticText(this, IDC_CLIENT_MASK_LABEL);
-  ipEdit_ = new zStringEdit(this, IDC_CLIENT_IP, &ipText_, kIpPicture, 0x280000);
-  maskEdit_ = new zStringEdit(this, IDC_CLIENT_MASK, &maskText_, kIpPicture, 0x280000);
+  ipEdit_ = new zStringEdit(this, IDC_CLIENT_IP, &ipText_, picture::kIp, 0x280000);
+  maskEdit_ = new zStringEdit(this, IDC_CLIENT_MASK, &maskText_, picture::kIp, 0x280000);
   for (zEditBase* e : {static_cast<zEditBase*>(ipEdit_), maskEdit_}) {
     e->setBackColor(kWhite);
     e->setTextColor(kBlack);

@@ -5,6 +5,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/widgets/fields/limit_checks.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/base/addr_text.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr zColor kGrey{192, 192, 192}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 constexpr std::uint32_t kMinCells = 1454;
 constexpr int kAbr = 0, kUbr = 1;
-constexpr const char* kIpPicture = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
 constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
 
 const BoardInfo& board() { return xferBuffers.phy.boardInfo; }
@@ -45,7 +45,7 @@ void DIpPvcDLG::buildControls() {
   new zStaticText(this, IDC_SERVICE_LABEL);
   new zStaticText(this, IDC_IP_RATE_LABEL);
   new zGroupBox(this, IDC_ENCAP_GROUP);
-  ipEdit_ = new zStringEdit(this, IDC_IP_ADDRESS, &ipText_, kIpPicture, FMT_PLACEHOLDERS);
+  ipEdit_ = new zStringEdit(this, IDC_IP_ADDRESS, &ipText_, picture::kIp, FMT_PLACEHOLDERS);
   vciEdit_ = new zUnsignedIntEdit(this, IDC_VCI, &vci_, "####", 0);
   service_ = new zComboBoxStatic(this, IDC_SERVICE, &serviceIndex_);
   service_->addResStrings(IDR_IP_SERVICES);

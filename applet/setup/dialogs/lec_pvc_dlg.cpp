@@ -10,6 +10,7 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
 #include "applet/widgets/fields/formatted_edit.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/widgets/fields/limit_checks.h"
 #include "applet/setup/dialogs/pvc_edit_records.h"
 #include "applet/base/addr_text.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr zColor kGrey{192, 192, 192}, kWhite{255, 255, 255};
 constexpr unsigned kMaxAbrNumber = 16777215;
 constexpr std::uint32_t kMinCells = 1454;
-constexpr const char* kMacPicture =
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
 constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
 constexpr const char* kCaptions[4] = {"", "LEC Default Settings", "Add PVC Settings", "Modify PVC Settings"};
 
@@ -128,7 +127,7 @@ void DLecPvcDLG::buildControls() {
   for (int id : kLabels) control(id)->setBackColor(kGrey);
   new zGroupBox(this, IDC_ENCAP_GROUP);
   new zGroupBox(this, IDC_LEC_ABR_GROUP);
-  macEdit_ = new zStringEdit(this, IDC_LEC_MAC, &macText_, kMacPicture, FMT_PLACEHOLDERS);
+  macEdit_ = new zStringEdit(this, IDC_LEC_MAC, &macText_, picture::kMac, FMT_PLACEHOLDERS);
   macShown_ = new myEdit(this, IDC_LEC_MAC_SHOWN, &macText_);
   macShown_->setReadOnly(true);
   macShown_->setTextLimit(30);
@@ -152,7 +151,7 @@ void DLecPvcDLG::buildControls() {
   defaultBox_->load();
   tbeEdit_ = new zUnsignedIntEdit(this, IDC_LEC_TBE, &tbe_, "#########", 0);
   frttEdit_ = new zUnsignedIntEdit(this, IDC_LEC_FRTT, &frtt_, "#########", 0);
-  adtfEdit_ = new zStringEdit(this, IDC_LEC_ADTF, &adtfText_, "99'.'99", FMT_NO_LITERALS);
+  adtfEdit_ = new zStringEdit(this, IDC_LEC_ADTF, &adtfText_, picture::kFixedPoint, FMT_NO_LITERALS);
   int* indexes[5] = {&nrm_, &trm_, &cdf_, &rif_, &rdf_};
   for (int i = 0; i < 5; ++i) abrLists_[i] = new zComboBoxStatic(this, kAbrLists[i].id, indexes[i]);
   new zPushButton(this, IDC_LEC_DEFAULTS);

@@ -10,6 +10,7 @@
 #include "applet/widgets/fields/fields_testing.h"
 #include "applet/widgets/fields/formatted_edit.h"
 #include "applet/widgets/fields/limit_checks.h"
+#include "applet/widgets/fields/pictures.h"
 #include "applet/tests/kit_testing.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/harness.h"
@@ -19,7 +20,7 @@ namespace {
 using kit::test::Harness;
 
 constexpr int kDialog = 700, kFirst = 701, kSecond = 702, kThird = 703, kLineRate = 704, kFourth = 705;
-const char* const kIp = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
+using picture::kIp;
 
 struct Fields : KitTest {
   zFormDialog dlg{nullptr, kDialog};
@@ -55,16 +56,10 @@ TEST_F(Fields, TypingIntoAnIpFieldAndStoringIt) {
 // What the user selects with the keyboard is replaced by what is typed next,
 // as in any edit.
 TEST_F(Fields, TypingOverASelectionReplacesIt) {
-  const char* const kMac =
-      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
-  const char* const kPrefix =
-      "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
+  using picture::kEsi;
+  using picture::kMac;
+  using picture::kPrefix;
   const char* const kPrefixTyped = "39:__:__:__:__:__:__:__:__:__:__:__:__";
-  const char* const kEsi =
-      "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)'-'"
-      "[0-9A-Fa-f](2)";
   enum Select { CtrlA, ShiftEndFromStart, ShiftHomeFromEnd };
   const struct {
     const char* picture;
@@ -222,7 +217,7 @@ TEST_F(Fields, NumberNoticeOnFirstThirdAndFifthViolation) {
 
 TEST_F(Fields, NumberCheckOfAFixedPointText) {
   std::string bound = "050";
-  auto* fp = new zStringEdit(&dlg, kFirst, &bound, "99'.'99", FMT_NO_LITERALS);
+  auto* fp = new zStringEdit(&dlg, kFirst, &bound, picture::kFixedPoint, FMT_NO_LITERALS);
   fp->on_change = [&] {
     clampNumberEdit({0, 1}, 1, *fp, {nullptr, &bound}, 1023, 0, 100, "Maximum value allowed is ",
                     "Minimum value allowed is ");

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "applet/widgets/fields/pictures.h"
+
 namespace {
-const char* const kIp = "[0-9](3)'.'[0-9](3)'.'[0-9](3)'.'[0-9](3)";
-const char* const kMac =
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
-const char* const kPrefix =
-    "[1-9A-Fa-f][0-9A-Fa-f]':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
-    "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)";
+using picture::kIp;
+using picture::kMac;
+using picture::kPrefix;
 
 // A field's text and caret as the edit control holds them.
 struct Field {
@@ -57,6 +55,7 @@ TEST(PictFormatter, ParsesPicturesIntoPositions) {
     int literals;
   } cases[] = {
       {kIp, 15, 3},         {kMac, 17, 5},  {"99'.'99", 5, 1}, {"[a-", 1, 0}, {"''''", 1, 1},
+      {picture::kEsi, 20, 6}, {kPrefix, 38, 12}, {picture::kAnyPrefix, 38, 12},
       {"'a''b'", 3, 3},     {"9(4)", 4, 0}, {"'x'(5)", 1, 1}, {"9(300)", 256, 0},
       {"'abcdefghijklmnopqrstuvwxyz'", 20, 20},
   };
