@@ -140,18 +140,9 @@ DStatsDlgIP1577PG::~DStatsDlgIP1577PG() {
   grid_.reset();  // before its model
 }
 
-void DStatsDlgIP1577PG::startTimer() { startTimerWith([this] { return onTimer(); }); }
+bool DStatsDlgIP1577PG::canRefresh() { return statsDeviceReady(adapter_); }
 
-int DStatsDlgIP1577PG::onTimer() {
-  if (statsDeviceReady(adapter_)) refresh(false);
-  return 0;
-}
-
-void DStatsDlgIP1577PG::clearCounters() {
-  if (statsDeviceReady(adapter_)) refresh(true);
-}
-
-void DStatsDlgIP1577PG::refresh(bool clear) {
+void DStatsDlgIP1577PG::refreshPage(bool clear) {
   if (refreshState(0, clear) == 1) {
     if (grid_->refresh(clear) == 0) grid_->empty();
   } else {

@@ -150,16 +150,7 @@ DStatsDlgLESPG::~DStatsDlgLESPG() {
   grid_.reset();  // before its model
 }
 
-void DStatsDlgLESPG::startTimer() { startTimerWith([this] { return onTimer(); }); }
-
-int DStatsDlgLESPG::onTimer() {
-  if (statsDeviceReady(adapter_)) refresh(false);
-  return 0;
-}
-
-void DStatsDlgLESPG::clearCounters() {
-  if (statsDeviceReady(adapter_)) refresh(true);
-}
+bool DStatsDlgLESPG::canRefresh() { return statsDeviceReady(adapter_); }
 
 int DStatsDlgLESPG::onTabSelect() {
   // The next tick shows the new server.
@@ -167,7 +158,7 @@ int DStatsDlgLESPG::onTabSelect() {
   return 0;
 }
 
-void DStatsDlgLESPG::refresh(bool clear) {
+void DStatsDlgLESPG::refreshPage(bool clear) {
   if (refreshState() == 1) {
     if (grid_->refresh(server_, clear) == 0) grid_->empty();
   } else {
