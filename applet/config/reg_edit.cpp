@@ -255,6 +255,11 @@ void DriverRegEdit::WriteAdapter(int n) {
   WriteIpClient(n);
 }
 
+bool RegEdit::HasValue(const char* name) const {
+  DWORD size = 0;
+  return key_ && RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+}
+
 bool DriverRegEdit::setDword(const char* name, DWORD value) {
   return SetValue(name, REG_DWORD, &value, sizeof value);
 }
@@ -305,6 +310,31 @@ void DriverRegEdit::WriteIpClient(int n) {
   if (ip.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, ip.clientRegKey, true)) return;
   setDword("MaxMTU", static_cast<DWORD>(ip.mtuCode));
   writeSignallingValues(m_.sig[n]);
+  writeClientAddresses(ip);
+}
+
+// The start-up reader takes the client's addresses from Tcpip\IPAddress
+// before plconf: an address changed in Setup must be written there too, or
+// the next start shows (and a later save writes back) the old one. The mask
+// goes beside it where the key holds one, so the pair stays together.
+void DriverRegEdit::writeClientAddresses(const AtmIP1577& ip) {
+  const std::string tcpip = ip.clientRegKey.str() + "\\Tcpip";
+  if (!OpenKey(HKEY_LOCAL_MACHINE, tcpip.c_str(), false)) return;
+  const int count = std::clamp(ip.clientAddrCount, 1, MAX_CLIENT_ADDRS);
+  auto multi = [count](const char (*texts)[18]) {
+    std::string out;
+    for (int j = 0; j < count; ++j)
+      if (texts[j][0]) out.append(texts[j], strnlen(texts[j], sizeof texts[j])).push_back('\0');
+    if (out.empty()) out.push_back('\0');
+    out.push_back('\0');
+    return out;
+  };
+  const std::string addresses = multi(ip.clientAddr);
+  SetValue("IPAddress", REG_MULTI_SZ, addresses.data(), static_cast<DWORD>(addresses.size()));
+  if (HasValue("SubnetMask")) {
+    const std::string masks = multi(ip.clientMask);
+    SetValue("SubnetMask", REG_MULTI_SZ, masks.data(), static_cast<DWORD>(masks.size()));
+  }
 }
 
 void DriverRegEdit::WriteInterrupts() {

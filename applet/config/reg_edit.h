@@ -28,6 +28,8 @@ class RegEdit {
   bool QueryValue(const char* name, void* buffer, DWORD* size, bool report);
   // A DWORD given in fewer than 4 bytes is widened (and logged).
   bool SetValue(const char* name, DWORD type, const void* data, DWORD size);
+  // Whether the open key holds the value; quiet (no log line, no box).
+  bool HasValue(const char* name) const;
   void ShowError(const char* name);
   void CloseKey();
 
@@ -72,6 +74,7 @@ class DriverRegEdit : public RegEdit {
  private:
   // NetPrefix, Enabled, UniRev and the four ILMI switches of the adapter.
   void writeSignallingValues(const AtmSig& sig);
+  void writeClientAddresses(const AtmIP1577& ip);
   bool setDword(const char* name, DWORD value);
 
   AtmDevices& m_;

@@ -78,6 +78,12 @@ DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_S
   for (const PageRow& r : kPages)
     if (wanted(r.when, primary)) pages_[r.slot] = r.make(this, r.resourceId);
 
+  // A VPI typed on the Physical page shows on the page the user turns to,
+  // even when no other control of the Physical page took the focus first.
+  setTabSelectHandler([this] {
+    followSetupVpi();
+    return 0;
+  });
   setBackColor({192, 192, 192});
   setIcon(IDI_SETUP);
   setCaption("Setup " + std::string(adapterTitle.data()));
@@ -124,3 +130,8 @@ int DConfigDlg::onOk() {
 
 DConfigDlgPhysicalPG* DConfigDlg::physicalPage() const { return static_cast<DConfigDlgPhysicalPG*>(pages_[Physical]); }
 DConfigDlgSignalPG* DConfigDlg::signalPage() const { return static_cast<DConfigDlgSignalPG*>(pages_[Signalling]); }
+
+void DConfigDlg::followSetupVpi() {
+  for (Slot s : {Signalling, LEC, CIP})
+    if (pages_[s]) pages_[s]->followSetupVpi();
+}

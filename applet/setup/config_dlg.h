@@ -31,6 +31,8 @@ class DConfigDlg : public zNotebookDialog {
   DConfigPage* page(Slot s) const { return pages_[s]; }
   DConfigDlgPhysicalPG* physicalPage() const;
   DConfigDlgSignalPG* signalPage() const;
+  // The pages that show setupVpi show it again.
+  void followSetupVpi();
 
   // 1 after OK, 0 otherwise; the main dialog reads it after the run.
   std::int32_t accepted = 0;

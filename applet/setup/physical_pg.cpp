@@ -202,8 +202,9 @@ int DConfigDlgPhysicalPG::onBoardTypeChange() {
 }
 
 int DConfigDlgPhysicalPG::onFocusChange(const zFocusEvt&) {
-  for (DConfigDlg::Slot s : {DConfigDlg::Signalling, DConfigDlg::LEC, DConfigDlg::CIP})
-    if (DConfigPage* p = book()->page(s)) p->followSetupVpi();
+  // Focus moves while the notebook is being taken down too: then it is no
+  // longer a Setup notebook and nothing follows.
+  if (auto* nb = dynamic_cast<DConfigDlg*>(notebook())) nb->followSetupVpi();
   return 0;
 }
 

@@ -493,4 +493,30 @@ TEST_F(SetupTest, SignallingVpiFollowsThePhysicalPageWhenOneOfItsControlsGetsThe
   EXPECT_EQ(shown->text().toStdString(), "12");
 }
 
+// The grids and the Signalling page never show a VPI that is neither the
+// saved nor the typed one: turning to a page shows the VPI last typed, also
+// when no other control of the Physical page took the focus.
+TEST_F(SetupTest, APageTurnedToShowsTheVpiLastTyped) {
+  xferBuffers.phy.vpi = 0;
+  DConfigDlg nb(nullptr);
+  auto* vpi = item<QLineEdit>(nb.physicalPage(), IDC_PHY_VPI);
+  auto* shown = item<QLineEdit>(nb.signalPage(), IDC_SIG_VPI);
+  h.focus(vpi);
+  vpi->selectAll();
+  h.type(vpi, "1");
+  h.focus(Harness::find(nb.physicalPage(), IDC_PHY_SONET));
+  h.focus(vpi);
+  vpi->end(false);
+  h.type(vpi, "2");  // 12, with no other control of the page focused since
+  // The user turns to the second tab of the notebook (the Signalling page).
+  QTabBar* tabs = nullptr;
+  for (QTabBar* t : nb.widget()->findChildren<QTabBar*>())
+    if (!nb.physicalPage()->widget()->isAncestorOf(t) && !nb.signalPage()->widget()->isAncestorOf(t) &&
+        t->count() >= 2 && (!tabs || t->count() > tabs->count()))
+      tabs = t;
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(shown->text().toStdString(), "12");
+}
+
 }  // namespace

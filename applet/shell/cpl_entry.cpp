@@ -17,17 +17,25 @@ namespace {
 
 constexpr int kShowNormal = 5;
 
-// The application object the kit's pointer names; owned here.
-std::unique_ptr<zApp> application;
+// The application object the kit's pointer names; owned here, and freed by
+// CPL_EXIT. What is left at the process's end stays: Qt ends the process
+// with exit() from inside its event loop when the display goes, and
+// destroying the application there would tear the windows down under the
+// loops (a message box's, the main dialog's) still running on the stack.
+struct Application {
+  std::unique_ptr<zApp> object;
+  ~Application() { leftAtExit = object.release(); }
+  static inline zApp* leftAtExit = nullptr;  // reachable: not a leak
+} application;
 
 std::unique_ptr<zApp> makeApplication() {
   return std::make_unique<zApp>(moduleInstance, nullptr, GetCommandLineA(), kShowNormal);
 }
 
 LONG onInit(LPARAM) {
-  application = makeApplication();
-  zApp::setInstance(application.get());
-  return application ? 1 : 0;
+  application.object = makeApplication();
+  zApp::setInstance(application.object.get());
+  return application.object ? 1 : 0;
 }
 LONG onGetCount(LPARAM) { return 1; }
 LONG onInquire(LPARAM info) {
@@ -36,13 +44,13 @@ LONG onInquire(LPARAM info) {
   return 1;
 }
 LONG onDoubleClick(LPARAM) {
-  if (application) appletMain(application.get());
+  if (application.object) appletMain(application.object.get());
   return 0;
 }
 LONG onExit(LPARAM) {
-  if (application) {
-    if (zApp::instance() == application.get()) zApp::setInstance(nullptr);
-    application.reset();
+  if (application.object) {
+    if (zApp::instance() == application.object.get()) zApp::setInstance(nullptr);
+    application.object.reset();
   }
   return 0;
 }
@@ -76,11 +84,11 @@ extern "C" LONG CPlApplet(HWND_CPL, UINT message, LPARAM, LPARAM lParam2) {
 extern "C" LONG RunPelora(DWORD, DWORD, DWORD) {
   consoleLogFlag = 1;
   advancedSettingsFlag = 1;
-  application = makeApplication();
-  zApp::setInstance(application.get());
-  if (!application) return 1;
-  appletMain(application.get());
+  application.object = makeApplication();
+  zApp::setInstance(application.object.get());
+  if (!application.object) return 1;
+  appletMain(application.object.get());
   zApp::setInstance(nullptr);
-  application.reset();
+  application.object.reset();
   return 1;
 }

@@ -2,6 +2,8 @@
 // strings and pictures.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/kit/app.h"
 #include "platform/kit/harness.h"
 #include "platform/kit/resources.h"
+#include "platform/win32/msgbox.h"
 
 extern "C" LONG CPlApplet(HWND_CPL, UINT message, LPARAM, LPARAM lParam2);
 
@@ -47,4 +50,22 @@ TEST(Resources, StringsAndGridTitles) {
   for (int id = IDB_SETUP; id <= IDB_BANNER; ++id) EXPECT_FALSE(kit::loadBitmap(id).isNull()) << id;
 }
 
+}  // namespace
+
+namespace {
+// Qt ends the process with exit(1) from inside its event loop when the
+// display goes away; with a message box up, the exit handlers must not tear
+// the application down under the loops that still run on the stack.
+TEST(CplAppletDeathTest, EndsAsQtDoesWhenTheDisplayGoesWhileABoxIsUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no application yet
+  EXPECT_EXIT(
+      {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        CPlApplet(nullptr, CPL_INIT, 0, 0);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { std::exit(1); }, Qt::QueuedConnection);
+        MessageBoxA(nullptr, "ATM parameters changed!", "Configuration Change", MB_OK);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
 }  // namespace

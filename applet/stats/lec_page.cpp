@@ -43,6 +43,7 @@ DStatsDlgLECPG::DStatsDlgLECPG(zNotebookDialog* notebook, int resourceId, int ad
   const bool ready = statsDeviceReady(adapter_);
   controlGrid_ = new LECPGLES_BUSTBL(this, IDC_LEC_CTL_GRID, adapter_, ready);
   leArpGrid_ = new LECPGLECTBL(this, IDC_LEC_ARP_GRID, adapter_, ready);
+  for (zTable* g : {static_cast<zTable*>(controlGrid_), static_cast<zTable*>(leArpGrid_)}) g->fitWholeRows();
 
   group_ = new zGroupBox(this, IDC_LEC_GROUP);
   led_ = new myBitmapButton(this, IDC_LEC_LED, IDB_LEC_LAMP);

@@ -4,6 +4,7 @@
 // shapes (a scripted driver), client tabs, and the page's texts.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QTabBar>
 #include <cstdio>
 #include <cstring>
@@ -611,6 +612,21 @@ TEST_F(LecPage, EveryLeArpRowIsShownWhenMoreThanOneRecordHolds) {
     const int need = grid->textExtent(std::to_string(n)).width();
     EXPECT_GE(grid->colWidth(0), need + 4);
     closePage();
+  }
+}
+}  // namespace
+
+namespace {
+// Each grid of the page shows whole rows under its title row: no half-cut
+// last row at the bottom of its view.
+TEST_F(LecPage, BothGridsShowWholeRows) {
+  startDriver();
+  DStatsDlgLECPG* page = openPage(0);
+  for (const zTable* g : {static_cast<const zTable*>(page->controlGrid()), static_cast<const zTable*>(page->leArpGrid())}) {
+    SCOPED_TRACE(g->id());
+    const int view = static_cast<QAbstractScrollArea*>(g->widget())->viewport()->height();
+    EXPECT_GE(view - g->rowHeight(0), g->rowHeight(1));
+    EXPECT_EQ((view - g->rowHeight(0)) % g->rowHeight(1), 0) << "view " << view;
   }
 }
 }  // namespace

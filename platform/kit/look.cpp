@@ -36,6 +36,39 @@ class ClassicStyle : public QProxyStyle {
     }
     QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
   }
+  // A group box's frame runs through the middle of its title, as the
+  // templates were laid out for: their first row stands a line below the
+  // box's top, where a frame drawn under the title would cross it.
+  void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    if (pe != PE_FrameGroupBox) return QProxyStyle::drawPrimitive(pe, opt, p, w);
+    const QRect r = opt->rect.adjusted(0, opt->fontMetrics.height() / 2, -1, -1);
+    const QColor dark = opt->palette.color(QPalette::Dark), light = opt->palette.color(QPalette::Light);
+    p->save();
+    p->setPen(dark);
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+    p->setPen(light);
+    p->drawLine(r.left() + 1, r.top() + 1, r.right() - 2, r.top() + 1);
+    p->drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 2);
+    p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p->drawLine(r.right(), r.top(), r.right(), r.bottom());
+    p->restore();
+  }
+  void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                          const QWidget* w) const override {
+    const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+    if (cc != CC_GroupBox || !g || g->text.isEmpty()) return QProxyStyle::drawComplexControl(cc, opt, p, w);
+    // The frame with a gap where the title stands, then the title.
+    QStyleOptionGroupBox frame = *g;
+    frame.subControls &= SC_GroupBoxFrame;
+    const QRect label = subControlRect(cc, opt, SC_GroupBoxLabel, w).adjusted(-2, 0, 2, 0);
+    p->save();
+    p->setClipRegion(QRegion(g->rect) - QRegion(label));
+    QProxyStyle::drawComplexControl(cc, &frame, p, w);
+    p->restore();
+    QStyleOptionGroupBox rest = *g;
+    rest.subControls &= ~SC_GroupBoxFrame;
+    QProxyStyle::drawComplexControl(cc, &rest, p, w);
+  }
 };
 }  // namespace
 

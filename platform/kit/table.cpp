@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <stdexcept>
 
 #include "platform/kit/widgets_p.h"
@@ -283,6 +284,19 @@ void zTable::setGridFont(const QFont& f) {
   measureFont();
   redraw();
 }
+void zTable::fitWholeRows() {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return;
+  QSize ext = surface_->gridExtent();
+  const int frame = 2 * g->frameWidth();
+  // The scroll bar across is there when the columns are wider than the view.
+  const int across = ext.width() > g->width() - frame ? g->horizontalScrollBar()->sizeHint().height() : 0;
+  const int chrome = frame + across + rowHeight(0);
+  const int row = std::max(1, rowHeight(1));
+  const int rows = std::max(1, (g->height() - chrome) / row);
+  g->resize(g->width(), chrome + rows * row);
+}
+
 void zTable::measureFont() {
   QFontMetrics m(font_);
   fontHeight_ = m.height();

@@ -126,6 +126,9 @@ class zTable : public zControl {
   void setRowHeight(int row, int px);  // row 0: the title row
   int rowHeight(int row) const;
   void setGridFont(const QFont& f);  // the previous font is dropped
+  // Makes the grid no taller than its title row and the whole rows it has
+  // room for (at least one), so that no half-cut row ends its view.
+  void fitWholeRows();
   const QFont& gridFont() const { return font_; }
   QSize textExtent(const std::string& text) const;
 

@@ -96,7 +96,10 @@ TEST_F(Host, NoAgentsKey) {
 std::vector<Oid> instances;
 Oid oddAnswer;
 
+int queries = 0;  // calls of the scripted agent
+
 BOOL scriptedQuery(BYTE kind, RFC1157VarBindList* list, AsnInteger* status, AsnInteger* index) {
+  ++queries;
   RFC1157VarBind& vb = list->list[0];
   Oid name(vb.name.ids, vb.name.ids + vb.name.idLength);
   const Oid* answer = nullptr;
@@ -144,5 +147,10 @@ TEST(HostNext, RangeRules) {
     EXPECT_FALSE(agent.next({1, 3, 9, 1, 1}, false, {})) << snmp::oidText(odd);
   }
   oddAnswer.clear();
+  // A range that ends before the view is another agent's: this one is not asked.
+  queries = 0;
+  EXPECT_FALSE(agent.next({1, 2}, false, {1, 3, 8}));
+  EXPECT_FALSE(agent.next({1, 2}, true, {1, 3, 9}));
+  EXPECT_EQ(queries, 0);
 }
 }  // namespace

@@ -131,6 +131,7 @@ struct Walk {
     templates.insert(resourceId);
     check(host, resourceId, "as shown");
     editablesStandOut(host, resourceId);
+    offTheFrames(host, resourceId);
     std::vector<std::pair<QWidget*, bool>> items;
     for (QWidget* w : host->findChildren<QWidget*>())
       if (kit::itemId(w) != 0) items.emplace_back(w, w->isEnabled());
@@ -183,6 +184,35 @@ struct Walk {
         s << "template " << resourceId << " item " << kit::itemId(e) << ": an editable field looks greyed (#"
           << std::hex << (editable & 0xffffffu) << ")";
         faults.push_back(s.str());
+      }
+    }
+  }
+  // No item lies across the frame line of a group box it overlaps: the
+  // line is where the picture first leaves the page's colour, going down
+  // near the box's right edge.
+  void offTheFrames(QWidget* host, int resourceId) {
+    QApplication::processEvents();
+    const QImage img = Harness::grab(host).convertToFormat(QImage::Format_RGB32);
+    for (auto* g : host->findChildren<QGroupBox*>()) {
+      if (!g->isVisibleTo(host) || g->title().isEmpty()) continue;
+      const QRect box = QRect(g->mapTo(host, QPoint(0, 0)), g->size()) & img.rect();
+      const int x = box.right() - 12;
+      const QRgb page = img.pixel(x, box.top());
+      int line = -1;
+      for (int y = box.top(); y <= box.bottom() && line < 0; ++y)
+        if (img.pixel(x, y) != page) line = y;
+      if (line < 0) continue;
+      for (QWidget* w : host->findChildren<QWidget*>()) {
+        if (w == g || kit::itemId(w) == 0 || qobject_cast<QGroupBox*>(w) || !w->isVisibleTo(host) ||
+            w->parentWidget() != g->parentWidget())
+          continue;
+        const QRect r(w->mapTo(host, QPoint(0, 0)), w->size());
+        if (r.left() < box.right() && r.right() > box.left() && r.top() <= line && r.bottom() >= line) {
+          std::ostringstream s;
+          s << "template " << resourceId << " item " << kit::itemId(w) << " lies on the frame of \""
+            << g->title().toStdString() << "\"";
+          faults.push_back(s.str());
+        }
       }
     }
   }

@@ -24,6 +24,7 @@
 #include "applet/config/driver_pdf_edit.h"
 #include "platform/kit/table.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/registry.h"
 #include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/cip_ids.h"
@@ -670,5 +671,73 @@ TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
     // An incomplete address shows as completed with zeros where it is left.
     for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
   }
+}
+}  // namespace
+
+namespace {
+// Every value of a registry key as "name=bytes".
+std::map<std::string, std::string> registryValues(const std::string& path) {
+  std::map<std::string, std::string> out;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD nameSize = sizeof name, type = 0;
+    BYTE data[1024];
+    DWORD dataSize = sizeof data;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
+    out[name] = std::string(reinterpret_cast<const char*>(data), dataSize);
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+// The demo's registry and configuration agree: a change that the registry
+// does not hold (the VPI of the classical-IP adapter) writes the registry's
+// own values back unchanged, on every client key.
+TEST_F(SetupEndToEnd, AChangeTheRegistryDoesNotHoldLeavesItAsItWas) {
+  const std::string services = "SYSTEM\\CurrentControlSet\\Services\\";
+  const std::vector<std::string> keys = {services + "Kr7140si1\\Parameters", services + "Kr7140si2\\Parameters",
+                                         services + "Kr7140si3\\Parameters", services + "Kr7140si3\\Parameters\\Tcpip"};
+  auto d = openMainDialog();
+  std::vector<std::map<std::string, std::string>> before;
+  for (const std::string& k : keys) before.push_back(registryValues(k));
+  setup(*d, 3, [&](DConfigDlg& nb) { typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); });
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_FALSE(before[i].empty());
+    EXPECT_EQ(registryValues(keys[i]), before[i]);
+  }
+}
+}  // namespace
+
+namespace {
+// The classical-IP client's address and mask changed on the page are what
+// the next start shows: the registry's Tcpip values, which the start-up
+// reader prefers to plconf, are written with them.
+TEST_F(SetupEndToEnd, AClientAddressChangedIsWhatTheNextStartShows) {
+  auto d = openMainDialog();
+  setup(*d, 3, [&](DConfigDlg& nb) {
+    typeInto(nb, DConfigDlg::CIP, IDC_I1577_IP, "10.3.0.7");
+    typeInto(nb, DConfigDlg::CIP, IDC_I1577_MASK, "255.255.255.0");
+  });
+  const auto tcpip = registryValues("SYSTEM\\CurrentControlSet\\Services\\Kr7140si3\\Parameters\\Tcpip");
+  EXPECT_EQ(tcpip.at("IPAddress"), std::string("10.3.0.7\0\0", 10));
+  EXPECT_EQ(tcpip.at("SubnetMask"), std::string("255.255.255.0\0\0", 15));
+  d.reset();
+
+  static const auto fresh = std::make_unique<AtmDevices>();
+  atmDevices = *fresh;
+  d = openMainDialog();
+  std::string shown, mask;
+  setup(
+      *d, 3,
+      [&](DConfigDlg& nb) {
+        shown = item<QLineEdit>(nb, DConfigDlg::CIP, IDC_I1577_IP)->text().toStdString();
+        mask = item<QLineEdit>(nb, DConfigDlg::CIP, IDC_I1577_MASK)->text().toStdString();
+      },
+      false);
+  EXPECT_EQ(shown, "_10.__3.__0.__7");
+  EXPECT_EQ(mask, "255.255.255.__0");
 }
 }  // namespace
