@@ -10,6 +10,8 @@
 #include "platform/kit/app.h"
 #include "platform/kit/edit.h"
 #include "platform/kit/harness.h"
+#include "platform/kit/notebook.h"
+#include "platform/win32/msgbox.h"
 
 namespace {
 using kit::test::Harness;
@@ -218,5 +220,46 @@ TEST(Application, MessageBoxesOfThePlatformUseTheKitOnceAnApplicationExists) {
   EXPECT_NE(QCoreApplication::instance(), nullptr);  // not the zApp's to destroy
   // The text form is back: with no input it answers the default button.
   EXPECT_EQ(win32::setMessageBoxForm(nullptr), nullptr);
+}
+}  // namespace
+
+namespace {
+// A window with an owner that no code places (a message box, a modeless
+// notebook, a dialog that does not centre itself) opens centred on its
+// owner's window, not at the screen's corner; one placed by code stays.
+TEST(Placement, AnOwnedWindowOpensCentredOnItsOwner) {
+  Harness& h = Harness::instance();
+  zApp app(nullptr, nullptr, "", 5);  // message boxes are the kit's
+  zFormDialog owner(nullptr, IDD_CONTROLS);
+  owner.widget()->move(300, 200);
+  owner.show();
+  h.processEvents();
+  const QPoint centre = owner.widget()->frameGeometry().center();
+  // Within the window frame's few pixels, which the platform adds on showing.
+  auto near = [&](QWidget* w) { return (w->frameGeometry().center() - centre).manhattanLength() <= 8; };
+
+  zFormDialog dialog(&owner, 200);
+  dialog.show();
+  h.processEvents();
+  EXPECT_TRUE(near(dialog.widget()));
+
+  zNotebookDialog notebook(&owner, "Statistics");
+  notebook.show();
+  h.processEvents();
+  EXPECT_TRUE(near(notebook.widget()));
+
+  bool boxCentred = false;
+  h.onNextModal([&](QWidget* box) {
+    boxCentred = near(box);
+    h.clickId(box, IDOK);
+  });
+  MessageBoxA(owner.handle(), "Over the owner", "Notice", MB_OK);
+  EXPECT_TRUE(boxCentred);
+
+  zFormDialog placed(&owner, 200);
+  placed.widget()->move(10, 10);
+  placed.show();
+  h.processEvents();
+  EXPECT_EQ(placed.widget()->pos(), QPoint(10, 10));
 }
 }  // namespace
