@@ -81,6 +81,12 @@ int reqParam::send() {
   return lastResult_;
 }
 
+std::size_t reqParam::rowsHeld(std::size_t rowSize) const {
+  const std::size_t record = std::min<std::size_t>(header_->size, capacity_);
+  const std::size_t body = record > headerSize_ ? record - headerSize_ : 0;
+  return std::min<std::size_t>(header_->nrows, body / rowSize);
+}
+
 // ---------------------------------------------------------- InfoMsgHandler
 
 void InfoMsgHandler::setDataSize(std::uint16_t n) {

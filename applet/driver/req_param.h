@@ -4,8 +4,11 @@
 // The information classes are in info_queries.h, the configuration
 // requests in enabler.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 #include "dai/dai_api.h"
 
 class reqParam {
@@ -36,6 +39,17 @@ class reqParam {
   // failed, else the driver's resp_status (0 done).
   int driverResult() const { return lastResult_ != 0 ? lastResult_ : header_->resp_status; }
   void setLinkUnit(std::uint8_t link, std::uint8_t unit);
+
+  // The rows of rowSize bytes the last answer holds: as many as it counts,
+  // and never more than its record has room for.
+  std::size_t rowsHeld(std::size_t rowSize) const;
+  // Those rows as records of their type.
+  template <class Row>
+  std::vector<Row> rowsAs() const {
+    std::vector<Row> rows(rowsHeld(sizeof(Row)));
+    if (!rows.empty()) std::memcpy(rows.data(), data_, rows.size() * sizeof(Row));
+    return rows;
+  }
 
  protected:
   // The body starts after n header bytes.

@@ -114,6 +114,33 @@ TEST_F(RequestTest, NoTraceWhileTheSwitchIsOff) {
 
 // -------------------------------------------------------- request objects
 
+// A table answer's rows: as many as it counts, no more than its record
+// holds (its size, and never past the buffer).
+TEST(RequestRows, HeldRowsAreBoundedByTheCountTheSizeAndTheBuffer) {
+  constexpr std::uint16_t kRecord = 16 + 40;  // room for four 10-byte rows
+  const struct {
+    std::uint16_t size, nrows;
+    std::size_t held;
+  } cases[] = {
+      {kRecord, 9, 4}, {kRecord, 3, 3}, {16 + 25, 9, 2}, {200, 9, 4}, {10, 9, 0}, {kRecord, 0, 0},
+  };
+  for (const auto& c : cases) {
+    reqParam r(INVALID_HANDLE_VALUE, 0, 0, 0, 0, kRecord, kRecord, 0, 0, 0);
+    r.header()->size = c.size;
+    r.header()->nrows = c.nrows;
+    EXPECT_EQ(r.rowsHeld(10), c.held) << c.size << " " << c.nrows;
+  }
+  struct Row {
+    std::uint8_t bytes[10];
+  };
+  reqParam r(INVALID_HANDLE_VALUE, 0, 0, 0, 0, kRecord, kRecord, 0, 0, 0);
+  for (int b = 0; b < 40; ++b) r.data()[b] = static_cast<std::uint8_t>(b);
+  r.header()->nrows = 3;
+  const std::vector<Row> rows = r.rowsAs<Row>();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].bytes[9], 29);
+}
+
 TEST_F(RequestTest, EnableAfterDisableSendsTheFullSizeAgain) {
   lecRequest lec(driver.handle, 1, 3);
   ASSERT_EQ(lec.disable(), 0);

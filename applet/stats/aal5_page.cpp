@@ -126,15 +126,10 @@ DStatsDlgAAL5PG::DStatsDlgAAL5PG(zNotebookDialog* notebook, int resourceId, int 
 
 DStatsDlgAAL5PG::~DStatsDlgAAL5PG() = default;
 
-void DStatsDlgAAL5PG::startTimer() { startTimerWith([this] { return onTimer(); }); }
+bool DStatsDlgAAL5PG::canRefresh() { return statsDeviceReady(adapter_); }
 
-int DStatsDlgAAL5PG::onTimer() {
-  if (statsDeviceReady(adapter_)) refresh(adapter_, 0, false);
-  return 0;
-}
-
-void DStatsDlgAAL5PG::clearCounters() {
-  if (statsDeviceReady(adapter_)) refresh(adapter_, 0, true);
+void DStatsDlgAAL5PG::refreshPage(bool clear) {
+  refresh(adapter_, 0, clear);
 }
 
 void DStatsDlgAAL5PG::refresh(int adapter, int unit, bool clear) {

@@ -23,13 +23,14 @@ class DStatsDlgAAL5PG : public TimerPage {
   DStatsDlgAAL5PG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgAAL5PG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   void refresh(int adapter, int unit, bool clear);
 
   bool framerPolling() const { return framerPolling_; }
   bool mediumKnown() const { return mediumKnown_; }
+
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
 
  private:
   void refreshFramer();

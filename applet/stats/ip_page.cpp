@@ -77,18 +77,11 @@ void IP1577PGConnectionTBL::empty() {
 int IP1577PGConnectionTBL::refresh(bool clear) {
   if (!info_) return 0;
   info_->setLinkUnit(static_cast<std::uint8_t>(adapter_), 0);
-  const std::uint8_t* rows = info_->getIpTable();
-  if (!rows) return 0;
-  // No more rows than the answer counts and its record holds.
-  const req_param_t* h = info_->header();
-  const std::size_t held = h->size > info_->headerSize() ? (h->size - info_->headerSize()) / IP_TBL_ROW : 0;
-  const int n = static_cast<int>(std::min<std::size_t>(h->nrows, held));
+  if (!info_->getIpTable()) return 0;
+  const std::vector<ip_arp_row> rows = info_->rowsAs<ip_arp_row>();
+  const int n = static_cast<int>(rows.size());
   if (model()->rows() != n) setRowCount(n);
-  for (int i = 0; i < n; ++i) {
-    ip_arp_row row;
-    std::memcpy(&row, rows + static_cast<std::size_t>(i) * IP_TBL_ROW, sizeof row);
-    showRow(i + 1, row, clear);
-  }
+  for (int i = 0; i < n; ++i) showRow(i + 1, rows[i], clear);
   redraw();
   return 1;
 }
@@ -140,18 +133,9 @@ DStatsDlgIP1577PG::~DStatsDlgIP1577PG() {
   grid_.reset();  // before its model
 }
 
-void DStatsDlgIP1577PG::startTimer() { startTimerWith([this] { return onTimer(); }); }
+bool DStatsDlgIP1577PG::canRefresh() { return statsDeviceReady(adapter_); }
 
-int DStatsDlgIP1577PG::onTimer() {
-  if (statsDeviceReady(adapter_)) refresh(false);
-  return 0;
-}
-
-void DStatsDlgIP1577PG::clearCounters() {
-  if (statsDeviceReady(adapter_)) refresh(true);
-}
-
-void DStatsDlgIP1577PG::refresh(bool clear) {
+void DStatsDlgIP1577PG::refreshPage(bool clear) {
   if (refreshState(0, clear) == 1) {
     if (grid_->refresh(clear) == 0) grid_->empty();
   } else {

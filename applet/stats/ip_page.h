@@ -54,9 +54,6 @@ class DStatsDlgIP1577PG : public TimerPage {
   DStatsDlgIP1577PG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgIP1577PG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   // The lamp and the totals; 1 while the client has data to show.
   int refreshState(int unit, bool clear);
 
@@ -64,8 +61,11 @@ class DStatsDlgIP1577PG : public TimerPage {
   myBitmapButton* lamp() const { return lamp_; }
   bool noData() const { return noData_ != 0; }
 
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
+
  private:
-  void refresh(bool clear);
   void showLook(const IpLampLook& look);
   void emptyTotals();
 

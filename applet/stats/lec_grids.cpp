@@ -41,13 +41,6 @@ void sizeRows(zTable& t, const char* sample, int rows) {
   for (int r = 0; r <= rows; ++r) t.setRowHeight(r, h);
 }
 
-// The rows of the last table answer, no more than its record holds.
-std::size_t rowsAnswered(const InfoMsgHandler& info, std::size_t rowSize) {
-  const std::size_t record = std::min<std::size_t>(info.header()->size, info.capacity());
-  const std::size_t body = record > info.headerSize() ? record - info.headerSize() : 0;
-  return std::min<std::size_t>(info.header()->nrows, body / rowSize);
-}
-
 std::int32_t configuredVpi(int adapter) {
   return adapter >= 0 && adapter < MAX_ADAPTERS ? atmDevices.phy[adapter].vpi : 0;
 }
@@ -178,15 +171,10 @@ bool LECPGLECTBL::readAll(std::vector<LeArpRow>& rows, std::size_t& counted) {
   rows.reserve(counted);
   for (std::size_t first = 1; first <= counted;) {
     const std::size_t count = std::min(kMost, counted - first + 1);
-    const std::uint8_t* table =
-        lec_->getLecTableRows(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count));
-    if (!table) return false;
-    const std::size_t got = rowsAnswered(*lec_, sizeof(LeArpRow));
-    for (std::size_t i = 0; i < got; ++i) {
-      LeArpRow e;
-      std::memcpy(&e, table + i * sizeof(LeArpRow), sizeof e);
-      rows.push_back(e);
-    }
+    if (!lec_->getLecTableRows(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(count))) return false;
+    const std::vector<LeArpRow> answer = lec_->rowsAs<LeArpRow>();
+    const std::size_t got = answer.size();
+    rows.insert(rows.end(), answer.begin(), answer.end());
     if (got < count) break;  // the driver has no more than that now
     first += count;
   }

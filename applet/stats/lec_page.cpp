@@ -64,15 +64,10 @@ DStatsDlgLECPG::DStatsDlgLECPG(zNotebookDialog* notebook, int resourceId, int ad
 
 DStatsDlgLECPG::~DStatsDlgLECPG() = default;
 
-void DStatsDlgLECPG::startTimer() { startTimerWith([this] { return onTimer(); }); }
+bool DStatsDlgLECPG::canRefresh() { return statsDeviceReady(adapter_); }
 
-int DStatsDlgLECPG::onTimer() {
-  if (statsDeviceReady(adapter_)) tick(false);
-  return 0;
-}
-
-void DStatsDlgLECPG::clearCounters() {
-  if (statsDeviceReady(adapter_)) tick(true);
+void DStatsDlgLECPG::refreshPage(bool clear) {
+  tick(clear);
 }
 
 int DStatsDlgLECPG::onTabSelect() {

@@ -26,9 +26,6 @@ class DStatsDlgLECPG : public TimerPage {
   DStatsDlgLECPG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgLECPG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   int onTabSelect();
 
   int adapter() const { return adapter_; }
@@ -37,6 +34,10 @@ class DStatsDlgLECPG : public TimerPage {
   LECPGLES_BUSTBL* controlGrid() const { return controlGrid_; }
   LECPGLECTBL* leArpGrid() const { return leArpGrid_; }
   myToolTipCtrl* tips() const { return tips_; }
+
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
 
  private:
   void tick(bool clear);

@@ -52,15 +52,10 @@ DStatsDlgLECSPG::DStatsDlgLECSPG(zNotebookDialog* notebook, int resourceId, int 
 
 DStatsDlgLECSPG::~DStatsDlgLECSPG() { stopTimer(); }
 
-void DStatsDlgLECSPG::startTimer() { startTimerWith([this] { return onTimer(); }); }
+bool DStatsDlgLECSPG::canRefresh() { return statsDeviceReady(adapter_); }
 
-int DStatsDlgLECSPG::onTimer() {
-  if (statsDeviceReady(adapter_)) refresh(false);
-  return 0;
-}
-
-void DStatsDlgLECSPG::clearCounters() {
-  if (statsDeviceReady(adapter_)) refresh(true);
+void DStatsDlgLECSPG::refreshPage(bool clear) {
+  refresh(clear);
 }
 
 int DStatsDlgLECSPG::refresh(bool clear) {

@@ -21,15 +21,16 @@ class DStatsDlgLECSPG : public TimerPage {
   DStatsDlgLECSPG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgLECSPG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   // Lamps and fields; 1 while the server has data to show.
   int refresh(bool clear);
 
   myBitmapButton* stateLamp() const { return stateLamp_; }
   myBitmapButton* registrationLamp() const { return regLamp_; }
   zToolTipCtrl* tips() const { return tips_; }
+
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
 
  private:
   void showRegistration(int look);

@@ -85,18 +85,11 @@ void LESPGClientTBL::empty() {
 int LESPGClientTBL::refresh(int server, bool clear) {
   if (!info_) return 0;
   info_->setLinkUnit(static_cast<std::uint8_t>(adapter_), static_cast<std::uint8_t>(server));
-  const std::uint8_t* rows = info_->getLesTable();
-  if (!rows) return 0;
-  // No more rows than the answer counts and its record holds.
-  const req_param_t* h = info_->header();
-  const std::size_t held = h->size > info_->headerSize() ? (h->size - info_->headerSize()) / LES_TBL_ROW : 0;
-  const int n = static_cast<int>(std::min<std::size_t>(h->nrows, held));
+  if (!info_->getLesTable()) return 0;
+  const std::vector<les_client_row> rows = info_->rowsAs<les_client_row>();
+  const int n = static_cast<int>(rows.size());
   if (model()->rows() != n) setRowCount(n);
-  for (int i = 0; i < n; ++i) {
-    les_client_row row;
-    std::memcpy(&row, rows + static_cast<std::size_t>(i) * LES_TBL_ROW, sizeof row);
-    showRow(i + 1, row, clear);
-  }
+  for (int i = 0; i < n; ++i) showRow(i + 1, rows[i], clear);
   redraw();
   return 1;
 }
@@ -150,16 +143,7 @@ DStatsDlgLESPG::~DStatsDlgLESPG() {
   grid_.reset();  // before its model
 }
 
-void DStatsDlgLESPG::startTimer() { startTimerWith([this] { return onTimer(); }); }
-
-int DStatsDlgLESPG::onTimer() {
-  if (statsDeviceReady(adapter_)) refresh(false);
-  return 0;
-}
-
-void DStatsDlgLESPG::clearCounters() {
-  if (statsDeviceReady(adapter_)) refresh(true);
-}
+bool DStatsDlgLESPG::canRefresh() { return statsDeviceReady(adapter_); }
 
 int DStatsDlgLESPG::onTabSelect() {
   // The next tick shows the new server.
@@ -167,7 +151,7 @@ int DStatsDlgLESPG::onTabSelect() {
   return 0;
 }
 
-void DStatsDlgLESPG::refresh(bool clear) {
+void DStatsDlgLESPG::refreshPage(bool clear) {
   if (refreshState() == 1) {
     if (grid_->refresh(server_, clear) == 0) grid_->empty();
   } else {

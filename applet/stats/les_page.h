@@ -55,9 +55,6 @@ class DStatsDlgLESPG : public TimerPage {
   DStatsDlgLESPG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgLESPG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   int onTabSelect();
   // The lamp and the server fields; 1 while the server has data to show.
   int refreshState();
@@ -67,8 +64,11 @@ class DStatsDlgLESPG : public TimerPage {
   myBitmapButton* lamp() const { return lamp_; }
   bool noData() const { return noData_ != 0; }
 
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
+
  private:
-  void refresh(bool clear);
   void emptyFields();
 
   int adapter_;

@@ -131,10 +131,7 @@ MpoaGrid::MpoaGrid(zWindow* page, int id, int cols, int titlesId, const Column* 
 MpoaGrid::~MpoaGrid() = default;
 
 int MpoaGrid::answeredRows(const reqParam& request, std::size_t rowSize) {
-  // A driver that counts more rows than it could have sent is not read
-  // past the end of the record.
-  const std::size_t room = (request.capacity() - request.headerSize()) / rowSize;
-  return static_cast<int>(std::min<std::size_t>(request.header()->nrows, room));
+  return static_cast<int>(request.rowsHeld(rowSize));
 }
 
 void MpoaGrid::fitRows(int rows) {

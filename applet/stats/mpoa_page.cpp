@@ -98,7 +98,7 @@ DStatsDlgMPOAPG::~DStatsDlgMPOAPG() {
   for (MpoaGrid* g : grids_) g->on_select = nullptr;
 }
 
-void DStatsDlgMPOAPG::startTimer() { startTimerWith([this] { return onTimer(); }); }
+bool DStatsDlgMPOAPG::canRefresh() { return statsDeviceReady(adapter_) && lecMode(adapter_, client_) == RunsMpoa; }
 
 int DStatsDlgMPOAPG::lecMode(int adapter, int client) {
   if (!lec_) return NoClient;
@@ -121,22 +121,17 @@ void DStatsDlgMPOAPG::emptyGrids() {
   for (MpoaGrid* g : grids_) g->empty();
 }
 
-int DStatsDlgMPOAPG::onTimer() {
-  if (statsDeviceReady(adapter_) && lecMode(adapter_, client_) == RunsMpoa) {
-    list_.shrink();
-    refreshGrids(false);
-  } else {
-    emptyGrids();
-  }
-  layoutTables();
-  return 0;
+void DStatsDlgMPOAPG::refreshPage(bool clear) {
+  // A tick drops the address list's stale entries first and lays the grids
+  // out after; a clear does neither.
+  if (!clear) list_.shrink();
+  refreshGrids(clear);
+  if (!clear) layoutTables();
 }
 
-void DStatsDlgMPOAPG::clearCounters() {
-  if (statsDeviceReady(adapter_) && lecMode(adapter_, client_) == RunsMpoa)
-    refreshGrids(true);
-  else
-    emptyGrids();
+void DStatsDlgMPOAPG::refreshUnready(bool clear) {
+  emptyGrids();
+  if (!clear) layoutTables();
 }
 
 // ------------------------------------------------------- tabs and Counters

@@ -35,9 +35,6 @@ class DStatsDlgMPOAPG : public TimerPage {
   DStatsDlgMPOAPG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgMPOAPG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   int lecMode(int adapter, int client);
   int onTabSelect();
   int onCounters();
@@ -54,6 +51,11 @@ class DStatsDlgMPOAPG : public TimerPage {
   zTabCtrl* tabs() const { return tabs_; }
   zPushButton* countersButton() const { return counters_; }
   zStaticText* title(int index) const { return titles_[index]; }
+
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
+  void refreshUnready(bool clear) override;
 
  private:
   void highlightRelated(MpoaGrid* grid, int kind);

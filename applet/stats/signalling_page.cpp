@@ -118,18 +118,12 @@ DStatsDlgSignallingPG::DStatsDlgSignallingPG(zNotebookDialog* notebook, int reso
 
 DStatsDlgSignallingPG::~DStatsDlgSignallingPG() = default;
 
-void DStatsDlgSignallingPG::startTimer() { startTimerWith([this] { return onTimer(); }); }
-
-int DStatsDlgSignallingPG::onTimer() {
-  if (!statsDeviceReady(adapter_)) return 0;
-  refreshState(adapter_, 0);
-  grid_->refresh(adapter_, 0, false);
-  return 0;
-}
+bool DStatsDlgSignallingPG::canRefresh() { return statsDeviceReady(adapter_); }
 
 // The states have no baseline: Clear resets the grid only.
-void DStatsDlgSignallingPG::clearCounters() {
-  if (statsDeviceReady(adapter_)) grid_->refresh(adapter_, 0, true);
+void DStatsDlgSignallingPG::refreshPage(bool clear) {
+  if (!clear) refreshState(adapter_, 0);
+  grid_->refresh(adapter_, 0, clear);
 }
 
 void DStatsDlgSignallingPG::refreshState(int adapter, int unit) {

@@ -43,11 +43,12 @@ class DStatsDlgSignallingPG : public TimerPage {
   DStatsDlgSignallingPG(zNotebookDialog* notebook, int resourceId, int adapter);
   ~DStatsDlgSignallingPG() override;
 
-  void startTimer() override;
-  void clearCounters() override;
-  int onTimer();
   void refreshState(int adapter, int unit);
   SignallingPGSigStatsTBL* grid() const { return grid_; }
+
+ protected:
+  bool canRefresh() override;
+  void refreshPage(bool clear) override;
 
  private:
   int adapter_;

@@ -12,6 +12,23 @@ TimerPage::~TimerPage() { stopTimer(); }
 
 void TimerPage::stopTimer() { timer_.reset(); }
 
+void TimerPage::startTimer() { startTimerWith([this] { return onTimer(); }); }
+
+int TimerPage::onTimer() {
+  if (canRefresh())
+    refreshPage(false);
+  else
+    refreshUnready(false);
+  return 0;
+}
+
+void TimerPage::clearCounters() {
+  if (canRefresh())
+    refreshPage(true);
+  else
+    refreshUnready(true);
+}
+
 void TimerPage::startTimerWith(std::function<int()> onTick) {
   if (timer_) return;
   timer_ = std::make_unique<zTimer>(this, std::move(onTick), statRefreshPeriod);

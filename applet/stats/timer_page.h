@@ -18,11 +18,14 @@ class TimerPage : public zDialogPage {
   // Stops the timer first, so a page never ticks while it goes.
   ~TimerPage() override;
 
-  // Every page builds its timer here when it has none.
-  virtual void startTimer() {}
+  // Builds the page's timer when it has none; it runs onTimer.
+  virtual void startTimer();
   void stopTimer();
-  // Every page takes its current counters as the new baseline here.
-  virtual void clearCounters() {}
+  // The tick: the page's refresh while it may ask the driver. Answers 0.
+  int onTimer();
+  // The page takes its current counters as the new baseline: the same
+  // refresh, clearing.
+  void clearCounters();
 
   const zTimer* timer() const { return timer_.get(); }
 
@@ -30,6 +33,16 @@ class TimerPage : public zDialogPage {
   // Builds the timer with the period statRefreshPeriod has now; nothing
   // when one runs.
   void startTimerWith(std::function<int()> onTick);
+
+  // Whether the page may ask the driver now (for most pages
+  // statsDeviceReady of its adapter).
+  virtual bool canRefresh() { return false; }
+  // One refresh of what the page shows; with clear, the counters shown
+  // become the new baseline.
+  virtual void refreshPage(bool clear) {}
+  // What the page does on a tick or a clear while it may not ask; nothing
+  // for most pages.
+  virtual void refreshUnready(bool clear) {}
 
  private:
   std::unique_ptr<zTimer> timer_;
