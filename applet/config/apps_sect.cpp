@@ -21,13 +21,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <system_error>
 
 #include "platform/win32/machine.h"
 #include "platform/win32/winsock.h"
+#include "sectfile/sect_frame.h"
 
 namespace {
 constexpr std::int32_t kCookieValid = 0x53454354;   // "SECT"
@@ -37,8 +36,7 @@ constexpr std::int32_t kCookieClosed = 0x44454144;  // "DEAD"
 
 // Handles that are open; ValidHandle answers only for these, so a closed
 // handle passed back is ignored instead of read after release.
-std::mutex liveMutex;
-std::set<const sect_buf_s*> liveHandles;
+sect_frame::Handles<sect_buf_s, kCookieValid, kCookieClosed> handles;
 
 sect_io::WriteFn writeCall = nullptr;
 
@@ -46,12 +44,7 @@ std::size_t standardWrite(const void* data, std::size_t size, std::size_t count,
   return std::fwrite(data, size, count, f);
 }
 
-sect_buf_s* ValidHandle(sect_buf_s* h) {
-  if (!h) return nullptr;
-  std::lock_guard lock(liveMutex);
-  if (!liveHandles.count(h) || h->cookie != kCookieValid) return nullptr;
-  return h;
-}
+sect_buf_s* ValidHandle(sect_buf_s* h) { return handles.valid(h); }
 
 // Writes text, each '\n' as CR LF (the files' line end on disk).
 bool writeText(std::FILE* f, const char* text, std::size_t n) {
@@ -71,35 +64,14 @@ bool writeText(std::FILE* f, const char* s) { return writeText(f, s, std::strlen
 // The next line into lbuf as fgets reads a text-mode file: at most 255
 // characters, CR LF read as '\n'. Answers its length, 0 at the end.
 int ReadSectLine(sect_buf_s* h) {
-  std::size_t n = 0;
-  while (n < SECT_LINE_SIZE - 1) {
-    int c = std::getc(h->rfd);
-    if (c == EOF) break;
-    if (c == '\r') {
-      const int next = std::getc(h->rfd);
-      if (next == '\n')
-        c = '\n';
-      else if (next != EOF)
-        std::ungetc(next, h->rfd);
-    }
-    if (c == '\0') continue;  // a NUL would cut the text short
-    h->lbuf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  h->lbuf[n] = '\0';
+  const std::size_t n = sect_frame::readLine(h->rfd, h->lbuf, SECT_LINE_SIZE);
   if (n) ++h->line;
   return static_cast<int>(n);
 }
 
-bool isEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// True when the line holds '[' or ']' before any comment.
-bool holdsBracket(const char* line) {
-  for (const char* p = line; !isEnd(*p) && *p != '#'; ++p)
-    if (*p == '[' || *p == ']') return true;
-  return false;
-}
+using sect_frame::holdsBracket;
+using sect_frame::isBlank;
+using sect_frame::isEnd;
 
 std::string temporaryPath(const char* file) {
   const std::string path = file;
@@ -133,10 +105,9 @@ void removeStaleTemporaries(const char* wfn) {
 
 // Another open update handle of this process writes the same temporary file.
 bool temporaryInUse(const sect_buf_s* self, const char* wfn) {
-  std::lock_guard lock(liveMutex);
-  for (const sect_buf_s* other : liveHandles)
-    if (other != self && other->wfd && std::strcmp(other->wfn, wfn) == 0) return true;
-  return false;
+  return handles.any([&](const sect_buf_s& other) {
+    return &other != self && other.wfd && std::strcmp(other.wfn, wfn) == 0;
+  });
 }
 
 // A new file for the owner alone, whatever the umask; nullptr when it exists.
@@ -189,11 +160,7 @@ void release(sect_buf_s* h) {
   h->rfd = nullptr;
   if (h->lockFd >= 0) ::close(h->lockFd);  // lets the next writer read
   h->lockFd = -1;
-  h->cookie = kCookieClosed;
-  {
-    std::lock_guard lock(liveMutex);
-    liveHandles.erase(h);
-  }
+  handles.remove(h);
   std::unique_ptr<sect_buf_s> owned(h);  // frees it
 }
 
@@ -208,22 +175,7 @@ bool SectNameFwd(sect_buf_s* h, const char* p) {
   }
   std::string comp;
   if (!(h->nest == 0 && std::strcmp(h->name, "/") == 0)) comp += '/';
-  ++p;  // over '['
-  auto word = [&p, &comp]() {
-    while (!isEnd(*p) && *p != '#' && !isBlank(*p)) comp += *p++;
-  };
-  word();
-  if (isBlank(*p)) {
-    while (isBlank(*p)) ++p;
-    if (*p == '=') {
-      ++p;
-      while (isBlank(*p)) ++p;
-      word();
-    } else if (!isEnd(*p) && *p != '#') {
-      std::printf("SectNameFwd: syntax error @ line %d\n", h->line);
-      return false;
-    }
-  }
+  if (!sect_frame::headerName(p, h->line, comp)) return false;
   if (old + comp.size() >= SECT_PATH_SIZE) {
     std::printf("SectNameFwd: Section Name Exceeds Buffer\n");
     return false;
@@ -294,29 +246,7 @@ sect_buf_s* fail(sect_buf_s* h) {
 
 // Position of the key's value in the section data, or null. The first word
 // of a line is its key; the rest of the line is its value.
-char* FindKey(sect_buf_s* h, const char* key) {
-  const std::size_t keyLen = std::strlen(key);
-  char* p = h->data;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '=') ++p;
-    if (!*p) break;
-    char* start = p;
-    if (*p != '#') {
-      while (!isEnd(*p) && !isBlank(*p) && *p != '=' && *p != '#') ++p;
-      const std::size_t n = static_cast<std::size_t>(p - start);
-      const bool keyWord = !isEnd(*p) && *p != '#';
-      if (keyWord && n == keyLen && n <= SECT_KEY_MAX && std::memcmp(start, key, n) == 0) {
-        while (!isEnd(*p) && *p != '=') ++p;
-        if (*p != '=') return nullptr;
-        ++p;
-        while (isBlank(*p)) ++p;
-        return p;
-      }
-    }
-    while (*p && *p != '\n') ++p;  // on to the next line
-  }
-  return nullptr;
-}
+char* FindKey(sect_buf_s* h, const char* key) { return sect_frame::findKey(h->data, key, SECT_KEY_MAX); }
 
 int toxdigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -469,14 +399,10 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
   auto owned = std::make_unique<sect_buf_s>();
   std::memset(owned.get(), 0, sizeof(sect_buf_s));
   sect_buf_s* h = owned.release();
-  h->cookie = kCookieValid;
   h->lockFd = -1;
   h->rflg = flags;
   std::strcpy(h->rfn, file);
-  {
-    std::lock_guard lock(liveMutex);
-    liveHandles.insert(h);
-  }
+  handles.add(h);
 
   const bool update = (flags & (SECT_UPDATE | SECT_CREATE)) != 0;
   if (update) {

@@ -6,8 +6,8 @@
 file(GLOB PELORA_GLOBAL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/global/global_*.cpp)
 list(FILTER PELORA_GLOBAL_SOURCES EXCLUDE REGEX "_test\\.cpp$")
 add_library(pelora_global STATIC ${PELORA_GLOBAL_SOURCES})
-# The refresh period it sets is defined with the statistics pages.
-target_link_libraries(pelora_global PUBLIC pelora_core kit pelora_stats pelora_widgets pelora_fields)
+# The refresh period it sets is defined with the statistics pages' base.
+target_link_libraries(pelora_global PUBLIC pelora_core kit pelora_stats_base pelora_widgets pelora_fields)
 
 # The resources register when their module loads, so they are objects of
 # the linking target, never archive members nothing refers to.

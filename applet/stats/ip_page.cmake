@@ -6,7 +6,7 @@
 #  pelora_stats_ip_test the page over the simulated driver, offscreen
 set(STATS_IP_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_ip STATIC ${STATS_IP_DIR}/ip_page.cpp ${STATS_IP_DIR}/ip_cells.cpp)
-target_link_libraries(pelora_stats_ip PUBLIC pelora_stats pelora_core kit pelora_widgets rw)
+target_link_libraries(pelora_stats_ip PUBLIC pelora_stats_base pelora_core kit pelora_widgets rw)
 
 # Resources register when their module loads, so they are objects of the
 # linking target, never archive members nothing refers to.
@@ -18,4 +18,4 @@ add_dependencies(pelora_stats_ip pelora_stats_ip_res)
 # simcore (sim/) is made after this file; its name resolves when the build
 # is generated.
 pelora_test(pelora_stats_ip_test SOURCES ${STATS_IP_DIR}/ip_page_test.cpp
-            LIBS pelora_stats_ip kit_harness simcore)
+            LIBS pelora_stats_ip pelora_stats kit_harness simcore)

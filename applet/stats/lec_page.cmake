@@ -8,7 +8,7 @@
 set(LEC_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_lec STATIC ${LEC_PAGE_DIR}/lec_page.cpp ${LEC_PAGE_DIR}/lec_grids.cpp
                                     ${LEC_PAGE_DIR}/lec_text.cpp)
-target_link_libraries(pelora_stats_lec PUBLIC pelora_stats pelora_core kit pelora_widgets)
+target_link_libraries(pelora_stats_lec PUBLIC pelora_stats_base pelora_core kit pelora_widgets)
 
 # The resources register when their module loads, so they are objects of
 # the linking target, never archive members nothing refers to.
@@ -20,4 +20,4 @@ add_dependencies(pelora_stats_lec pelora_stats_lec_res)
 # simcore (sim/) is made after this file; its name resolves when the build
 # is generated.
 pelora_test(pelora_stats_lec_test SOURCES ${LEC_PAGE_DIR}/lec_page_test.cpp ${LEC_PAGE_DIR}/stats_testing.cpp
-            LIBS pelora_stats_lec kit_harness simcore)
+            LIBS pelora_stats_lec pelora_stats kit_harness simcore)

@@ -6,7 +6,7 @@
 #  pelora_stats_les_test the page over the simulated driver, offscreen
 set(STATS_LES_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(pelora_stats_les STATIC ${STATS_LES_DIR}/les_page.cpp ${STATS_LES_DIR}/les_cells.cpp)
-target_link_libraries(pelora_stats_les PUBLIC pelora_stats pelora_core kit pelora_widgets rw)
+target_link_libraries(pelora_stats_les PUBLIC pelora_stats_base pelora_core kit pelora_widgets rw)
 
 # Resources register when their module loads, so they are objects of the
 # linking target, never archive members nothing refers to.
@@ -18,4 +18,4 @@ add_dependencies(pelora_stats_les pelora_stats_les_res)
 # simcore (sim/) is made after this file; its name resolves when the build
 # is generated.
 pelora_test(pelora_stats_les_test SOURCES ${STATS_LES_DIR}/les_page_test.cpp
-            LIBS pelora_stats_les kit_harness simcore)
+            LIBS pelora_stats_les pelora_stats kit_harness simcore)

@@ -3,7 +3,7 @@
 #  pelora_stats_mpoa      the page, its grids and address list, the counters
 #                         dialog and TimerDialog; the compiled resources of
 #                         mpoa.rc travel with it to whatever links it. It
-#                         stands on the notebook (pelora_stats) and the grid
+#                         stands on the page base (pelora_stats_base) and the grid
 #                         base and lamps (pelora_widgets).
 #  pelora_stats_mpoa_test the page and the dialog over the simulated driver,
 #                         offscreen
@@ -13,7 +13,7 @@ list(FILTER PELORA_STATS_MPOA_SOURCES EXCLUDE REGEX "_test\\.cpp$|_testing\\.cpp
 file(GLOB PELORA_STATS_MPOA_TESTS CONFIGURE_DEPENDS ${MPOA_DIR}/mpoa_*_test.cpp)
 
 add_library(pelora_stats_mpoa STATIC ${PELORA_STATS_MPOA_SOURCES})
-target_link_libraries(pelora_stats_mpoa PUBLIC pelora_stats pelora_core kit pelora_widgets)
+target_link_libraries(pelora_stats_mpoa PUBLIC pelora_stats_base pelora_core kit pelora_widgets)
 
 # Resources register when their module loads, so they are objects of the
 # linking target, never archive members nothing refers to.
@@ -23,4 +23,4 @@ target_sources(pelora_stats_mpoa INTERFACE $<TARGET_OBJECTS:pelora_stats_mpoa_re
 add_dependencies(pelora_stats_mpoa pelora_stats_mpoa_res)
 
 pelora_test(pelora_stats_mpoa_test SOURCES ${PELORA_STATS_MPOA_TESTS} ${MPOA_DIR}/stats_testing.cpp
-            LIBS pelora_stats_mpoa kit_harness simcore)
+            LIBS pelora_stats_mpoa pelora_stats kit_harness simcore)

@@ -1,18 +1,22 @@
 # The statistics notebook (applet/stats), included from applet/CMakeLists.txt.
-#  pelora_stats      the notebook, its timer pages and their resources; the
-#                    compiled resource tables travel with the library to
-#                    whatever links it.
+#  pelora_stats_base what every statistics page stands on: TimerPage and
+#                    the pages' refresh period
+#  pelora_stats      the notebook, its own pages (Signalling, AAL5) and their
+#                    resources; the compiled resource tables travel with the
+#                    library to whatever links it.
 #  pelora_stats_test the pages over the simulated driver on the offscreen
 #                    platform
 set(STATS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stats)
 # Listed by name: the folder also holds the global settings, a library of
 # their own (global.cmake).
-set(PELORA_STATS_SOURCES ${STATS_DIR}/timer_page.cpp ${STATS_DIR}/stats_dlg.cpp ${STATS_DIR}/aal5_page.cpp
-    ${STATS_DIR}/signalling_page.cpp     ${STATS_DIR}/stats_globals.cpp)
+add_library(pelora_stats_base STATIC ${STATS_DIR}/timer_page.cpp ${STATS_DIR}/stats_globals.cpp)
+target_link_libraries(pelora_stats_base PUBLIC pelora_core kit pelora_widgets)
+
+set(PELORA_STATS_SOURCES ${STATS_DIR}/stats_dlg.cpp ${STATS_DIR}/aal5_page.cpp ${STATS_DIR}/signalling_page.cpp)
 add_library(pelora_stats STATIC ${PELORA_STATS_SOURCES})
-target_link_libraries(pelora_stats PUBLIC pelora_core kit pelora_widgets)
+target_link_libraries(pelora_stats PUBLIC pelora_stats_base pelora_core kit pelora_widgets)
 # The page table names every page; the page libraries (ip_page.cmake,
-# lec_page.cmake ... read after this file) stand on the notebook in turn.
+# lec_page.cmake ... read after this file) stand on pelora_stats_base.
 target_link_libraries(pelora_stats PUBLIC pelora_stats_lec pelora_stats_mpoa pelora_stats_les
                       pelora_stats_lecs pelora_stats_ip)
 

@@ -6,11 +6,10 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "platform/win32/machine.h"
+#include "sectfile/sect_frame.h"
 
 namespace agents_sect {
 namespace {
@@ -18,36 +17,18 @@ constexpr std::int32_t kCookieValid = 0x41534354;   // "ASCT"
 constexpr std::int32_t kCookieClosed = 0x44454144;  // "DEAD"
 constexpr const char* kWriteFile = "Sect10";
 
-std::mutex liveMutex;  // agent requests and timer callbacks run on two threads
-std::set<const sect_buf_s*> liveHandles;
+sect_frame::Handles<sect_buf_s, kCookieValid, kCookieClosed> handles;
 
-sect_buf_s* ValidHandle(sect_buf_s* h) {
-  if (!h) return nullptr;
-  std::lock_guard lock(liveMutex);
-  return liveHandles.count(h) && h->cookie == kCookieValid ? h : nullptr;
-}
+sect_buf_s* ValidHandle(sect_buf_s* h) { return handles.valid(h); }
 
-bool isEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+using sect_frame::holdsBracket;
+using sect_frame::isBlank;
+using sect_frame::isEnd;
 
-// The next line (at most 127 characters, CR LF read as '\n') into lbuf.
+// The next line (at most 127 characters, CR LF read as '\n') into lbuf,
+// copied to the write file when there is one.
 int ReadSectLine(sect_buf_s* h) {
-  std::size_t n = 0;
-  while (n < SECT_LINE_SIZE - 1) {
-    int c = std::getc(h->rfd);
-    if (c == EOF) break;
-    if (c == '\r') {
-      const int next = std::getc(h->rfd);
-      if (next == '\n')
-        c = '\n';
-      else if (next != EOF)
-        std::ungetc(next, h->rfd);
-    }
-    if (c == '\0') continue;
-    h->lbuf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  h->lbuf[n] = '\0';
+  const std::size_t n = sect_frame::readLine(h->rfd, h->lbuf, SECT_LINE_SIZE);
   if (n) ++h->line;
   if (n && h->wfd) {
     for (const char* p = h->lbuf; *p; ++p) {
@@ -58,31 +39,10 @@ int ReadSectLine(sect_buf_s* h) {
   return static_cast<int>(n);
 }
 
-bool holdsBracket(const char* line) {
-  for (const char* p = line; !isEnd(*p) && *p != '#'; ++p)
-    if (*p == '[' || *p == ']') return true;
-  return false;
-}
-
 void SectNameFwd(sect_buf_s* h, const char* p) {
   const std::size_t old = std::strlen(h->name);
   std::string comp = "/";
-  ++p;
-  auto word = [&p, &comp]() {
-    while (!isEnd(*p) && *p != '#' && !isBlank(*p)) comp += *p++;
-  };
-  word();
-  if (isBlank(*p)) {
-    while (isBlank(*p)) ++p;
-    if (*p == '=') {
-      ++p;
-      while (isBlank(*p)) ++p;
-      word();
-    } else if (!isEnd(*p) && *p != '#') {
-      std::printf("SectNameFwd: syntax error @ line %d\n", h->line);
-      return;
-    }
-  }
+  if (!sect_frame::headerName(p, h->line, comp)) return;
   if (old + comp.size() >= SECT_PATH_SIZE) {
     std::printf("SectNameFwd: Section Name Exceeds Buffer\n");
     return;
@@ -126,28 +86,7 @@ void ReadSectData(sect_buf_s* h) {
   }
 }
 
-char* FindKey(sect_buf_s* h, const char* key) {
-  const std::size_t keyLen = std::strlen(key);
-  char* p = h->data;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '=') ++p;
-    if (!*p) break;
-    if (*p != '#') {
-      char* start = p;
-      while (!isEnd(*p) && !isBlank(*p) && *p != '=' && *p != '#') ++p;
-      const std::size_t n = static_cast<std::size_t>(p - start);
-      if (!isEnd(*p) && *p != '#' && n == keyLen && std::memcmp(start, key, n) == 0) {
-        while (!isEnd(*p) && *p != '=') ++p;
-        if (*p != '=') return nullptr;
-        ++p;
-        while (isBlank(*p)) ++p;
-        return p;
-      }
-    }
-    while (*p && *p != '\n') ++p;
-  }
-  return nullptr;
-}
+char* FindKey(sect_buf_s* h, const char* key) { return sect_frame::findKey(h->data, key, SECT_DATA_SIZE); }
 
 bool isValueChar(char c) { return c >= '!' && c <= 'z'; }
 
@@ -188,13 +127,9 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
   auto owned = std::make_unique<sect_buf_s>();
   std::memset(owned.get(), 0, sizeof(sect_buf_s));
   sect_buf_s* h = owned.release();
-  h->cookie = kCookieValid;
   h->rflg = flags;
   std::strcpy(h->rfn, file);
-  {
-    std::lock_guard lock(liveMutex);
-    liveHandles.insert(h);
-  }
+  handles.add(h);
   h->rfd = win32::openFile(file, "rb");
   if (h->rfd && (flags & SECT_WRITEFILE)) {
     std::strcpy(h->wfn, kWriteFile);
@@ -218,11 +153,7 @@ void CloseSection(sect_buf_s* handle) {
   if (!h) return;
   if (h->rfd) std::fclose(h->rfd);
   if (h->wfd) std::fclose(h->wfd);
-  h->cookie = kCookieClosed;
-  {
-    std::lock_guard lock(liveMutex);
-    liveHandles.erase(h);
-  }
+  handles.remove(h);
   std::unique_ptr<sect_buf_s> owned(h);  // frees it
 }
 
