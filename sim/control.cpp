@@ -69,7 +69,7 @@ std::string status(Driver& d) {
         const Lec& l = a.lec[u];
         if (l.declared || l.enabled)
           out << "  lec " << u << " state " << lecState(a, l, now) << " pvcs " << l.pvcs.size()
-              << " le-arp " << l.leArp.size() << "\n";
+              << " le-arp " << l.leArp.size() << " mtu " << lecFrameBytes(l.mtu) << "\n";
       }
       for (int u = 0; u < MAX_CLIENTS; ++u)
         if (a.les[u].enabled) out << "  les " << u << " state " << lesState(a, a.les[u], now) << "\n";

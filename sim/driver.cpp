@@ -48,7 +48,6 @@ std::uint32_t speedOf(std::uint32_t phyType) {
   }
 }
 
-constexpr std::uint32_t MTU_BY_CODE[] = {1516, 1516, 4544, 9234, 18190, 1580};
 
 }  // namespace
 
@@ -176,7 +175,7 @@ std::vector<Interface> Driver::interfacesLocked() {
     Interface i;
     i.descr = "Corventine ATM client" + std::to_string(n);
     i.type = l.lanType == 2 ? 9 : 6;
-    i.mtu = MTU_BY_CODE[std::clamp(l.mtu, 0, 5)] - 16;
+    i.mtu = lecFrameBytes(l.mtu) - 16;
     i.speed = speedOf(a.phyType);
     i.oper = lecState(a, l, now) == 7 ? 1 : 2;
     i.mac = a.mac;

@@ -98,6 +98,13 @@ struct Mpoa {
 
 // Driver LEC states: 0 disabled, 2 initial, 3 configure, 4 join, 6 BUS
 // connect, 7 operational (the MPOA page's "7 or 8").
+// The frame size of a client's MTU code (1516, 4544, 9234, 18190, 1580 for
+// codes 1 to 5; anything else counts as 1516).
+constexpr std::uint32_t lecFrameBytes(int code) {
+  constexpr std::uint32_t kBytes[] = {1516, 1516, 4544, 9234, 18190, 1580};
+  return kBytes[code >= 0 && code <= 5 ? code : 0];
+}
+
 struct Lec {
   bool declared = false;  // has a network interface
   bool enabled = false;

@@ -23,7 +23,14 @@ void guardElanName(zEditBase* edit) {
     edit->setText(*accepted);  // notifies again, with an accepted text
     notice(edit);
   };
-  edit->on_focus_lost = [edit] { elanNameStorable(edit, true); };
+  // Said once for a text: leaving again (for Cancel, say) is then let be;
+  // OK still refuses it.
+  auto told = std::make_shared<std::string>();
+  edit->on_focus_lost = [edit, told] {
+    if (elanNameStorable(edit, false) || edit->text() == *told) return;
+    *told = edit->text();
+    elanNameStorable(edit, true);
+  };
 }
 
 bool elanNameStorable(zEditBase* edit, bool tell) {

@@ -16,8 +16,8 @@ inline constexpr const char kElanNameNotice[] =
 
 // Every change of the edit's text that brings a refused character or a
 // leading blank puts the text back as it was before and says why
-// ("Notice"); leaving the field with a trailing blank says why and gives
-// the focus back.
+// ("Notice"); leaving the field with a trailing blank says why (once for
+// that text) and gives the focus back.
 void guardElanName(zEditBase* edit);
 // False when the name in the edit cannot be stored as it stands (it ends in
 // a blank); with tell, the user is told so and the focus goes to the edit.

@@ -332,4 +332,43 @@ TEST_F(LecPage, AnElanNameRefusesTheCharactersPlconfCannotHold) {
   EXPECT_EQ(nb_->modal(), 1);
   EXPECT_EQ(xferBuffers.lec[0].elanName.str(), "eng12");
 }
+
+// A trailing blank cannot be stored (the reader drops it): leaving the field
+// says so once for that text, leaving it again is let be (so Cancel works),
+// and OK refuses and keeps the notebook open on the page.
+TEST_F(LecPage, ANameEndingInABlankIsToldOnceAndRefusedByOk) {
+  xferBuffers.lec[0].enabled = 1;
+  xferBuffers.lec[0].elanName = "eng";
+  auto* page = open();
+  auto* e = item<QLineEdit>(page, IDC_LECPG_ELAN_NAME);
+  auto* other = item<QLineEdit>(page, IDC_LECPG_L3_MTU);
+  int boxes = 0;
+  h.onNextModal([&](QWidget* box) {
+    ++boxes;
+    h.clickId(box, IDOK);
+  });
+  h.focus(e);
+  e->end(false);
+  h.type(e, " ");
+  h.focus(other);
+  EXPECT_EQ(boxes, 1);
+  h.focus(other);
+  h.focus(e);
+  h.focus(other);
+  EXPECT_EQ(boxes, 1);  // the same text: said once
+  bool stayedOpen = false;
+  h.onNextModal([&](QWidget*) {
+    h.onNextModal([&](QWidget* box) {
+      ++boxes;
+      h.clickId(box, IDOK);
+    });
+    nb_->pressButton(zNotebookDialog::OkId);
+    stayedOpen = nb_->widget()->isVisible();
+    nb_->pressButton(zNotebookDialog::CancelId);
+  });
+  EXPECT_EQ(nb_->modal(), 0);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(xferBuffers.lec[0].elanName.str(), "eng");
+}
 }  // namespace
