@@ -446,4 +446,26 @@ TEST_F(ConfigFile, FolderWithoutTheFileKeepsDefaultsAndWritesNothing) {
   edit.WriteLink(0);
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
+
+// A commit that cannot be written leaves its section as it was, and says so
+// in a log line that names the section.
+// Fails the write that carries the new VPI (the commit of /Adapter0).
+std::size_t refuseWrites(const void* data, std::size_t size, std::size_t count, std::FILE* f) {
+  const std::string text(static_cast<const char*>(data), size * count);
+  if (text.find("VPI") != std::string::npos && text.find("= 9") != std::string::npos) return 0;
+  return std::fwrite(data, size, count, f);
+}
+
+TEST_F(ConfigFile, AFailedCommitIsLoggedWithItsSection) {
+  put("[Pelora0\n]\n[Adapter0\n\tVPI = 0\n]\n");
+  DriverPdfEdit edit(nullptr, false, *model_);
+  edit.ReadPdf();
+  model_->phy[0].vpi = 9;
+  const auto previous = sect_io::setWrite(refuseWrites);
+  edit.WriteLink(0);
+  sect_io::setWrite(previous);
+  EXPECT_NE(get().find("[Adapter0\n\tVPI = 0\n"), std::string::npos);  // that section as it was
+  EXPECT_NE(log().find("CloseSection error: /Adapter0: -1"), std::string::npos) << log();
+}
 }  // namespace
+
