@@ -119,6 +119,18 @@ TEST(RequestPath, AnswersAllocateNothingOnceWarm) {
     constexpr int kClients = 4, kWarm = 3, kCounted = 20;
     std::atomic<int> failed{0}, warm{0};
     std::atomic<bool> go{false};
+    {
+      // As many connections in the pool as clients ask at once, so that no
+      // counted request waits for the server to take a new one.
+      std::vector<std::uint8_t> rec;
+      HANDLE at[kClients];
+      for (HANDLE& h : at) {
+        h = CreateFileA("\\\\.\\kr7140", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_TRUE(h != INVALID_HANDLE_VALUE && ask(h, kRequests[0], rec));
+      }
+      for (HANDLE h : at) CloseHandle(h);
+    }
     std::vector<std::thread> clients;
     for (int t = 0; t < kClients; ++t)
       clients.emplace_back([&] {
