@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -293,6 +294,8 @@ int main() {
       std::printf("%-50s %10.0f requests/s (median of %d rounds of %d per client)\n", v.name,
                   m.back(), kRounds, kPerRound);
     }
+    double load[1] = {-1};
+    std::printf("load average %.2f\n", ::getloadavg(load, 1) == 1 ? load[0] : -1);
     std::printf("ratio device_request_over_echo %.3f\n", m[0] / m[1]);
     std::printf("ratio device_request_over_echo_four_clients %.3f\n", m[3] / m[4]);
     std::printf("ratio device_request_over_echo_on_one_cpu %.3f\n", m[6] / m[7]);
