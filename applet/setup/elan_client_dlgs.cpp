@@ -57,6 +57,7 @@ DElandlg::DElandlg(zWindow* parent, int resourceId) : zFormDialog(parent, resour
 DElandlg::~DElandlg() = default;
 
 void DElandlg::onOk() {
+  if (!hexFieldFilled(*edit_, 2 * ESI_SEL_BYTES)) return;
   edit_->store();
   parseEsiSelector(text_.c_str(), elanClientBuffer.bytes);
   endDlg(1);

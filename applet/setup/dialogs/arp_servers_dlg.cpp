@@ -142,7 +142,13 @@ DIpArpEntryDlg::DIpArpEntryDlg(zWindow* parent, IP1577XferBuffer& record, int sl
     e->setBackColor(kWhite);
     e->setTextColor(kBlack);
   }
-  ipEdit_->on_focus_lost = [] {};
+  // Checked where typed as the page's own server address is: an octet above
+  // 255 is never stored as 0 unseen.
+  ipEdit_->on_focus_lost = [this] {
+    IpFieldAdapter field(*ipEdit_);
+    ipv4Address address;
+    address.checkEdit(field, handle());
+  };
   for (int id : {IDC_IP_LABEL, IDC_ARP_PREFIX_LABEL, IDC_ARP_ESI_LABEL}) new zStaticText(this, id);
   new zBitmapButton(this, IDC_DLG_OK, IDB_ARP_ENTRY_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_ARP_ENTRY_CANCEL);
@@ -165,6 +171,7 @@ void DIpArpEntryDlg::store() {
 }
 
 void DIpArpEntryDlg::onOk() {
+  if (!ipFieldStorable(*ipEdit_, handle())) return;
   store();
   endDlg(1);
 }

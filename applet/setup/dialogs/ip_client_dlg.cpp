@@ -81,10 +81,19 @@ DIpClntEntryDlg::DIpClntEntryDlg(zWindow* parent, int resourceId) : zFormDialog(
     e->setTextColor(kBlack);
   }
   ipEdit_->on_focus_lost = [this] { onIpChange(); };
-  maskEdit_->on_focus_lost = [] {};
+  // The mask is an address as well: checked where typed, as the address is.
+  maskEdit_->on_focus_lost = [this] {
+    IpFieldAdapter field(*maskEdit_);
+    ipv4Address address;
+    address.checkEdit(field, handle());
+  };
   new zBitmapButton(this, IDC_DLG_OK, IDB_CLIENT_ENTRY_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_CLIENT_ENTRY_CANCEL);
-  setCommandHandler(IDC_DLG_OK, [this] { endDlg(1); return 1; });  // stores nothing
+  // Stores nothing, but takes no address it could not store.
+  setCommandHandler(IDC_DLG_OK, [this] {
+    if (ipFieldStorable(*ipEdit_, handle()) && ipFieldStorable(*maskEdit_, handle())) endDlg(1);
+    return 1;
+  });
   setCommandHandler(IDC_DLG_CANCEL, [this] { endDlg(0); return 1; });
   centre();
   show();

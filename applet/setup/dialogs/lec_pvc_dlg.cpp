@@ -409,6 +409,7 @@ void DLecPvcDLG::onUseDefaults() {
 }
 
 void DLecPvcDLG::onOk() {
+  if (mode_ != SVC_DEFAULTS && !hexFieldFilled(*macEdit_, 2 * MAC_BYTES)) return;
   store();
   accepted_ = 1;
   endDlg(1);

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "applet/setup/cip_ids.h"
 #include "applet/setup/config_dlg.h"
 #include "applet/setup/dialogs/dialogs_ids.h"
+#include "applet/setup/dialogs/pvc_edit_records.h"
+#include "applet/setup/elan_client_dlgs.h"
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/lec_pg_ids.h"
 #include "applet/setup/setup_ids.h"
@@ -669,6 +672,157 @@ TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
     const std::vector<std::string> bad =
         ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0"} : std::vector<std::string>{"47:00:7", "zz"};
     // An incomplete address shows as completed with zeros where it is left.
+    for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
+  }
+}
+
+// Bytes as the hex digits a field shows of them.
+std::string hexOf(const std::uint8_t* bytes, std::size_t n) {
+  std::string out;
+  char pair[3];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+    out += pair;
+  }
+  return out;
+}
+std::string ipOf(const ipv4Address& a) {
+  ipv4Address copy = a;
+  return copy.toText();
+}
+
+// One address field of a dialog a page opens, as the user meets it: the
+// page's button opens the dialog (and `entry`, when not 0, the entry dialog
+// on it, whose parent is then closed with its OK); `record` reads what the
+// dialog wrote.
+struct DialogField {
+  const char* name;
+  int row;
+  DConfigDlg::Slot slot;
+  int opener;
+  int entry;
+  int id;
+  int okId;
+  int cancelId;
+  std::string (*stored)(const std::string& shown);
+  std::string (*record)();
+  std::function<void(SetupEndToEnd&, DConfigDlg&)> before = {};
+};
+
+class SetupDialogFields : public SetupFields {
+ protected:
+  // Types into the dialog's field, leaves it for another edit of the
+  // dialog, presses the dialog's OK, and when it stays open, its Cancel;
+  // the notebook is then cancelled.
+  Typed typeAndOk(const DialogField& f, const std::string& text) {
+    win32::ScriptedMessageBoxes boxes;
+    ipCheckCount = 0;
+    auto d = openMainDialog();
+    Typed t{};
+    bool reached = false;
+    auto fill = [&](QWidget* w) {
+      reached = true;
+      t.before = f.record();  // what the page proposed
+      zWindow* dlg = zWindow::of(w);
+      auto* e = qobject_cast<QLineEdit*>(Harness::find(dlg, f.id));
+      ASSERT_NE(e, nullptr);
+      h.focus(e);
+      e->selectAll();
+      h.type(e, text);
+      for (QLineEdit* other : w->findChildren<QLineEdit*>())
+        if (other != e && other->isEnabled() && !other->isReadOnly() && other->isVisible()) {
+          h.focus(other);
+          break;
+        }
+      t.shown = e->text().toStdString();
+      h.clickId(w, f.okId);
+      if (w->isVisible()) {
+        t.refused = true;
+        h.clickId(w, f.cancelId);
+      }
+    };
+    h.selectCell(d->grid(), 3, f.row);
+    h.onNextModal([&](QWidget* w) {
+      auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+      ASSERT_NE(nb, nullptr);
+      nb->selectPage(nb->page(f.slot));
+      if (f.before) f.before(*this, *nb);
+      if (f.entry) {
+        h.onNextModal([&](QWidget* list) {
+          h.onNextModal(fill);
+          h.clickId(list, f.entry);
+          h.clickId(list, IDC_DLG_OK);
+        });
+      } else {
+        h.onNextModal(fill);
+      }
+      click(*nb, f.slot, f.opener);
+      t.saved = f.record();
+      nb->pressButton(zNotebookDialog::CancelId);
+    });
+    h.click(h.find(d.get(), IDC_MAIN_SETUP));
+    EXPECT_TRUE(reached) << "the dialog did not open";
+    t.boxes = static_cast<int>(boxes.shown().size());
+    d.reset();
+    freshDemo();
+    return t;
+  }
+  void expectHeld(const DialogField& f, const std::string& text, bool mustRefuse) {
+    SCOPED_TRACE(std::string(f.name) + " typed '" + text + "'");
+    const Typed t = typeAndOk(f, text);
+    if (t.refused) {
+      EXPECT_EQ(t.saved, t.before);
+    } else {
+      EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
+      if (mustRefuse) {
+        EXPECT_GT(t.boxes, 0) << "taken without a word: '" << t.shown << "'";
+      }
+    }
+  }
+};
+
+std::string nothing() { return ""; }
+std::string none(const std::string&) { return ""; }
+// The first free server slot after an Add on the demo's list of one.
+std::string addedServerIp() { return xferBuffers.ip1577.serverIp[xferBuffers.ip1577.serverCount - 1].str(); }
+std::string addedServerPrefix() {
+  return asHex(xferBuffers.ip1577.serverPrefix[xferBuffers.ip1577.serverCount - 1].str());
+}
+std::string addedServerEsi() {
+  return asHex(xferBuffers.ip1577.serverEsiSel[xferBuffers.ip1577.serverCount - 1].str());
+}
+
+// Every address field of the dialogs the Setup pages open, through the
+// pages' own buttons: malformed input is refused where it is typed or at
+// the dialog's OK, and what the dialog hands back is what it showed.
+TEST_F(SetupDialogFields, EveryDialogAddressFieldRefusesMalformedInput) {
+  advancedSettingsFlag = 1;
+  const auto arpOff = [](SetupEndToEnd& t, DConfigDlg& nb) {
+    if (item<QCheckBox>(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE)->isChecked())
+      t.click(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE);
+  };
+  const DialogField fields[] = {
+      {"classical-IP PVC address", 3, DConfigDlg::CIP, IDC_I1577_ADD, 0, IDC_IP_ADDRESS, IDC_DLG_OK, IDC_DLG_CANCEL,
+       asIp, [] { return ipOf(ipPvcEditRecord.Addr); }},
+      {"ATMARP server entry address", 3, DConfigDlg::CIP, IDC_I1577_MORE_SERVERS, IDC_DLG_ADD, IDC_IP_ADDRESS,
+       IDC_DLG_OK, IDC_DLG_CANCEL, asIp, addedServerIp, arpOff},
+      {"ATMARP server entry prefix", 3, DConfigDlg::CIP, IDC_I1577_MORE_SERVERS, IDC_DLG_ADD, IDC_ARP_PREFIX,
+       IDC_DLG_OK, IDC_DLG_CANCEL, asHex, addedServerPrefix, arpOff},
+      {"ATMARP server entry ESI", 3, DConfigDlg::CIP, IDC_I1577_MORE_SERVERS, IDC_DLG_ADD, IDC_ARP_ESI, IDC_DLG_OK,
+       IDC_DLG_CANCEL, asHex, addedServerEsi, arpOff},
+      {"client entry address", 3, DConfigDlg::CIP, IDC_I1577_MORE_CLIENTS, IDC_DLG_ADD, IDC_CLIENT_IP, IDC_DLG_OK,
+       IDC_DLG_CANCEL, none, nothing},
+      {"client entry mask", 3, DConfigDlg::CIP, IDC_I1577_MORE_CLIENTS, IDC_DLG_ADD, IDC_CLIENT_MASK, IDC_DLG_OK,
+       IDC_DLG_CANCEL, none, nothing},
+      {"LEC PVC MAC", 1, DConfigDlg::LEC, IDC_LECPG_ADD, 0, IDC_LEC_MAC, IDC_DLG_OK, IDC_DLG_CANCEL, asHex,
+       [] { return hexOf(lecPvcEditRecord.Addr.bytes, MAC_BYTES); }},
+      {"ELAN client ESI", 1, DConfigDlg::LES, IDC_LES_ADD, 0, IDC_ELAN_ESI, IDC_ELAN_OK, IDC_ELAN_CANCEL, asHex,
+       [] { return hexOf(elanClientBuffer.bytes, ESI_SEL_BYTES); }},
+  };
+  for (const DialogField& f : fields) {
+    const bool ip = f.stored == asIp || f.id == IDC_CLIENT_IP || f.id == IDC_CLIENT_MASK;
+    const std::vector<std::string> bad =
+        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0"} : std::vector<std::string>{"47:00:7", "zz"};
     for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
   }
 }

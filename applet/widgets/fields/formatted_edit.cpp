@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -215,4 +216,24 @@ void IpFieldAdapter::setFocus() {
 }
 void IpFieldAdapter::repaint() {
   if (windowExists()) field_->repaint();
+}
+
+bool ipFieldStorable(zEditBase& field, HWND owner) {
+  ipv4Address a;
+  std::string text = field.text();
+  a.stripLeadingZeros(text);
+  a.parseFrom(text);
+  if (!a.error) return true;
+  MessageBoxA(owner, kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
+  field.setFocus();
+  return false;
+}
+
+bool hexFieldFilled(zEditBase& field, std::size_t digits) {
+  std::size_t n = 0;
+  for (char c : field.text())
+    if (std::isxdigit(static_cast<unsigned char>(c))) ++n;
+  if (n == digits) return true;
+  field.setFocus();
+  return false;
 }
