@@ -28,7 +28,7 @@ struct zFontSpec {
   std::string face() const { return std::string(faceName, strnlen(faceName, sizeof faceName)); }
   QFont font() const;
 };
-static_assert(sizeof(zFontSpec) == 64, "the applet copies font specifications as 64-byte blocks");
+static_assert(sizeof(zFontSpec) == 64, "the applet copies font records as 64-byte blocks");
 
 class zFontSelForm : public zWindow {
  public:
