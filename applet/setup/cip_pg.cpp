@@ -314,19 +314,8 @@ void DConfigDlgI1577PG::checkIp(zEditBase& edit) {
 
 bool DConfigDlgI1577PG::storable(bool tell) {
   // An octet above 255 would be stored as 0: the address is refused instead.
-  for (zEditBase* e : {clientIpEdit_, maskEdit_, static_cast<zEditBase*>(arpIpEdit_)}) {
-    if (!e->isEnabled()) continue;
-    ipv4Address a;
-    std::string text = e->text();
-    a.stripLeadingZeros(text);
-    a.parseFrom(text);
-    if (!a.error) continue;
-    if (tell) {
-      MessageBoxA(handle(), kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
-      e->setFocus();
-    }
-    return false;
-  }
+  for (zEditBase* e : {clientIpEdit_, maskEdit_, static_cast<zEditBase*>(arpIpEdit_)})
+    if (e->isEnabled() && !ipFieldStorable(*e, handle(), tell)) return false;
   return DConfigPage::storable(tell);
 }
 

@@ -218,12 +218,13 @@ void IpFieldAdapter::repaint() {
   if (windowExists()) field_->repaint();
 }
 
-bool ipFieldStorable(zEditBase& field, HWND owner) {
+bool ipFieldStorable(zEditBase& field, HWND owner, bool tell) {
   ipv4Address a;
   std::string text = field.text();
   a.stripLeadingZeros(text);
   a.parseFrom(text);
   if (!a.error) return true;
+  if (!tell) return false;
   MessageBoxA(owner, kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
   field.setFocus();
   return false;

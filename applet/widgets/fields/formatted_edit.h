@@ -89,10 +89,11 @@ class IpFieldAdapter : public IpEditField {
   std::weak_ptr<bool> alive_;
 };
 
-// The checks a dialog's OK makes so that nothing is stored altered. Each
-// puts the caret back in the field it refuses and answers false.
+// The checks an OK makes so that nothing is stored altered. Each puts the
+// caret back in the field it refuses and answers false (told: false asks
+// quietly, leaving the notice and the caret alone).
 // An address with an octet above 255 would be stored as 0: refused with the
 // address check's own notice.
-bool ipFieldStorable(zEditBase& field, HWND owner);
+bool ipFieldStorable(zEditBase& field, HWND owner, bool tell = true);
 // A byte address (MAC, ESI/selector) partly filled has no stored form.
 bool hexFieldFilled(zEditBase& field, std::size_t digits);
