@@ -216,5 +216,11 @@ int main(int argc, char** argv) {
       return win32::usageError(kSim);
     }
   }
+  // The TCP/IP interfaces served come from the registry: one that cannot be
+  // read would serve a machine without them.
+  if (!sim::readRegistryBindings()) {
+    std::fprintf(stderr, "adapter-sim: the registry cannot be read (the registry's line above says why); not started\n");
+    return 1;
+  }
   return serve(scenario, stepped);
 }
