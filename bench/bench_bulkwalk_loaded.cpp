@@ -5,9 +5,6 @@
 // share of the four that completed under load; the goal is 1) and
 // `ratio bulkwalk_loaded_over_quiet` (the slowest loaded walk against the
 // same view's quiet one).
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +14,7 @@
 #include "bench/snmp_stack.h"
 
 namespace {
-struct View {
-  const char* name;
-  const char* mib;
-  const char* file;
-  const char* oid;
-};
-const View kViews[] = {
-    {"sonet", "sonetmib", "Brevik.dll", "1.3.6.1.2.1.10.39"},
-    {"lec", "lecmib", "Calder.dll", "1.3.6.1.4.1.353.5.3.1"},
-    {"atm", "atmmib", "Dunmore.dll", "1.3.6.1.2.1.37.1"},
-    {"ifstack", "ifstackmib", "Halvern.dll", "1.3.6.1.2.1.31.1.2"},
-};
+using bench::AgentView;
 
 struct Walk {
   bool completed = false;
@@ -36,7 +22,7 @@ struct Walk {
   double seconds = 0;
 };
 
-Walk bulkwalk(bench::Stack& s, const View& v) {
+Walk bulkwalk(bench::Stack& s, const AgentView& v) {
   Walk w;
   std::string out;
   double t0 = bench::now();
@@ -49,46 +35,26 @@ Walk bulkwalk(bench::Stack& s, const View& v) {
   return w;
 }
 
-// One busy child per core; each also stops by itself after a while.
-std::vector<pid_t> loadEveryCore() {
-  std::vector<pid_t> hogs;
-  long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  for (long i = 0; i < cores; ++i) {
-    pid_t p = fork();
-    if (p == 0) {
-      alarm(600);
-      volatile unsigned long n = 0;
-      for (;;) n = n + 1;
-    }
-    if (p > 0) hogs.push_back(p);
-  }
-  return hogs;
-}
 }  // namespace
 
 int main() {
   bench::Stack s;
-  for (const View& v : kViews) s.installAgent(v.mib, v.file);
-  s.startSimulator();
-  s.startSnmpd();
-  s.startService();
-  for (const View& v : kViews)
-    if (!s.waitForView(v.oid)) {
-      std::fprintf(stderr, "bench_bulkwalk_loaded: %s is not served\n", v.name);
-      return 1;
-    }
+  if (const AgentView* v = s.serveAllViews()) {
+    std::fprintf(stderr, "bench_bulkwalk_loaded: %s is not served\n", v->name);
+    return 1;
+  }
   std::vector<Walk> quiet, loaded;
-  for (const View& v : kViews) quiet.push_back(bulkwalk(s, v));
-  std::vector<pid_t> hogs = loadEveryCore();
-  for (const View& v : kViews) loaded.push_back(bulkwalk(s, v));
-  for (pid_t p : hogs) kill(p, SIGKILL);
-  for (pid_t p : hogs) waitpid(p, nullptr, 0);
+  for (const AgentView& v : bench::kAgentViews) quiet.push_back(bulkwalk(s, v));
+  {
+    bench::BusyCores busy;
+    for (const AgentView& v : bench::kAgentViews) loaded.push_back(bulkwalk(s, v));
+  }
 
   int completed = 0;
   double worst = 0;
-  for (std::size_t i = 0; i < std::size(kViews); ++i) {
+  for (std::size_t i = 0; i < std::size(bench::kAgentViews); ++i) {
     std::printf("bulkwalk %s: quiet %ld values in %.2f s%s; loaded %ld values in %.2f s%s\n",
-                kViews[i].name, quiet[i].values, quiet[i].seconds,
+                bench::kAgentViews[i].name, quiet[i].values, quiet[i].seconds,
                 quiet[i].completed ? "" : " (failed)", loaded[i].values, loaded[i].seconds,
                 loaded[i].completed ? "" : " (failed)");
     completed += loaded[i].completed ? 1 : 0;

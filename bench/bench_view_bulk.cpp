@@ -12,7 +12,7 @@
 // Rounds measure both sides in turn; each ratio is of the rounds' medians.
 // The ATM and LEC view ratios are measured twice: on the machine as it is,
 // and with every core kept busy by loops of this program's own (which stop
-// when the figure is taken, and after kBusySeconds at most).
+// when the figure is taken, and after ten minutes at most).
 // snmp-service and bare-agentx share one CPU, so the load of the machine's
 // other work falls on both alike; adapter-sim runs on that CPU too, so a
 // driver request costs what a call into a driver costs (a switch on the
@@ -32,9 +32,7 @@
 //                                    GETNEXT walk of the ATM view, 1000 VCs
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <sstream>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <sched.h>
@@ -86,37 +84,6 @@ Pair measure(Manager& m, const Oid& view, long values, const Oid& table, long ta
   return {bench::median(ours), bench::median(bare)};
 }
 
-double loadAverage() {
-  double load[1] = {0};
-  return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-// A busy loop on every core for as long as it lives, kBusySeconds at most.
-constexpr double kBusySeconds = 600;
-class Busy {
- public:
-  Busy() {
-    const double end = bench::now() + kBusySeconds;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i)
-      loops_.emplace_back([this, end] {
-        volatile unsigned long spin = 0;
-        while (!stop_.load(std::memory_order_relaxed) && bench::now() < end)
-          for (int k = 0; k < 100000; ++k) spin = spin + 1;
-      });
-  }
-  ~Busy() {
-    stop_ = true;
-    for (auto& t : loops_) t.join();
-  }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> loops_;
-};
-
 // The driver requests the simulator has answered so far.
 long driverRequests(const Stack& s) {
   std::istringstream status(s.ctl("status"));
@@ -151,7 +118,7 @@ AtmFigures measureAtm(Stack& s, Manager& m, const std::vector<long>& vcCounts, i
     std::printf("atm view %ld VCs (%s): %ld values; per value %.1f us (bare %.1f us over %ld); "
                 "bare over ours %.3f; load %.2f\n",
                 vcs, how, values, atm.ours * 1e6, atm.bare * 1e6, vcs * kColumns, ratio,
-                loadAverage());
+                bench::loadAverage());
     std::fflush(stdout);
     f.worst = std::min(f.worst, ratio);
     if (vcs == 10) f.at10 = atm.ours;
@@ -195,28 +162,28 @@ int main() {
   Pair big = measure(m, kLecView, bigValues, bareTable(2), bigRows * kColumns, 3);
   std::printf("lec view, %d LE-ARP entries: %ld values; per value %.1f us (bare %.1f us over %ld); "
               "load %.2f\n",
-              kLeArp, bigValues, big.ours * 1e6, big.bare * 1e6, bigRows * kColumns, loadAverage());
+              kLeArp, bigValues, big.ours * 1e6, big.bare * 1e6, bigRows * kColumns, bench::loadAverage());
   std::fflush(stdout);
 
   check(s.restartWith("", "1.3.6.1.4.1.353.5.3.1"), "the LEC view is not served again");
   pinStack();
   Pair lec = measure(m, kLecView, lecValues, bareTable(1), lecRows * kColumns, 30);
   std::printf("lec view: %ld values; per value %.1f us (bare %.1f us over %ld); load %.2f\n",
-              lecValues, lec.ours * 1e6, lec.bare * 1e6, lecRows * kColumns, loadAverage());
+              lecValues, lec.ours * 1e6, lec.bare * 1e6, lecRows * kColumns, bench::loadAverage());
   std::fflush(stdout);
   Pair lecBusy;
   {
-    Busy busy;
+    bench::BusyCores busy;
     lecBusy = measure(m, kLecView, lecValues, bareTable(1), lecRows * kColumns, 30);
     std::printf("lec view, every core busy: per value %.1f us (bare %.1f us); load %.2f\n",
-                lecBusy.ours * 1e6, lecBusy.bare * 1e6, loadAverage());
+                lecBusy.ours * 1e6, lecBusy.bare * 1e6, bench::loadAverage());
     std::fflush(stdout);
   }
 
   const AtmFigures atm = measureAtm(s, m, vcCounts, 3, cpu, "quiet");
   AtmFigures atmBusy;
   {
-    Busy busy;
+    bench::BusyCores busy;
     atmBusy = measureAtm(s, m, vcCounts, 3, cpu, "every core busy");
   }
 
@@ -228,9 +195,9 @@ int main() {
   check(before >= 0 && after >= before && values > 1000, "the GETNEXT walk was not counted");
   const double perValueRequests = static_cast<double>(after - before) / static_cast<double>(values);
   std::printf("atm view 1000 VCs, GETNEXT walk: %ld values, %ld driver requests; load %.2f\n",
-              values, after - before, loadAverage());
+              values, after - before, bench::loadAverage());
 
-  std::printf("load average %.2f\n", loadAverage());
+  std::printf("load average %.2f\n", bench::loadAverage());
   std::printf("ratio atm_view_bulk_over_bare_table %.3f\n", atm.worst);
   std::printf("ratio atm_view_bulk_over_bare_table_busy %.3f\n", atmBusy.worst);
   std::printf("ratio atm_walk_per_value_1000_over_10 %.3f\n", atm.at1000 / atm.at10);

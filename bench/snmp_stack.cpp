@@ -3,6 +3,9 @@
 #include "bench/snmp_stack.h"
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -81,6 +84,46 @@ bool Stack::serve(const std::vector<std::pair<std::string, std::string>>& agents
   startSnmpd();
   startService();
   return waitForView(view);
+}
+
+const AgentView kAgentViews[4] = {
+    {"sonet", "sonetmib", "Brevik.dll", "1.3.6.1.2.1.10.39"},
+    {"lec", "lecmib", "Calder.dll", "1.3.6.1.4.1.353.5.3.1"},
+    {"atm", "atmmib", "Dunmore.dll", "1.3.6.1.2.1.37.1"},
+    {"ifstack", "ifstackmib", "Halvern.dll", "1.3.6.1.2.1.31.1.2"},
+};
+
+const AgentView* Stack::serveAllViews() {
+  for (const AgentView& v : kAgentViews) installAgent(v.mib, v.file);
+  startSimulator();
+  startSnmpd();
+  startService();
+  for (const AgentView& v : kAgentViews)
+    if (!waitForView(v.oid)) return &v;
+  return nullptr;
+}
+
+BusyCores::BusyCores(unsigned seconds) {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long i = 0; i < cores; ++i) {
+    const pid_t p = fork();
+    if (p == 0) {
+      alarm(seconds);
+      volatile unsigned long n = 0;
+      for (;;) n = n + 1;
+    }
+    if (p > 0) hogs_.push_back(p);
+  }
+}
+
+BusyCores::~BusyCores() {
+  for (pid_t p : hogs_) kill(p, SIGKILL);
+  for (pid_t p : hogs_) waitpid(p, nullptr, 0);
+}
+
+double loadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 bool Stack::restartWithVcs(int vcs) {

@@ -48,6 +48,10 @@ class Stack : public snmp_test::SnmpMachine {
   std::string ctl(const std::string& words) const { return control(words).output; }
   // Polls (bounded) until a GETNEXT of prefix answers inside it.
   bool waitForView(const std::string& prefix);
+  // Installs the four agents of kAgentViews, starts the demo simulator,
+  // snmpd and snmp-service, and waits (bounded) for each view: the first
+  // view not served, or null when all are.
+  const struct AgentView* serveAllViews();
 
  private:
   std::unique_ptr<snmp_test::Process> bare_;
@@ -76,6 +80,30 @@ std::string routedPvcScenario(int vcs);
 // that many entries (MACs 00:a0:3e:21:xx:xx, VCIs from 300).
 std::string leArpScenario(int entries);
 
+// The four agents and their views, as the demo machine serves them.
+struct AgentView {
+  const char* name;
+  const char* mib;
+  const char* file;
+  const char* oid;
+};
+extern const AgentView kAgentViews[4];
+
+// Every core kept busy while it lives, by one child process per core; each
+// child also ends by itself after `seconds`, so none outlives a killed run.
+class BusyCores {
+ public:
+  explicit BusyCores(unsigned seconds = 600);
+  ~BusyCores();
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+  std::size_t count() const { return hogs_.size(); }
+
+ private:
+  std::vector<pid_t> hogs_;
+};
+
+double loadAverage();  // over the last minute; -1 when it cannot be read
 double now();  // seconds, steady
 double median(std::vector<double> v);
 // A process's main thread: seconds on a CPU and waiting for one, so far.
