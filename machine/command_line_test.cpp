@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 using machine_testing::shell;
 using machine_testing::slurp;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using machine_testing::quoted;
 
 struct Program {
   const char* name;
@@ -46,8 +42,7 @@ class CommandLine : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("command_line_test." + std::to_string(getpid()));
     fs::remove_all(dir_);
     machine_ = dir_ / "m";
-    auto made = shell("PELORA_REG=" + quoted(REG_TOOL) + " " + quoted(std::string(SEED_DIR) + "/make-machine") + " " +
-                      quoted(std::string(SEED_DIR) + "/two.reg") + " " + quoted(machine_.string()));
+    auto made = machine_testing::makeMachine("two.reg", machine_);
     ASSERT_EQ(made.rc, 0) << made.output;
     // What Garrow would install, so that a run that ignored its arguments
     // would change the machine.

@@ -28,7 +28,7 @@ using machine_testing::shell;
 using machine_testing::slurp;
 using Clock = std::chrono::steady_clock;
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using machine_testing::quoted;
 
 // Runs SQL on the database; the page of a table when asked.
 int sql(const fs::path& db, const std::string& text, const char* rootOf = nullptr) {
@@ -211,8 +211,7 @@ class DamagedRegistry : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     good_ = dir_ / "good";
-    auto made = shell("PELORA_REG=" + quoted(REG_TOOL) + " " + quoted(fs::path(SEED_DIR) / "make-machine") + " " +
-                      quoted(fs::path(SEED_DIR) / "demo.reg") + " " + quoted(good_));
+    auto made = machine_testing::makeMachine("demo.reg", good_);
     ASSERT_EQ(made.rc, 0) << made.output;
     // What Garrow would install from, so that the tools get as far as the
     // registry.

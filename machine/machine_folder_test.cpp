@@ -33,7 +33,7 @@ using machine_testing::Outcome;
 using machine_testing::shell;
 using machine_testing::slurp;
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+using machine_testing::quoted;
 
 class MachineFolder : public ::testing::Test {
  protected:
@@ -48,8 +48,7 @@ class MachineFolder : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   Outcome make(const fs::path& machine, const std::string& umask = "022", const std::string& seed = "two.reg") {
-    return shell("umask " + umask + "; PELORA_REG=" + quoted(REG_TOOL) + " " + quoted(fs::path(SEED_DIR) / "make-machine") +
-                 " " + quoted(fs::path(SEED_DIR) / seed) + " " + quoted(machine));
+    return machine_testing::makeMachine(seed, machine, umask);
   }
   fs::path dir_;
 };
