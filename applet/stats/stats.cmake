@@ -10,7 +10,8 @@ set(STATS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/stats)
 # Listed by name: the folder also holds the global settings, a library of
 # their own (global.cmake).
 add_library(pelora_stats_base STATIC ${STATS_DIR}/timer_page.cpp ${STATS_DIR}/stats_globals.cpp)
-target_link_libraries(pelora_stats_base PUBLIC pelora_core kit pelora_widgets)
+target_link_libraries(pelora_stats_base PUBLIC pelora_base kit pelora_widgets)
+pelora_link_check(pelora_stats_base)
 
 set(PELORA_STATS_SOURCES ${STATS_DIR}/stats_dlg.cpp ${STATS_DIR}/aal5_page.cpp ${STATS_DIR}/signalling_page.cpp)
 add_library(pelora_stats STATIC ${PELORA_STATS_SOURCES})
