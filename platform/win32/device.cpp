@@ -234,6 +234,7 @@ struct Device {
   // The connection came from the pool or has carried an answer: a request
   // of which no byte went out meets a server that closed it meanwhile.
   bool proven = false;
+  bool opened = true;  // no request of this handle has been answered yet
   pid_t owner = processId;  // a forked child's inherited handle shares the parent's connection
   // The last user of a handle gives a sound connection back to the pool of
   // the process that made it.
@@ -312,7 +313,7 @@ Outcome socketCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD ou
   const int fd = d.conn.fd;
   const std::size_t frameLen = 16 + inSize, room = 16 + outSize;
   std::uint8_t* buf = scratch.get(std::max(frameLen, room));
-  const std::uint32_t head[kHeaderWords] = {kMagic, code, inSize, outSize};
+  const std::uint32_t head[kHeaderWords] = {d.opened ? kMagicNewHandle : kMagic, code, inSize, outSize};
   for (std::size_t i = 0; i < kHeaderWords; ++i)
     for (int b = 0; b < 4; ++b) buf[4 * i + b] = static_cast<std::uint8_t>(head[i] >> (8 * b));
   if (inSize) std::memcpy(buf + 16, in, inSize);
@@ -377,9 +378,10 @@ Outcome deviceCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD ou
     else if (timedOut(errno))
       o = Outcome::timedOut;
   }
-  if (o == Outcome::answered || o == Outcome::refused)
+  if (o == Outcome::answered || o == Outcome::refused) {
     d.proven = true;
-  else
+    d.opened = false;
+  } else
     d.disconnect();
   return o;
 }

@@ -74,6 +74,8 @@ struct DeviceServer::Impl {
   struct Connection {
     int fd;
     int loop;
+    std::uint64_t client = 0;
+    bool served = false;  // a request of `client` has been answered
     std::vector<std::uint8_t> in;  // its first inLen bytes are a frame's beginning
     std::size_t inLen = 0;
     std::vector<std::uint8_t> out;
@@ -90,7 +92,9 @@ struct DeviceServer::Impl {
     std::thread thread;
   };
 
-  DeviceHandler handler;
+  ClientDeviceHandler handler;
+  DeviceClientGone gone;
+  std::atomic<std::uint64_t> nextClient{1};
   std::string path;
   dev_t dev = 0;
   ino_t ino = 0;
@@ -123,6 +127,7 @@ struct DeviceServer::Impl {
       auto c = std::make_unique<Connection>();
       c->fd = fd;
       c->loop = least;
+      c->client = nextClient++;
       Connection* tag = c.get();
       {
         std::lock_guard lock(mutex);
@@ -133,7 +138,13 @@ struct DeviceServer::Impl {
     }
   }
 
+  void endClient(Connection& c) {
+    if (c.served && gone) gone(c.client);
+    c.served = false;
+  }
+
   void drop(Connection* c) {
+    endClient(*c);
     ::epoll_ctl(loops[c->loop].epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
     ::close(c->fd);
     --loops[c->loop].connections;
@@ -147,20 +158,26 @@ struct DeviceServer::Impl {
     std::size_t at = 0;
     while (c.out.size() < kOutLimit && c.inLen - at >= 16) {
       const std::uint8_t* h = c.in.data() + at;
-      if (getWord(h) != kMagic) return false;
+      const std::uint32_t magic = getWord(h);
+      if (magic != kMagic && magic != kMagicNewHandle) return false;
       const std::uint32_t code = getWord(h + 4), inSize = getWord(h + 8), outSize = getWord(h + 12);
       if (inSize > kMaxTransfer || outSize > kMaxTransfer) return false;  // not trusted: hang up
       if (c.inLen - at - 16 < inSize) break;
       c.request.assign(h + 16, h + 16 + inSize);
       at += 16 + inSize;
+      if (magic == kMagicNewHandle && c.served) {
+        endClient(c);
+        c.client = nextClient++;
+      }
       std::vector<std::uint8_t>& out = c.answer;
       out.clear();
       bool ok = false;
       try {
-        ok = handler(code, c.request, outSize, out);
+        ok = handler(c.client, code, c.request, outSize, out);
       } catch (...) {
         ok = false;
       }
+      c.served = true;
       if (!ok) out.clear();
       if (out.size() > outSize) out.resize(outSize);
       putWord(c.out, kMagic);
@@ -232,9 +249,18 @@ struct DeviceServer::Impl {
 };
 
 DeviceServer::DeviceServer(const std::string& name, DeviceHandler handler)
+    : DeviceServer(name,
+                   [h = std::move(handler)](std::uint64_t, DWORD code, const std::vector<std::uint8_t>& in,
+                                            DWORD outSize, std::vector<std::uint8_t>& out) {
+                     return h(code, in, outSize, out);
+                   },
+                   {}) {}
+
+DeviceServer::DeviceServer(const std::string& name, ClientDeviceHandler handler, DeviceClientGone gone)
     : impl_(std::make_unique<Impl>()) {
   Impl& s = *impl_;
   s.handler = std::move(handler);
+  s.gone = std::move(gone);
   const fs::path dev = machineRoot() / "dev";
   makeOwnerOnlyFolders(dev);
   const fs::path path = dev / name;

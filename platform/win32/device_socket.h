@@ -6,6 +6,9 @@
 // little-endian):
 //
 //   request  magic 0x4F494450 ("PDIO") | code | inSize | outSize | inSize bytes
+//            (magic 0x4F494448, "HDIO", on a handle's first request: a
+//            pooled connection then carries a new client, whom the server
+//            must not take for the handle that used it before)
 //   answer   magic 0x4F494450 | ok (1 or 0) | outLen | 0 | outLen bytes
 //
 // inSize and outSize are at most kMaxTransfer (65535 plus a 64-byte header
@@ -31,6 +34,7 @@
 
 namespace win32::devsock {
 constexpr std::uint32_t kMagic = 0x4F494450u;
+constexpr std::uint32_t kMagicNewHandle = 0x4F494448u;
 
 inline void putWord(std::vector<std::uint8_t>& buf, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) buf.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
