@@ -108,6 +108,24 @@ TEST_F(MachineFolder, ImportNewMakesTheRegistryOwnerOnlyWhateverTheUmask) {
   EXPECT_EQ(shell("PELORA_MACHINE=" + quoted(dir_ / "m") + " " + REG_TOOL + " query 'HKLM\\SOFTWARE' x").rc, 0);
 }
 
+// A machine folder the user may not look into holds a registry for all the
+// user can tell: saying it holds none, and how to make one there, would
+// send the user to overwrite another's machine.
+TEST_F(MachineFolder, AFolderTheUserCannotLookIntoIsSaidSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  const fs::path m = dir_ / "m";
+  ASSERT_EQ(make(m).rc, 0);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  fs::permissions(m, fs::perms::owner_all);
+  Outcome r = shell("PELORA_MACHINE=" + quoted(m) + " setpriv --reuid=65534 --regid=65534 --clear-groups " + REG_TOOL +
+                    " query HKLM");
+  EXPECT_EQ(r.rc, 1) << r.output;
+  EXPECT_NE(r.output.find("reg: cannot look into the machine folder " + m.string() + ": Permission denied"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("Make one"), std::string::npos) << r.output;
+}
+
 // Runs action in a child process as the user nobody: whether it succeeded.
 bool succeedsForAnotherUser(const std::function<bool()>& action) {
   const pid_t child = fork();

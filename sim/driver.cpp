@@ -240,16 +240,22 @@ bool Driver::tcpRequest(DWORD code, const std::vector<std::uint8_t>& in, DWORD o
   return ok;
 }
 
-std::vector<std::string> registryBindings() {
+std::vector<std::string> registryBindings() { return readRegistryBindings().value_or(std::vector<std::string>{}); }
+
+std::optional<std::vector<std::string>> readRegistryBindings() {
   std::vector<std::string> out;
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage", 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return out;
+  // No key or no value is a machine without TCP/IP bindings; any other
+  // failure is a registry that cannot be read.
+  if (LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage", 0,
+                              KEY_QUERY_VALUE, &key);
+      rc != ERROR_SUCCESS)
+    return rc == ERROR_FILE_NOT_FOUND ? std::optional(out) : std::nullopt;
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, "Export", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
+  LONG rc = RegQueryValueExA(key, "Export", nullptr, &type, nullptr, &size);
+  if (rc == ERROR_SUCCESS && size) {
     std::vector<BYTE> data(size);
-    if (RegQueryValueExA(key, "Export", nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+    if ((rc = RegQueryValueExA(key, "Export", nullptr, &type, data.data(), &size)) == ERROR_SUCCESS) {
       std::string cur;
       for (DWORD i = 0; i < size; ++i) {
         if (data[i]) {
@@ -263,6 +269,7 @@ std::vector<std::string> registryBindings() {
     }
   }
   RegCloseKey(key);
+  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return std::nullopt;
   return out;
 }
 

@@ -141,5 +141,8 @@ class Driver {
 
 // TCP/IP's Linkage\Export list in the registry; empty when it has none.
 std::vector<std::string> registryBindings();
+// The same, none when the registry cannot be read (a machine without the
+// key or value has no bindings).
+std::optional<std::vector<std::string>> readRegistryBindings();
 
 }  // namespace sim

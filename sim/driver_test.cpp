@@ -294,6 +294,14 @@ TEST_F(DriverTest, TheLeArpWalkRunsInClientThenMacOrderAndFollowsSets) {
   set.body<learpentry>().row_status = 2;
   EXPECT_EQ(status(set), 0);
   EXPECT_EQ(status(set), DAI_LEC_MAC_NOT_FOUND);
+
+  // A client that does not run keeps no LE-ARP cache: refused, and the
+  // walk unchanged.
+  Rec idle(le_arp_set::leArpAtmAddress, 0, 5, 56, 56);
+  idle.body<learpentry>() = e;
+  idle.body<learpentry>().row_status = 1;
+  EXPECT_EQ(status(idle), DAI_LEC_NOT_ENABLED);
+  EXPECT_EQ(walk(), (std::vector<std::pair<int, int>>{{0, 5}, {0, 7}, {0, 9}, {1, 2}}));
 }
 
 TEST_F(DriverTest, FaultsFailTheNextRequestsOfAKind) {

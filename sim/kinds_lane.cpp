@@ -491,6 +491,8 @@ void rifWalk(Ctx& c) { c.failCall = true; }
 
 void leArpSet(Ctx& c) {
   const auto& q = c.as<learpentry>();
+  // A client that does not run has no LE-ARP cache to hold the entry.
+  if (!c.lec().enabled) return c.status(DAI_LEC_NOT_ENABLED);
   auto& table = c.lec().leArp;
   auto it = std::find_if(table.begin(), table.end(), [&](const LeArpEntry& e) {
     return std::equal(q.mac_addr, q.mac_addr + 6, e.mac.begin());

@@ -223,5 +223,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--stepped-clock") != 0) return win32::usageError(kSim);
     stepped = true;
   }
+  // The TCP/IP interfaces served come from the registry: one that cannot be
+  // read would serve a machine without them.
+  if (!sim::readRegistryBindings()) {
+    std::fprintf(stderr, "adapter-sim: the registry cannot be read (the registry's line above says why); not started\n");
+    return 1;
+  }
   return serve(scenario, stepped);
 }

@@ -315,6 +315,9 @@ int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, i
                    le_arp_set::leArpAtmAddress.type, lecLink(lec), lecUnit(lec), size, size,
                    0) != 0)
     return -1;
+  // A driver that answers with a refusal (no such board, a client that
+  // does not run) made no entry: that is no success to report.
+  if (header(record).resp_status != DAI_SUCCESS) return -1;
   return 1;
 }
 

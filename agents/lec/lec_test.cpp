@@ -520,9 +520,10 @@ TEST_F(Calder, PendingLeArpRowsAreBounded) {
     ASSERT_EQ(set(address(i), octets(atmBytes(1))), 0) << i;
   EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), SNMP_ERRORSTATUS_GENERR);
   EXPECT_EQ(pending_learp_rows(), MAX_PENDING_LEARP_ROWS);
-  // Rows already pending still take SETs, and a completed one makes room.
-  EXPECT_EQ(set(address(7), octets(atmBytes(2))), 0);
-  Oid go = address(7);
+  // Rows already pending still take SETs, and a completed one (of a client
+  // that runs) makes room.
+  EXPECT_EQ(set(address(5), octets(atmBytes(2))), 0);
+  Oid go = address(5);
   go[13] = LEARPROWSTATUS;
   EXPECT_EQ(set(go, integer(4)), 0);
   EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), 0);

@@ -42,6 +42,11 @@ const StatusMapping kStatuses[] = {
     {SNMP_ERRORSTATUS_GENERR, SNMP_ERR_GENERR, SNMP_ERR_GENERR},
 };
 
+// How long the master may leave a ping unanswered before the session is
+// given up: kPingTries tries of kPingWaitSeconds each.
+constexpr int kPingWaitSeconds = 5;
+constexpr int kPingTries = 6;
+
 // Transactions whose last phase never came (the master went away) are
 // forgotten beyond this many.
 constexpr std::size_t kOpenTransactions = 64;
@@ -300,8 +305,16 @@ AgentxService::AgentxService(const std::string& address, const Log& log) : addre
   snmp_enable_stderrlog();
   init_agent("snmp-service");
   // Keep trying every second while the master is not there yet, and after
-  // it goes away; set after init_agent, which sets its own default.
+  // it goes away; set after init_agent, which sets its own default. The
+  // same period pings a master that is there.
   netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, 1);
+  // A ping is missed only once the master has answered none of its tries:
+  // a master slowed down by a loaded machine or stopped for a while keeps
+  // its session, where dropping it would fail every manager's request
+  // until the views are registered again. These are the defaults of the
+  // session with the master, the only one the service opens.
+  netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, kPingWaitSeconds);
+  netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, kPingTries - 1);
 }
 
 void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents,

@@ -239,6 +239,14 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
     LONG rc = RegEnumValueA(list.get(), index, name, &nameSize, nullptr, &type,
                             reinterpret_cast<BYTE*>(data), &dataSize);
     if (rc == ERROR_NO_MORE_ITEMS) break;
+    // A value too long or of another type is this value's fault alone; any
+    // other failure is the registry's, and every later index would fail the
+    // same way.
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) {
+      leftOut(std::string(index == 0 ? "every agent" : "every agent after the first " + std::to_string(index)) +
+              ": the registry cannot be read (error " + std::to_string(rc) + ", the registry's line above says why)");
+      break;
+    }
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
       leftOut("extension agent value " + std::to_string(index) + " is unreadable; skipped");
       continue;

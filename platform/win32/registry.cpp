@@ -379,8 +379,15 @@ std::optional<std::string> requireMachine() {
   std::lock_guard lock(storeMutex);
   machineCreate = Store::Create::never;
   const std::filesystem::path root = win32::machineRoot();
+  const std::filesystem::path file = root / "registry.db";
   std::error_code ec;
-  if (std::filesystem::is_regular_file(root / "registry.db", ec)) return std::nullopt;
+  const auto found = std::filesystem::status(file, ec);
+  if (std::filesystem::is_regular_file(found)) return std::nullopt;
+  // Only a folder that plainly holds none is one to make a machine in.
+  if (found.type() == std::filesystem::file_type::not_found) return win32::registry::detail::noMachineText(root);
+  if (ec) return "cannot look into the machine folder " + root.string() + ": " + ec.message();
+  if (std::filesystem::exists(found))
+    return file.string() + " is not a registry database: it is not a file (a folder in its place?)";
   return win32::registry::detail::noMachineText(root);
 }
 

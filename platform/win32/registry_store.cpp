@@ -176,6 +176,8 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
         exec(kSchema);
         return ERROR_SUCCESS;
       });
+    } else if (!inMemory) {
+      checkIntact();
     }
   } catch (...) {
     sqlite3_close(db_);
@@ -217,14 +219,42 @@ int Store::stepOnce(const char* sql) {
   return rc;
 }
 
+void Store::checkIntact() {
+  // A damaged page can read as no rows at all rather than as an error, so
+  // every key and value it held would seem never to have been there. The
+  // registry is a few pages: checking them all at open costs little.
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  std::string verdict = rc == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr
+                            ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                            : describe(rc);
+  sqlite3_finalize(stmt);
+  if (verdict != "ok") throw StoreError(path_.string() + " is damaged: " + verdict);
+}
+
 bool Store::readable() { return stepOnce("SELECT count(*) FROM sqlite_master") == SQLITE_ROW; }
 
 bool Store::hasSchema() {
-  const int rc = stepOnce("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'");
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
+  // Both tables, or nothing at all (a new file). Anything else is a registry
+  // that lost a table: making it afresh would answer every question with
+  // "not there" and write over what is left.
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_,
+                              "SELECT count(*), total(type = 'table' AND name = 'keys'), "
+                              "total(type = 'table' AND name = 'vals') FROM sqlite_master",
+                              -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  const bool row = rc == SQLITE_ROW;
+  const int objects = row ? sqlite3_column_int(stmt, 0) : 0;
+  const bool keys = row && sqlite3_column_int(stmt, 1) > 0, vals = row && sqlite3_column_int(stmt, 2) > 0;
+  sqlite3_finalize(stmt);
   if (rc == SQLITE_NOTADB) throw StoreError(path_.string() + " is not a registry database");
-  throw StoreError("cannot read " + path_.string() + ": " + describe(rc));
+  if (!row) throw StoreError("cannot read " + path_.string() + ": " + describe(rc));
+  if (keys && vals) return true;
+  if (objects == 0) return false;
+  throw StoreError(path_.string() + " is damaged: its table of " +
+                   (keys ? "values" : vals ? "keys" : "keys and values") + " is missing");
 }
 
 std::string Store::describe(int rc) const {
@@ -296,6 +326,11 @@ std::optional<KeyId> Store::child(KeyId parent, std::string_view name) {
   auto s = prepare("SELECT id FROM keys WHERE parent = ? AND name = ? COLLATE NOCASE");
   s.bind(1, parent).bind(2, name);
   if (!s.step()) return std::nullopt;
+  // The root is no key's subkey: a row that says so is a damaged file, and
+  // every walk down from there would come round to it again.
+  if (s.integer(0) == kRoot)
+    throw StoreError((path_.empty() ? std::string("the in-memory registry") : path_.string()) +
+                     " is damaged: its root key is listed as a subkey of a key");
   return s.integer(0);
 }
 

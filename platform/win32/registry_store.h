@@ -105,6 +105,7 @@ class Store {
   // make no file beside it.
   void openAsItStands(const std::filesystem::path& file);
   bool hasSchema();
+  void checkIntact();  // throws StoreError when a page of the file is damaged
   bool readable();
   // Prepares and steps sql once: the step's result, or the failed prepare's.
   int stepOnce(const char* sql);

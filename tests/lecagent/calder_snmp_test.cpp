@@ -93,7 +93,8 @@ TEST_F(CalderSnmp, LeArpEntriesMadeAndRemovedWithSet) {
 
 TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
   // What a v2c manager sees of each refusal: the agent's noSuchName arrives
-  // as notWritable, its badValue as wrongValue, on the binding refused.
+  // as notWritable, its badValue as wrongValue, a creation the driver
+  // refuses as genErr, on the binding refused.
   const struct {
     const char* name;
     std::string oid;
@@ -109,6 +110,11 @@ TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
       {"6 LEC index 256", kLeArp + "5.256.2.0.0.0.0.9", "i", "4", "notWritable"},
       {"7 no write method outside LE-ARP", kView + ".1.1.1.2.0", "i", "1", "notWritable"},
       {"8 the read community", kLeArp + "5." + kNewEntry, "i", "4", nullptr},
+      // A creation the driver refuses: a client that does not run (link 0
+      // unit 5, the backup link's unit 0) and a link without a board.
+      {"9 LEC index 5, not configured", kLeArp + "5.5.2.0.0.0.0.9", "i", "4", "(genError)"},
+      {"10 LEC index 16, the backup link", kLeArp + "5.16.2.0.0.0.0.9", "i", "4", "(genError)"},
+      {"11 LEC index 127, no board", kLeArp + "5.127.2.0.0.0.0.9", "i", "4", "(genError)"},
   };
   const auto table = [&] { return machine->run("snmpwalk", {kView + ".1.9"}).output; };
   const std::string before = table();

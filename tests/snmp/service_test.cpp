@@ -2,6 +2,7 @@
 // unloaded cleanly, and its view is served while it runs; the daemon the
 // tests and the demo start listens on the loopback only.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,30 @@ TEST(SnmpService, SaysServingOnlyOnceTheViewsAreRegisteredWithTheMaster) {
   EXPECT_EQ(count(log, serving), 2u) << log;
   EXPECT_GT(log.rfind(serving), log.find(lost)) << log;
   EXPECT_EQ(count(log, unreachable), 1u) << log;  // said once, not at every try
+  EXPECT_EQ(machine.stopService(), 0) << log;
+}
+
+// A master that stops answering for a while (a loaded machine, a stop
+// signal) keeps its subagent: the service does not give the session up
+// and register its views again, which would fail every manager meanwhile.
+TEST(SnmpService, KeepsItsSessionWithAMasterThatStallsForAWhile) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  snmp_test::SnmpMachine machine;
+  machine.installAgent("probemib", "ProbeTimer.dll");
+  machine.startSnmpd();
+  machine.startService();
+  ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
+  ASSERT_EQ(count(logOnceItSays(machine, "snmp-service: serving"), "snmp-service: serving"), 1u);
+  const pid_t snmpd = std::stoi(snmp_test::readFile(machine.root() / "snmp" / "snmpd.pid"));
+  // The stall itself is the fault: longer than one ping's wait, well
+  // inside the bound on them all.
+  ASSERT_EQ(kill(snmpd, SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(12));
+  ASSERT_EQ(kill(snmpd, SIGCONT), 0);
+  ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
+  const std::string log = machine.serviceLog();
+  EXPECT_EQ(count(log, "snmp-service: serving"), 1u) << log;
+  EXPECT_EQ(log.find("lost the AgentX master"), std::string::npos) << log;
   EXPECT_EQ(machine.stopService(), 0) << log;
 }
 

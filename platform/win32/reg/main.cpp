@@ -91,18 +91,20 @@ int exportCommand(const std::string& file, const std::string& key) {
   return 0;
 }
 
-// One value as `reg query` lists it.
-bool printValue(HKEY k, DWORD index) {
+// One value as `reg query` lists it; ERROR_NO_MORE_ITEMS past the last.
+LONG printValue(HKEY k, DWORD index) {
   std::vector<char> name(16384);
   DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, size = 0;
-  if (RegEnumValueA(k, index, name.data(), &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  if (LONG rc = RegEnumValueA(k, index, name.data(), &nameSize, nullptr, &type, nullptr, &size); rc != ERROR_SUCCESS)
+    return rc;
   std::vector<BYTE> data(size);
   nameSize = static_cast<DWORD>(name.size());
-  if (RegEnumValueA(k, index, name.data(), &nameSize, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-    return false;
+  if (LONG rc = RegEnumValueA(k, index, name.data(), &nameSize, nullptr, &type, data.data(), &size);
+      rc != ERROR_SUCCESS)
+    return rc;
   std::cout << "    " << (nameSize ? std::string(name.data(), nameSize) : "(Default)") << "    " << typeName(type)
             << "    " << displayData(type, data) << '\n';
-  return true;
+  return ERROR_SUCCESS;
 }
 
 int queryCommand(const std::string& key, const char* valueName) {
@@ -123,13 +125,20 @@ int queryCommand(const std::string& key, const char* valueName) {
   }
   std::string shown = storedPath(key).value_or(key);
   std::cout << rootName(shown) << '\n';
-  for (DWORD i = 0; printValue(k.get(), i); ++i) {
+  // A listing cut short by a registry failure says so: it is not the key's
+  // whole content.
+  for (DWORD i = 0;; ++i) {
+    rc = printValue(k.get(), i);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) return fail("cannot read the values of " + rootName(shown) + ": " + errorText(rc));
   }
   std::cout << '\n';
   for (DWORD i = 0;; ++i) {
     char name[256];
     DWORD size = sizeof name;
-    if (RegEnumKeyExA(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    rc = RegEnumKeyExA(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) return fail("cannot read the subkeys of " + rootName(shown) + ": " + errorText(rc));
     std::cout << rootName(shown.empty() ? name : shown + "\\" + name) << '\n';
   }
   return 0;

@@ -51,6 +51,18 @@ std::string escape(std::string_view s) {
 
 using Key = win32::RegKey;
 
+// No registry tree is deeper than this (Windows' own limit); a walk that
+// gets there is going round a loop of keys in a damaged file.
+constexpr int kMaxDepth = 512;
+
+// Opens a subkey for a walk down the tree. A subkey with an empty name would
+// open the key itself and the walk would never end: no key has one, so the
+// file is damaged, as it is when the walk goes deeper than any tree.
+LONG openChild(HKEY parent, const std::string& name, int depth, REGSAM access, Key& child) {
+  if ((depth > 0 && name.empty()) || depth > kMaxDepth) return ERROR_BADDB;
+  return RegOpenKeyExA(parent, name.c_str(), 0, access, child.out());
+}
+
 // ---- parser ----------------------------------------------------------------
 
 struct Line {
@@ -239,9 +251,9 @@ Parsed parse(std::string_view text) {
 namespace {
 
 // Deletes a key with everything below it.
-LONG deleteTree(HKEY parent, const std::string& path) {
+LONG deleteTree(HKEY parent, const std::string& path, int depth) {
   Key k;
-  LONG rc = RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, k.out());
+  LONG rc = openChild(parent, path, depth, KEY_ALL_ACCESS, k);
   if (rc != ERROR_SUCCESS) return rc;
   for (;;) {
     char name[256];
@@ -249,7 +261,7 @@ LONG deleteTree(HKEY parent, const std::string& path) {
     rc = RegEnumKeyExA(k.get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS) return rc;
-    if ((rc = deleteTree(k.get(), name)) != ERROR_SUCCESS) return rc;
+    if ((rc = deleteTree(k.get(), name, depth + 1)) != ERROR_SUCCESS) return rc;
   }
   k.reset();
   return RegDeleteKeyA(parent, path.c_str());
@@ -270,7 +282,7 @@ LONG applyChanges(const std::vector<Change>& changes, int* failedLine) {
           break;
         case Change::DeleteKey:
           current.reset();
-          r = deleteTree(HKEY_LOCAL_MACHINE, c.key);
+          r = deleteTree(HKEY_LOCAL_MACHINE, c.key, 0);
           if (r == ERROR_FILE_NOT_FOUND) r = ERROR_SUCCESS;
           break;
         case Change::SetValue:
@@ -303,6 +315,8 @@ std::string errorText(LONG rc) {
       {ERROR_CANTWRITE, "the registry cannot be written"},
       {ERROR_KEY_HAS_CHILDREN, "the key has subkeys"},
       {ERROR_FILE_NOT_FOUND, "not found"},
+      {ERROR_BADDB, "the registry is damaged (a table it cannot read, a key with an empty name or keys in a loop)"},
+      {ERROR_CANTREAD, "the registry cannot be read"},
   };
   for (const auto& t : kTexts)
     if (t.rc == rc) return std::string(t.text) + " (error " + std::to_string(rc) + ")";
@@ -367,7 +381,7 @@ bool plainText(const std::vector<BYTE>& data) {
   return std::all_of(data.begin(), data.end() - 1, [](BYTE b) { return b >= 0x20 && b != 0x7F; });
 }
 
-LONG writeKey(HKEY k, const std::string& path, std::ostream& out) {
+LONG writeKey(HKEY k, const std::string& path, int depth, std::ostream& out) {
   out << '[' << kRootName << (path.empty() ? "" : "\\") << path << "]\n";
   for (DWORD i = 0;; ++i) {
     std::vector<char> name(16384);
@@ -395,10 +409,11 @@ LONG writeKey(HKEY k, const std::string& path, std::ostream& out) {
   }
   for (const auto& child : children) {
     Key sub;
-    LONG rc = RegOpenKeyExA(k, child.c_str(), 0, KEY_READ, sub.out());
+    LONG rc = openChild(k, child, depth + 1, KEY_READ, sub);
     if (rc == ERROR_FILE_NOT_FOUND) continue;  // deleted meanwhile by another process
     if (rc != ERROR_SUCCESS) return rc;
-    if ((rc = writeKey(sub.get(), path.empty() ? child : path + "\\" + child, out)) != ERROR_SUCCESS) return rc;
+    if ((rc = writeKey(sub.get(), path.empty() ? child : path + "\\" + child, depth + 1, out)) != ERROR_SUCCESS)
+      return rc;
   }
   return ERROR_SUCCESS;
 }
@@ -437,13 +452,14 @@ std::optional<std::string> storedPath(const std::string& key) {
 }
 
 LONG exportKey(const std::string& key, std::ostream& out, bool withHeader) {
-  auto path = storedPath(key);
-  if (!path) return ERROR_FILE_NOT_FOUND;
   Key k;
-  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path->c_str(), 0, KEY_READ, k.out());
+  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, k.out());
   if (rc != ERROR_SUCCESS) return rc;
+  // The key is there, so a name not found on the way is one not read.
+  auto path = storedPath(key);
+  if (!path) return ERROR_CANTREAD;
   if (withHeader) out << "REGEDIT4\n\n";
-  return writeKey(k.get(), *path, out);
+  return writeKey(k.get(), *path, 0, out);
 }
 
 std::string formatData(DWORD type, const std::vector<BYTE>& data, std::size_t lead) {
