@@ -27,3 +27,14 @@ function(pelora_windows_name target file)
   get_filename_component(ext ${file} LAST_EXT)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext})
 endfunction()
+
+# pelora_link_check(LIBRARY): a program made of every object of a static
+# library and the libraries it links, built with the tree. A static library
+# links nothing itself, so a symbol it uses from a library it does not link
+# (a layer above it) would otherwise pass unseen until some program pulled
+# that object in; here it fails the build at once. The program is never run.
+function(pelora_link_check lib)
+  add_executable(${lib}_links ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp)
+  target_link_libraries(${lib}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  set_target_properties(${lib}_links PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link-checks)
+endfunction()

@@ -10,6 +10,7 @@
 #include "agents/common/iflookup.h"
 #include "agents/common/instance.h"
 #include "agents/common/memo.h"
+#include "agents/common/mib_rows.h"
 #include "platform/win32/device.h"
 
 // ------------------------------------------------------------------ state
@@ -356,9 +357,7 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
 
 // ------------------------------------------------------------------- table
 
-namespace {
-constexpr UINT P = INDEX_PLACEHOLDER;
-}  // namespace
+using namespace mib_rows;
 
 #define CONF(c, type, magic) \
   {{1, 3, 6, 1, 2, 1, 37, 1, 2, 1, c, P}, 12, type, magic, ACL_READONLY, var_AtmConfig}

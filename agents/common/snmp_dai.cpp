@@ -15,6 +15,12 @@ cardproperties cardProperties[MAX_ADAPTERS];
 
 namespace {
 constexpr int HDR = sizeof(req_param_t);
+// A LEC object's record: the header and a 32-bit word, or an address.
+constexpr int kWordRecord = HDR + sizeof(std::int32_t);
+constexpr int kAtmAddressSize = sizeof(learpentry::atm_address);
+constexpr int kMacAddressSize = sizeof(learpentry::mac_addr);
+// What an LE-ARP read sends: the header, getnext and the MAC address.
+constexpr int kLeArpAsked = HDR + offsetof(learpentry, atm_address);
 
 const req_param_t& header(const std::vector<std::uint8_t>& record) {
   return *reinterpret_cast<const req_param_t*>(record.data());
@@ -197,33 +203,33 @@ int get_cardProperties(int links) {
 int get_lec_rowstatus(int lec) {
   static constexpr Mapping states[] = {{7, 1}, {0, 2}, {1, 3}, {3, 3}, {4, 3}, {6, 3}, {2, 6}};
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, lec_mib::lecState.type, 20, record)) return -1;
+  if (!lecObject(lec, lec_mib::lecState.type, kWordRecord, record)) return -1;
   return mapValue(states, bodyWord(record), -1);
 }
 
 int get_lec_configmode(int lec) {
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, lec_mib::lecConfigMode.type, 20, record)) return -1;
+  if (!lecObject(lec, lec_mib::lecConfigMode.type, kWordRecord, record)) return -1;
   return bodyWord(record) == 1 ? 1 : 2;
 }
 
 int get_lec_maxdatafrsz(int lec, int object) {
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, object, 20, record)) return -1;
+  if (!lecObject(lec, object, kWordRecord, record)) return -1;
   return bodyWord(record) + 1;
 }
 
 int get_lec_lantype(int lec, int object) {
   static constexpr Mapping types[] = {{1, 2}, {2, 3}};
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, object, 20, record)) return -1;
+  if (!lecObject(lec, object, kWordRecord, record)) return -1;
   return mapValue(types, record[HDR], 1);
 }
 
 int get_lec_state(int lec, int object) {
   static constexpr Mapping states[] = {{0, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 4}, {6, 6}, {7, 7}};
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, object, 20, record)) return -1;
+  if (!lecObject(lec, object, kWordRecord, record)) return -1;
   return mapValue(states, bodyWord(record), -1);
 }
 
@@ -232,33 +238,33 @@ int get_lastfailure_respcode(int lec) {
                                       {6, 8},  {7, 9},   {8, 10},  {9, 11},  {10, 12},
                                       {20, 13}, {21, 14}, {22, 15}};
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, lec_mib::lecLastFailureRespCode.type, 20, record)) return -1;
+  if (!lecObject(lec, lec_mib::lecLastFailureRespCode.type, kWordRecord, record)) return -1;
   return mapValue(codes, bodyWord(record), 3);
 }
 
 int get_topo_chng(int lec) {
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, lec_mib::lecTopologyChange.type, 20, record)) return -1;
+  if (!lecObject(lec, lec_mib::lecTopologyChange.type, kWordRecord, record)) return -1;
   return bodyWord(record) == 1 ? 1 : 2;
 }
 
 int get_lec_proxyclient(int lec) {
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, lec_mib::lecProxyClient.type, 20, record)) return -1;
+  if (!lecObject(lec, lec_mib::lecProxyClient.type, kWordRecord, record)) return -1;
   return bodyWord(record) == 0 ? 2 : 1;
 }
 
 int get_atm_address(std::uint8_t* out, int lec, int object) {
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, object, HDR + 20, record)) return -1;
-  std::memcpy(out, record.data() + HDR, 20);
+  if (!lecObject(lec, object, HDR + kAtmAddressSize, record)) return -1;
+  std::memcpy(out, record.data() + HDR, kAtmAddressSize);
   return 1;
 }
 
 int get_mac_address(std::uint8_t* out, int lec) {
   std::vector<std::uint8_t> record;
-  if (!lecObject(lec, lec_mib::lecMACAddress.type, HDR + 6, record)) return -1;
-  std::memcpy(out, record.data() + HDR, 6);
+  if (!lecObject(lec, lec_mib::lecMACAddress.type, HDR + kMacAddressSize, record)) return -1;
+  std::memcpy(out, record.data() + HDR, kMacAddressSize);
   return 1;
 }
 
@@ -267,33 +273,33 @@ int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext
   std::vector<std::uint8_t> record(size, 0);
   learpentry body{};
   body.getnext = static_cast<std::uint32_t>(getnext);
-  std::memcpy(body.mac_addr, mac, 6);
+  std::memcpy(body.mac_addr, mac, kMacAddressSize);
   std::memcpy(record.data() + HDR, &body, sizeof body);
   if (make_dai_req(record.data(), lec_mib::leArpAtmAddress.prim, lec_mib::leArpAtmAddress.type,
-                   lecLink(*lec), lecUnit(*lec), size, HDR + 10, 0) != 0)
+                   lecLink(*lec), lecUnit(*lec), size, kLeArpAsked, 0) != 0)
     return -1;
   std::memcpy(&body, record.data() + HDR, sizeof body);
   std::int32_t value = 0;
   switch (column) {
-    case 2:
-      std::memcpy(out, body.atm_address, 20);
+    case LEARPATMADDRESS:
+      std::memcpy(out, body.atm_address, kAtmAddressSize);
       break;
-    case 3:
+    case LEARPISREMOTEADDRESS:
       value = body.entry_type != 0 ? 1 : 2;
       break;
-    case 4:
+    case LEARPENTRYTYPE:
       value = body.entry_type != 0 ? 3 : 2;
       break;
-    case 5:
+    case LEARPROWSTATUS:
       value = 1;
       break;
     default:
       return -1;
   }
-  if (column != 2) std::memcpy(out, &value, sizeof value);
+  if (column != LEARPATMADDRESS) std::memcpy(out, &value, sizeof value);
   const req_param_t& reply = header(record);
   *lec = reply.link * MAX_CLIENTS + reply.unit;
-  std::memcpy(mac, body.mac_addr, 6);
+  std::memcpy(mac, body.mac_addr, kMacAddressSize);
   return 1;
 }
 

@@ -53,9 +53,17 @@ int get_lec_proxyclient(int lec);
 int get_atm_address(std::uint8_t* out, int lec, int object);
 int get_mac_address(std::uint8_t* out, int lec);
 
+// The columns of leArpTable.
+constexpr std::int32_t LEARPMACADDRESS = 1;
+constexpr std::int32_t LEARPATMADDRESS = 2;
+constexpr std::int32_t LEARPISREMOTEADDRESS = 3;
+constexpr std::int32_t LEARPENTRYTYPE = 4;
+constexpr std::int32_t LEARPROWSTATUS = 5;
+
 // LE-ARP entry (lec, mac) or, with getnext 1, the one after it; on success
-// *lec and mac name the entry found, and out holds the column's value (2: the
-// 20-byte ATM address; 3, 4, 5: a 32-bit number). 1 or -1.
+// *lec and mac name the entry found, and out holds the column's value
+// (LEARPATMADDRESS: the 20-byte ATM address; the others a 32-bit number).
+// 1 or -1.
 int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column);
 // Creates (status 1) or deletes (2) an LE-ARP entry; 1 or -1.
 int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, int status);

@@ -6,6 +6,7 @@
 #include <set>
 #include "agents/common/iflookup.h"
 #include "agents/common/instance.h"
+#include "agents/common/mib_rows.h"
 #include "platform/win32/device.h"
 
 namespace {
@@ -69,7 +70,7 @@ void buildPairs() {
 _IFSTACK_ ifstack[MAX_ADAPTERS];
 int ifinterfaces = 0;
 
-constexpr UINT P = INDEX_PLACEHOLDER;
+using namespace mib_rows;
 const variable ifstack_variables[3] = {
     {{1, 3, 6, 1, 2, 1, 31, 1, 2, 1, 1, P, P}, 13, ASN_INTEGER, IFSTACKHIGHERLAYER, ACL_NONE,
      var_ifstack},

@@ -19,6 +19,7 @@
 #include "agents/common/iflookup.h"
 #include "agents/common/instance.h"
 #include "agents/common/memo.h"
+#include "agents/common/mib_rows.h"
 #include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 
@@ -647,15 +648,7 @@ LONG setPendingRow(learptable* row, UINT column, const AsnAny& value) {
 
 // ------------------------------------------------------------------ table
 
-namespace {
-constexpr UINT P = INDEX_PLACEHOLDER;
-constexpr std::uint8_t INT = ASN_INTEGER;
-constexpr std::uint8_t STR = ASN_OCTETSTRING;
-constexpr std::uint8_t CNT = ASN_RFC1155_COUNTER;
-constexpr std::uint16_t NA = ACL_NONE;
-constexpr std::uint16_t RO = ACL_READONLY;
-constexpr std::uint16_t RW = ACL_READWRITE;
-}  // namespace
+using namespace mib_rows;
 
 // Rows of 1.3.6.1.4.1.353.5.3.1.1.<t>.1.<c>: indexed by (n) or (ifIndex);
 // by (n, 20, ATM address); by (n, MAC); route descriptors by three values.

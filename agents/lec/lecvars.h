@@ -76,12 +76,8 @@ constexpr std::int32_t LECMACADDRESSATMBINDING = 2;
 constexpr std::int32_t LECROUTEDESCRSEGMENTID = 1;
 constexpr std::int32_t LECROUTEDESCRBRIDGENUMBER = 2;
 constexpr std::int32_t LECROUTEDESCRATMBINDING = 3;
-// leArpTable
-constexpr std::int32_t LEARPMACADDRESS = 1;
-constexpr std::int32_t LEARPATMADDRESS = 2;
-constexpr std::int32_t LEARPISREMOTEADDRESS = 3;
-constexpr std::int32_t LEARPENTRYTYPE = 4;
-constexpr std::int32_t LEARPROWSTATUS = 5;
+// leArpTable: its columns are named with the driver's LE-ARP read
+// (agents/common/snmp_dai.h), which answers by column.
 // leRDArpTable
 constexpr std::int32_t LERDARPSEGMENTID = 1;
 constexpr std::int32_t LERDARPBRIDGENUMBER = 2;

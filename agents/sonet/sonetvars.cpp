@@ -12,6 +12,7 @@
 #include <vector>
 #include "agents/common/iflookup.h"
 #include "agents/common/instance.h"
+#include "agents/common/mib_rows.h"
 #include "platform/win32/device.h"
 
 // ------------------------------------------------------------------ state
@@ -443,14 +444,7 @@ SONET_HANDLER(var_SonetFarEndPathInterval, intervalHandler, Side::Path, kFarEndP
 
 // ------------------------------------------------------------------ table
 
-namespace {
-constexpr UINT P = INDEX_PLACEHOLDER;
-constexpr std::uint8_t GAUGE = ASN_RFC1155_GAUGE;
-constexpr std::uint8_t INT = ASN_INTEGER;
-constexpr std::uint8_t STR = ASN_OCTETSTRING;
-constexpr std::uint16_t RO = ACL_READONLY;
-constexpr std::uint16_t NA = ACL_NONE;
-}  // namespace
+using namespace mib_rows;
 
 // Rows of 1.3.6.1.2.1.10.39.<g>.<t>.<k>.1.<c>, indexed by (ifIndex) or
 // (ifIndex, interval).

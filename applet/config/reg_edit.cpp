@@ -23,6 +23,11 @@ constexpr std::size_t kMaxBindNames = 136;
 constexpr DWORD kAddressBufferSize = 82;
 constexpr std::size_t kAddressChars = 17;  // the model's texts hold 17 characters
 const char* const kAfdKey = "SYSTEM\\CurrentControlSet\\Services\\Afd\\Parameters";
+// The MTU code (as `Mfs`: 3 is 9234 bytes) an enabled classical-IP client
+// gives every client of its adapter; from it up, the machine's send windows
+// are the large ones.
+constexpr std::int32_t kClassicalIpMtuCode = 3;
+constexpr DWORD kLargeSendWindows = 40960, kSmallSendWindows = 8192;
 
 // The strings of a multi-string, read only within its returned size.
 std::vector<std::string> multiStrings(const char* data, std::size_t size) {
@@ -288,7 +293,7 @@ void DriverRegEdit::writeSignallingValues(const AtmSig& sig) {
 void DriverRegEdit::WriteLanClients(int n) {
   std::int32_t mtu = 0;
   if (m_.ip1577[n].enabled) {
-    mtu = 3;
+    mtu = kClassicalIpMtuCode;
   } else {
     for (const AtmLEC& lec : m_.lec[n])
       if (lec.enabled) mtu = std::max(mtu, lec.mtuCode);
@@ -296,7 +301,7 @@ void DriverRegEdit::WriteLanClients(int n) {
   // One value for the machine: the Afd key is written even when it does
   // not open, so that failure shows.
   OpenKey(HKEY_LOCAL_MACHINE, kAfdKey, true);
-  setDword("DefaultSendWindows", mtu >= 3 ? 40960 : 8192);
+  setDword("DefaultSendWindows", mtu >= kClassicalIpMtuCode ? kLargeSendWindows : kSmallSendWindows);
 
   for (const AtmLEC& lec : m_.lec[n]) {
     if (lec.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, lec.clientRegKey, true)) continue;

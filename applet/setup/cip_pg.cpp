@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr zColor kBlack{0, 0, 0};
 constexpr std::uint32_t kMinCells = 1454;
@@ -81,7 +80,7 @@ std::string editIp(const std::string& text) {
 
 DConfigDlgI1577PG::DConfigDlgI1577PG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   rate_ = cellRate{352768, 352768, RATE_CELLS, 2, 0};
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   load();
   if (setupDeviceOpen) request_ = std::make_unique<ip1577Request>(setupDevice, static_cast<std::uint8_t>(currentAdapter));
 
@@ -125,7 +124,7 @@ void DConfigDlgI1577PG::buildControls() {
                  IDC_I1577_PREFIX_LABEL, IDC_I1577_ESI_LABEL})
     new zStaticText(this, id);
   auto* pvcLabel = new zStaticText(this, IDC_I1577_PVC_LABEL);
-  pvcLabel->setBackColor(kGrey);
+  pvcLabel->setBackColor(kit::kFaceColor);
   pvcLabel->setTextColor(kBlack);
 
   enableBox_ = new zCheckBox(this, IDC_I1577_ENABLE, &enable_);
@@ -135,7 +134,7 @@ void DConfigDlgI1577PG::buildControls() {
   for (zEditBase* e : {clientIpEdit_, maskEdit_}) {
     e->setTextLimit(15);  // the longest dotted address; the record holds 17
     e->load();
-    e->setBackColor(kGrey);
+    e->setBackColor(kit::kFaceColor);
     e->setTextColor(kBlack);
   }
   moreClients_ = new zPushButton(this, IDC_I1577_MORE_CLIENTS);

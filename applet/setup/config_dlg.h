@@ -15,7 +15,7 @@
 class DConfigDlgPhysicalPG;
 class DConfigDlgSignalPG;
 
-class DConfigDlg : public zNotebookDialog {
+class DConfigDlg : public zNotebookDialog, public DConfigBook {
  public:
   enum Slot { Physical, Signalling, LEC, LES, LECS, CIP, SlotCount };
 
@@ -31,8 +31,7 @@ class DConfigDlg : public zNotebookDialog {
   DConfigPage* page(Slot s) const { return pages_[s]; }
   DConfigDlgPhysicalPG* physicalPage() const;
   DConfigDlgSignalPG* signalPage() const;
-  // The pages that show setupVpi show it again.
-  void followSetupVpi();
+  void followSetupVpi() override;
 
   // 1 after OK, 0 otherwise; the main dialog reads it after the run.
   std::int32_t accepted = 0;

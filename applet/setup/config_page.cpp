@@ -21,6 +21,10 @@ void DConfigPage::enableItems(std::span<const int> ids, bool on) {
   }
 }
 
+void DConfigPage::tellSetupVpi() {
+  if (auto* book = dynamic_cast<DConfigBook*>(notebook())) book->followSetupVpi();
+}
+
 bool DConfigPage::storable(bool tell) {
   for (QLineEdit* w : widget()->findChildren<QLineEdit*>()) {
     auto* field = dynamic_cast<zStringEdit*>(zWindow::of(w));

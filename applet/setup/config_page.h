@@ -13,6 +13,16 @@
 extern HANDLE setupDevice;
 extern std::uint8_t setupDeviceOpen;
 
+// What the Setup notebook (DConfigDlg) does for its pages.
+class DConfigBook {
+ public:
+  // The pages that show setupVpi show it again.
+  virtual void followSetupVpi() = 0;
+
+ protected:
+  ~DConfigBook() = default;
+};
+
 // What every Setup page offers the notebook and its sister pages.
 class DConfigPage : public zDialogPage {
  public:
@@ -29,6 +39,10 @@ class DConfigPage : public zDialogPage {
   virtual bool storable(bool tell);
 
  protected:
+  // The page has changed setupVpi: the notebook's pages show it again.
+  // Nothing once the notebook is no longer a Setup notebook (being taken
+  // down, while focus still moves).
+  void tellSetupVpi();
   // How every page's enable logic switches its items: the control attached
   // to an id (a grid or group frame stands in for its template item), else
   // the template item itself (a label or radio button with no control).

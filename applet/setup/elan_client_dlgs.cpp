@@ -30,7 +30,6 @@ void ClientExchangeLists::append(const esiSelector& client, int les, bool isStat
 }
 
 namespace {
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr zColor kBlack{0, 0, 0};
 // The text keeps its colons and dash, which is the form parseEsiSelector
@@ -39,7 +38,7 @@ constexpr std::uint32_t kEsiStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED;
 }  // namespace
 
 DElandlg::DElandlg(zWindow* parent, int resourceId) : zFormDialog(parent, resourceId) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   new zStaticText(this, IDC_ELAN_ESI_LABEL);
   text_ = formatEsiSelector(elanClientBuffer.bytes);
   edit_ = new zStringEdit(this, IDC_ELAN_ESI, &text_, picture::kEsi, kEsiStyle);
@@ -64,7 +63,7 @@ void DElandlg::onOk() {
 }
 
 DMvClientDLG::DMvClientDLG(zWindow* parent, int resourceId) : zFormDialog(parent, resourceId) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   new zStaticText(this, IDC_ELAN_AVAILABLE_LABEL);
   list_ = new zMultiList(this, IDC_ELAN_AVAILABLE);
   const ClientExchangeLists& x = clientExchange;

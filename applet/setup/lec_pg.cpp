@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 
 constexpr std::uint32_t kAddressStyle = FMT_PLACEHOLDERS | FMT_ALL_FILLED | FMT_NO_LITERALS;
@@ -68,7 +67,7 @@ int clientTabs() {
 }  // namespace
 
 DConfigDlgLECPG::DConfigDlgLECPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   load(0);
   if (setupDeviceOpen == 1) request_ = std::make_unique<lecRequest>(setupDevice, static_cast<std::uint8_t>(currentAdapter), 0);
   currentClient_ = 0;
@@ -90,12 +89,12 @@ DConfigDlgLECPG::DConfigDlgLECPG(zNotebookDialog* notebook, int resourceId) : DC
   for (int id : {IDC_LECPG_MAC_LABEL, IDC_LECPG_ELAN_NAME_LABEL, IDC_LECPG_ELAN_TYPE_LABEL, IDC_LECPG_ELAN_MTU_LABEL,
                  IDC_LECPG_L3_MTU_LABEL, IDC_LECPG_PREFIX_LABEL, IDC_LECPG_ESI_LABEL, IDC_LECPG_DEFAULT_LEGEND})
     new zStaticText(this, id);
-  (new zStaticText(this, IDC_LECPG_PVC_LABEL))->setBackColor(kGrey);
+  (new zStaticText(this, IDC_LECPG_PVC_LABEL))->setBackColor(kit::kFaceColor);
   enableBox_ = new zCheckBox(this, IDC_LECPG_ENABLE, &enabled_);
   pvcOnlyBox_ = new zCheckBox(this, IDC_LECPG_PVC_ONLY, &pvcOnly_);
   macEdit_ = new zEditBase(this, IDC_LECPG_MAC, &macText_);
   macEdit_->setReadOnly(true);
-  macEdit_->setBackColor(kGrey);
+  macEdit_->setBackColor(kit::kFaceColor);
   mpoaBox_ = new zCheckBox(this, IDC_LECPG_MPOA, &mpoa_);
   v2Box_ = new zCheckBox(this, IDC_LECPG_V2, &v2_);
   enhancedBox_ = new zCheckBox(this, IDC_LECPG_ENHANCED, &enhanced_);

@@ -22,7 +22,6 @@ void initLecsWellKnownAddress() {
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr zColor kBlack{0, 0, 0};
 
@@ -38,7 +37,7 @@ constexpr int kServerItems[] = {IDC_LECS_PREFIX_LABEL,    IDC_LECS_PREFIX,    ID
 }  // namespace
 
 DConfigDlgLECSPG::DConfigDlgLECSPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   load();
   tips_ = new zToolTipCtrl(this);
   tips_->setTips({{IDC_SRV_ENABLE, "Enable LECS on current Adapter"},

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr zColor kBlack{0, 0, 0};
 constexpr int kLesCount = MAX_CLIENTS;
@@ -50,7 +49,7 @@ LESXferBuffer& server(int les) { return xferBuffers.les[les]; }
 }  // namespace
 
 DConfigDlgLESPG::DConfigDlgLESPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   load(0);
   if (setupDeviceOpen) {
     const auto link = static_cast<std::uint8_t>(currentAdapter);

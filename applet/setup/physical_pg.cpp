@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "applet/model/xfer_buffers.h"
-#include "applet/setup/config_dlg.h"
 #include "applet/setup/page_store.h"
 #include "applet/setup/setup_ids.h"
 #include "applet/base/addr_text.h"
@@ -25,7 +24,6 @@ int vpiRejectCount = 3;
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 constexpr int kMaxVpi = 255;
 
@@ -48,13 +46,10 @@ std::string vpiText(std::uint32_t v) {
 
 }  // namespace
 
-// The page tells its sister pages of a new VPI through the notebook.
-DConfigDlg* DConfigDlgPhysicalPG::book() const { return static_cast<DConfigDlg*>(notebook()); }
-
 DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(zNotebookDialog* notebook, int resourceId)
     : DConfigPage(notebook, resourceId) {
   load();
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   for (int id : {IDC_PHY_FRAMING_GROUP, IDC_PHY_ATM_GROUP, IDC_PHY_REDUNDANCY_GROUP, IDC_PHY_MAC_GROUP})
     new zGroupBox3d(this, id);
   for (int id : {IDC_PHY_VPI_LABEL, IDC_PHY_BOARD_TYPE_LABEL, IDC_PHY_BACKUP_LABEL, IDC_PHY_CURRENT_LABEL,
@@ -69,7 +64,7 @@ DConfigDlgPhysicalPG::DConfigDlgPhysicalPG(zNotebookDialog* notebook, int resour
   switchBackBox_ = new zCheckBox(this, IDC_PHY_SWITCH_BACK, &switchBack_);
   currentMac_ = new zEditBase(this, IDC_PHY_CURRENT_MAC, &currentMacText_);
   currentMac_->setReadOnly(true);
-  currentMac_->setBackColor(kGrey);
+  currentMac_->setBackColor(kit::kFaceColor);
   newMac_ = new zStringEdit(this, IDC_PHY_NEW_MAC, &newMacText_, picture::kMac, 0);
   factoryBox_ = new zCheckBox(this, IDC_PHY_FACTORY_MAC, &useFactory_);
   interruptList_ = new zComboBoxStatic(this, IDC_PHY_INTERRUPT, &interruptItem_);
@@ -202,9 +197,7 @@ int DConfigDlgPhysicalPG::onBoardTypeChange() {
 }
 
 int DConfigDlgPhysicalPG::onFocusChange(const zFocusEvt&) {
-  // Focus moves while the notebook is being taken down too: then it is no
-  // longer a Setup notebook and nothing follows.
-  if (auto* nb = dynamic_cast<DConfigDlg*>(notebook())) nb->followSetupVpi();
+  tellSetupVpi();
   return 0;
 }
 

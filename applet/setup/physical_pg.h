@@ -10,7 +10,6 @@
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/config_page.h"
 
-class DConfigDlg;
 class zCheckBox;
 class zComboBoxStatic;
 class zEditBase;
@@ -41,7 +40,6 @@ class DConfigDlgPhysicalPG : public DConfigPage {
   // The record as the controls give it (the Part's store, into x).
   void derive(PhyXferBuffer& x);
   void initialEnables();
-  DConfigDlg* book() const;
 
   // The page variables the controls load from and store into.
   int sonet_ = 0, sdh_ = 0;

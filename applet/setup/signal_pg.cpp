@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kWhite{255, 255, 255};
 
 // What runs only with signalling on: the revision and the SVC range.
@@ -27,7 +26,7 @@ constexpr int kSignallingItems[] = {IDC_SIG_UNI_LABEL, IDC_SIG_SVC_LABEL, IDC_SI
 
 DConfigDlgSignalPG::DConfigDlgSignalPG(zNotebookDialog* notebook, int resourceId) : DConfigPage(notebook, resourceId) {
   load();
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   for (int id : {IDC_SIG_GROUP, IDC_SIG_ILMI_GROUP}) new zGroupBox3d(this, id);
   for (int id : {IDC_SIG_UNI_LABEL, IDC_SIG_SVC_LABEL, IDC_SIG_VPI_LABEL, IDC_SIG_VCI_LABEL, IDC_SIG_THRU,
                  IDC_SIG_PREFIX_LABEL})
@@ -40,7 +39,7 @@ DConfigDlgSignalPG::DConfigDlgSignalPG(zNotebookDialog* notebook, int resourceId
   highestEdit_ = new zUnsignedIntEdit(this, IDC_SIG_VCI_HIGH, &highestVci_, "####", 0);
   for (zUnsignedIntEdit* e : {vpiEdit_, lowestEdit_, highestEdit_}) {
     e->setReadOnly(true);
-    e->setBackColor(kGrey);
+    e->setBackColor(kit::kFaceColor);
   }
   addressRegBox_ = new zCheckBox(this, IDC_SIG_ADDRESS_REG, &addressReg_);
   prefixEdit_ = new zStringEdit(this, IDC_SIG_PREFIX, &prefixText_, picture::kPrefix,

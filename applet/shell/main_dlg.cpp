@@ -23,7 +23,6 @@
 #include "platform/win32/msgbox.h"
 
 namespace {
-constexpr zColor kGrey{192, 192, 192};
 
 struct ButtonRow {
   int id;
@@ -58,14 +57,14 @@ DMainDlg::DMainDlg(zWindow* owner) : zFormDialog(owner, IDD_MAIN) {
   }
   rebootNeeded = 0;
 
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   label_ = new zStaticText(this, IDC_MAIN_LABEL);
   frame_ = new zStaticText(this, IDC_MAIN_FRAME);
   versionLabel_ = new zStaticText(this, IDC_MAIN_VERSION_LABEL);
   actions_ = new zGroupBox(this, IDC_MAIN_ACTIONS);
   version_ = new myEdit(this, IDC_MAIN_VERSION, &versionText_);
   for (zWindow* w : std::initializer_list<zWindow*>{label_, frame_, versionLabel_, actions_, version_})
-    w->setBackColor(kGrey);
+    w->setBackColor(kit::kFaceColor);
   setIcon(IDI_PELORA);
   status_ = new zStatusLineEZ(this, IDC_MAIN_STATUS, 1);
   tips_ = new zToolTipCtrl(this);

@@ -18,8 +18,6 @@ namespace {
 
 // ------------------------------------------------------------------ tables
 
-constexpr zColor kGrey{192, 192, 192};
-constexpr int kTextLimit = 30;
 
 // The counter fields and the AAL driver statistics words each one sums.
 struct CounterRow {
@@ -97,13 +95,13 @@ const char* stateText(std::int16_t state) {
 
 DStatsDlgAAL5PG::DStatsDlgAAL5PG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(adapter) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   role_ = new myEdit(this, IDC_AAL5_ROLE);
   adapterLabel_ = new zStaticText(this, IDC_AAL5_ADAPTER_LABEL);
   adapterNumber_ = new zEditBase(this, IDC_AAL5_ADAPTER, &shownAdapter_);
   state_ = new myEdit(this, IDC_AAL5_STATE);
-  for (myEdit* e : {role_, state_}) e->setBackColor(kGrey);
-  adapterNumber_->setBackColor(kGrey);
+  for (myEdit* e : {role_, state_}) e->setBackColor(kit::kFaceColor);
+  adapterNumber_->setBackColor(kit::kFaceColor);
   // It shows the adapter and takes nothing: grey as the displays, so read-only as they are.
   adapterNumber_->setReadOnly(true);
   const int groups[] = {IDC_STATS_GROUP_A, IDC_STATS_GROUP_B, IDC_AAL5_ATM_ERRORS};
@@ -116,8 +114,8 @@ DStatsDlgAAL5PG::DStatsDlgAAL5PG(zNotebookDialog* notebook, int resourceId, int 
   }
   for (int i = 0; i < kCounters; ++i) {
     counters_[i] = new myEdit(this, kCounterRows[i].field);
-    counters_[i]->setBackColor(kGrey);
-    counters_[i]->setTextLimit(kTextLimit);
+    counters_[i]->setBackColor(kit::kFaceColor);
+    counters_[i]->setTextLimit(kStatsTextLimit);
   }
   if (statsDeviceReady(adapter_))
     info_ = std::make_unique<aalInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
-constexpr int kTextLimit = 30;
 constexpr int kTotalFields[kIpTotals] = {IDC_CIP_RX_PACKETS, IDC_CIP_TX_PACKETS, IDC_CIP_RX_DROPPED,
                                          IDC_CIP_TX_DROPPED};
 
@@ -106,7 +104,7 @@ void IP1577PGConnectionTBL::showRow(int n, const ip_arp_row& row, bool clear) {
 
 DStatsDlgIP1577PG::DStatsDlgIP1577PG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(adapter) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   tabs_ = new zTabCtrl(this, IDC_CIP_TABS);
   const int groups[] = {IDC_CIP_GROUP, IDC_CIP_STATS_GROUP, IDC_CIP_ERRORS_GROUP};
   for (int i = 0; i < 3; ++i) groups_[i] = new zGroupBox(this, groups[i]);
@@ -114,8 +112,8 @@ DStatsDlgIP1577PG::DStatsDlgIP1577PG(zNotebookDialog* notebook, int resourceId, 
   lamp_ = new myBitmapButton(this, IDC_CIP_LED, IDB_CIP_LAMP);
   for (int i = 0; i < kIpTotals; ++i) {
     totals_[i] = new myEdit(this, kTotalFields[i]);
-    totals_[i]->setBackColor(kGrey);
-    totals_[i]->setTextLimit(kTextLimit);
+    totals_[i]->setBackColor(kit::kFaceColor);
+    totals_[i]->setTextLimit(kStatsTextLimit);
   }
   model_ = std::make_unique<zTableSmallModel>(IP1577PGConnectionTBL::kCols, IP1577PGConnectionTBL::kInitialRows);
   grid_ = std::make_unique<IP1577PGConnectionTBL>(this, IDC_CIP_GRID, model_.get(), adapter_);

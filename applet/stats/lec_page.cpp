@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
-constexpr int kTextLimit = 30;
 
 // The identity fields in their order on the page.
 constexpr int kFieldIds[DStatsDlgLECPG::kFields] = {IDC_LEC_PREFIX,    IDC_LEC_ESI, IDC_LEC_ELAN_NAME,
@@ -31,7 +29,7 @@ enum Field { Prefix, EsiSel, ElanName, Mac, Mtu, ElanType, Lane };
 
 DStatsDlgLECPG::DStatsDlgLECPG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(adapter) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   tips_ = new myToolTipCtrl(this);
   tips_->setTips({{IDC_LEC_CTL_GRID, "LES/BUS Connections"}, {IDC_LEC_ARP_GRID, "LEC Connections"}});
 
@@ -49,8 +47,8 @@ DStatsDlgLECPG::DStatsDlgLECPG(zNotebookDialog* notebook, int resourceId, int ad
   led_ = new myBitmapButton(this, IDC_LEC_LED, IDB_LEC_LAMP);
   for (int i = 0; i < kFields; ++i) {
     fields_[i] = new myEdit(this, kFieldIds[i]);
-    fields_[i]->setBackColor(kGrey);
-    fields_[i]->setTextLimit(kTextLimit);
+    fields_[i]->setBackColor(kit::kFaceColor);
+    fields_[i]->setTextLimit(kStatsTextLimit);
   }
   if (ready) info_ = std::make_unique<lecInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
 

@@ -15,16 +15,14 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
-constexpr int kTextLimit = 30;
 constexpr int kTextIds[kLecsTexts] = {IDC_LECS_PREFIX, IDC_LECS_ESI, IDC_LECS_ETH_MTU, IDC_LECS_TR_MTU,
                                       IDC_LECS_ELAN_TYPE};
 constexpr int kCounterIds[kLecsCounters] = {IDC_LECS_VALID, IDC_LECS_INVALID, IDC_LECS_REJECTED, IDC_LECS_MADE};
 
 myEdit* field(zWindow* page, int id) {
   auto* e = new myEdit(page, id);  // the page's window tree owns it
-  e->setBackColor(kGrey);
-  e->setTextLimit(kTextLimit);
+  e->setBackColor(kit::kFaceColor);
+  e->setTextLimit(kStatsTextLimit);
   return e;
 }
 
@@ -34,7 +32,7 @@ int registrationCode(const LecsLampLook& look) { return look.enabled ? (look.lit
 
 DStatsDlgLECSPG::DStatsDlgLECSPG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(adapter) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   group_ = new zGroupBox(this, IDC_LECS_GROUP);
   stateLamp_ = new myBitmapButton(this, IDC_LECS_STATE_LED, IDB_LECS_STATE_LAMP);
   regLamp_ = new myBitmapButton(this, IDC_LECS_REG_LED, IDB_LECS_REG_LAMP);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
-constexpr int kTextLimit = 30;
 constexpr int kFieldIds[kLesFields] = {IDC_LES_PREFIX,    IDC_LES_ESI,       IDC_LES_BUS_PREFIX, IDC_LES_BUS_ESI,
                                        IDC_LES_ELAN_NAME, IDC_LES_MTU,       IDC_LES_ELAN_TYPE};
 
@@ -114,7 +112,7 @@ void LESPGClientTBL::showRow(int n, const les_client_row& row, bool clear) {
 
 DStatsDlgLESPG::DStatsDlgLESPG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(adapter) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   tabs_ = new zTabCtrl(this, IDC_LES_TABS);
   groups_[0] = new zGroupBox(this, IDC_LES_GROUP);
   groups_[1] = new zGroupBox(this, IDC_LES_BUS_GROUP);
@@ -122,8 +120,8 @@ DStatsDlgLESPG::DStatsDlgLESPG(zNotebookDialog* notebook, int resourceId, int ad
   lamp_ = new myBitmapButton(this, IDC_LES_LED, IDB_LES_LAMP);
   for (int i = 0; i < kLesFields; ++i) {
     fields_[i] = new myEdit(this, kFieldIds[i]);
-    fields_[i]->setBackColor(kGrey);
-    fields_[i]->setTextLimit(kTextLimit);
+    fields_[i]->setBackColor(kit::kFaceColor);
+    fields_[i]->setTextLimit(kStatsTextLimit);
   }
   model_ = std::make_unique<zTableSmallModel>(LESPGClientTBL::kCols, LESPGClientTBL::kInitialRows);
   grid_ = std::make_unique<LESPGClientTBL>(this, IDC_LES_GRID, model_.get(), adapter_);

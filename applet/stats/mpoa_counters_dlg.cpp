@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
-constexpr int kTextLimit = 30;
 
 // The global fields in the order of the reply's words.
 constexpr int kGlobalFields[DMPOACountersDlg::kCounters] = {
@@ -43,7 +41,7 @@ DMPOACountersDlg::DMPOACountersDlg(zWindow* owner, int resourceId, int adapter, 
     : TimerDialog(owner, resourceId),
       adapter_(static_cast<std::int16_t>(adapter)),
       client_(static_cast<std::int16_t>(client)) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   if (statsDeviceReady(adapter_)) {
     const auto link = static_cast<std::uint8_t>(adapter_), unit = static_cast<std::uint8_t>(client_);
     lec_ = std::make_unique<lecInfo>(hDevice, link, unit);
@@ -66,8 +64,8 @@ DMPOACountersDlg::DMPOACountersDlg(zWindow* owner, int resourceId, int adapter, 
   for (myEdit* const* list : {global_, lecFields_})
     for (int i = 0; i < kCounters; ++i) {
       list[i]->setReadOnly(true);
-      list[i]->setBackColor(kGrey);
-      list[i]->setTextLimit(kTextLimit);
+      list[i]->setBackColor(kit::kFaceColor);
+      list[i]->setTextLimit(kStatsTextLimit);
     }
 
   ok_ = new zPushButton(this, IDOK);

@@ -26,7 +26,6 @@ std::int32_t mpoaLayoutMemo[4] = {};
 
 namespace {
 
-constexpr zColor kGrey{192, 192, 192};
 constexpr zColor kHighlight{0, 255, 255};
 constexpr int kGap = 2;  // pixels between a grid and the next title
 
@@ -49,7 +48,7 @@ bool runsMpoa(std::uint32_t state) { return state == 7 || state == 8; }
 
 DStatsDlgMPOAPG::DStatsDlgMPOAPG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(static_cast<std::int16_t>(adapter)) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   if (statsDeviceReady(adapter_)) {
     lec_ = std::make_unique<lecInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
     mpc_ = std::make_unique<mpcInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);

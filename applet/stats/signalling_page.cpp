@@ -19,7 +19,6 @@ namespace {
 
 // ------------------------------------------------------------------ tables
 
-constexpr zColor kGrey{192, 192, 192};
 
 // The grid's rows and the VCIs they are bound to.
 constexpr std::uint16_t kRowVci[SignallingPGSigStatsTBL::kRows] = {16, 5};
@@ -94,12 +93,12 @@ void SignallingPGSigStatsTBL::refresh(int adapter, int unit, bool clear) {
 
 DStatsDlgSignallingPG::DStatsDlgSignallingPG(zNotebookDialog* notebook, int resourceId, int adapter)
     : TimerPage(notebook, resourceId), adapter_(adapter) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   for (int i = 0; i < kLamps; ++i) {
     lamps_[i] = new myBitmapButton(this, kLampRows[i].lamp, kLampRows[i].bitmap);
     lamps_[i]->disable();
     stateTexts_[i] = new myEdit(this, kLampRows[i].text);
-    stateTexts_[i]->setBackColor(kGrey);
+    stateTexts_[i]->setBackColor(kit::kFaceColor);
   }
   new zGroupBox(this, IDC_STATS_GROUP_A);
   new zGroupBox(this, IDC_STATS_GROUP_B);
@@ -110,7 +109,7 @@ DStatsDlgSignallingPG::DStatsDlgSignallingPG(zNotebookDialog* notebook, int reso
   prefix_->setTextLimit(30);
   esiSel_ = new myEdit(this, IDC_SIG_ESI);
   esiSel_->setTextLimit(13);
-  for (myEdit* e : {prefix_, esiSel_}) e->setBackColor(kGrey);
+  for (myEdit* e : {prefix_, esiSel_}) e->setBackColor(kit::kFaceColor);
   grid_ = new SignallingPGSigStatsTBL(this, IDC_SIG_GRID, adapter_);
   if (statsDeviceReady(adapter_)) info_ = std::make_unique<sigInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
   onTimer();

@@ -48,6 +48,9 @@ class TimerPage : public zDialogPage {
   std::unique_ptr<zTimer> timer_;
 };
 
+// The longest text a statistics read-out field takes.
+constexpr int kStatsTextLimit = 30;
+
 // The tick rule: the main dialog's device is open and the adapter present.
 bool statsDeviceReady(int adapter);
 

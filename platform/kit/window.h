@@ -19,6 +19,11 @@ struct zColor {
   bool operator==(const zColor&) const = default;
 };
 
+namespace kit {
+// The 3-D face grey that dialogs, pages and read-only fields are filled with.
+inline constexpr zColor kFaceColor{192, 192, 192};
+}  // namespace kit
+
 struct zActivateEvt {
   bool active;  // the window became active (true) or inactive
 };

@@ -70,8 +70,8 @@ void registerDevice(const std::string& name, DeviceHandler handler);
 // stop(); many clients at once from a fixed set of threads, so the handler
 // must guard shared state. The socket (owner-only) appears only once it
 // accepts. Throws std::system_error when the socket cannot be made, with
-// EADDRINUSE when another server answers on it. The framing is described at
-// the top of device.cpp.
+// EADDRINUSE when another server answers on it. The framing is described in
+// device_socket.h.
 class DeviceServer {
  public:
   DeviceServer(const std::string& name, DeviceHandler handler);

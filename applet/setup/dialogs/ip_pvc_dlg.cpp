@@ -16,7 +16,7 @@
 
 
 namespace {
-constexpr zColor kGrey{192, 192, 192}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+constexpr zColor kWhite{255, 255, 255}, kBlack{0, 0, 0};
 constexpr std::uint32_t kMinCells = 1454;
 constexpr int kAbr = 0, kUbr = 1;
 constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
@@ -26,7 +26,7 @@ const BoardInfo& board() { return xferBuffers.phy.boardInfo; }
 }  // namespace
 
 DIpPvcDLG::DIpPvcDLG(zWindow* parent, int resourceId) : zFormDialog(parent, resourceId) {
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   tips_ = new zToolTipCtrl(this);
   tips_->setTips({{IDC_LINE_RATE, "Click to set to Line Rate"}});
   buildControls();
@@ -41,7 +41,7 @@ DIpPvcDLG::~DIpPvcDLG() = default;
 
 void DIpPvcDLG::buildControls() {
   auto* label = new zStaticText(this, IDC_IP_LABEL);
-  label->setBackColor(kGrey);
+  label->setBackColor(kit::kFaceColor);
   new zStaticText(this, IDC_SERVICE_LABEL);
   new zStaticText(this, IDC_IP_RATE_LABEL);
   new zGroupBox(this, IDC_ENCAP_GROUP);

@@ -24,7 +24,7 @@
 
 // ---------------------------------------------------------------- tables
 namespace {
-constexpr zColor kGrey{192, 192, 192}, kWhite{255, 255, 255};
+constexpr zColor kWhite{255, 255, 255};
 constexpr unsigned kMaxAbrNumber = 16777215;
 constexpr std::uint32_t kMinCells = 1454;
 constexpr const char* kUnitCaptions[4] = {"bits/s", "Cells/s", "Kb/s", "Mb/s"};
@@ -103,7 +103,7 @@ DLecPvcDLG::DLecPvcDLG(zWindow* parent, int mode, int pvcOnly, int v2)
   for (cellRate& r : rates_) r = cellRate{352768, 352768, RATE_CELLS, 2, 0};
   load();
   if (mode_ >= SVC_DEFAULTS && mode_ <= MODIFY_PVC) setCaption(kCaptions[mode_]);
-  setBackColor(kGrey);
+  setBackColor(kit::kFaceColor);
   tips_ = new zToolTipCtrl(this);
   tips_->setTips({std::begin(kTips), std::end(kTips)});
   buildControls();
@@ -124,14 +124,14 @@ DLecPvcDLG::~DLecPvcDLG() = default;
 
 void DLecPvcDLG::buildControls() {
   for (int id : kLabels) new zStaticText(this, id);
-  for (int id : kLabels) control(id)->setBackColor(kGrey);
+  for (int id : kLabels) control(id)->setBackColor(kit::kFaceColor);
   new zGroupBox(this, IDC_ENCAP_GROUP);
   new zGroupBox(this, IDC_LEC_ABR_GROUP);
   macEdit_ = new zStringEdit(this, IDC_LEC_MAC, &macText_, picture::kMac, FMT_PLACEHOLDERS);
   macShown_ = new myEdit(this, IDC_LEC_MAC_SHOWN, &macText_);
   macShown_->setReadOnly(true);
   macShown_->setTextLimit(30);
-  macShown_->setBackColor(kGrey);
+  macShown_->setBackColor(kit::kFaceColor);
   vciEdit_ = new zUnsignedIntEdit(this, IDC_VCI, &vci_, "####", 0);
   lineRateButton_ = new zBitmapButton(this, IDC_LINE_RATE, IDB_LEC_LINE_RATE);
   const int rateIds[3] = {IDC_LEC_PCR, IDC_LEC_MCR, IDC_LEC_ICR};
