@@ -77,6 +77,7 @@ std::string status(Driver& d) {
       if (a.ip.enabled)
         out << "  ip state " << ipState(a, a.ip, now) << " pvcs " << a.ip.pvcs.size() << "\n";
     }
+    out << "requests " << d.requestsServed() << "\n";
     return out.str();
   });
 }

@@ -138,8 +138,11 @@ int serve(const std::string& scenarioPath, bool stepped) {
     return 2;
   }
   sim::Driver& d = *driver;
-  auto driverDevice = [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                           std::vector<std::uint8_t>& out) { return d.request(code, in, outSize, out); };
+  auto driverDevice = [&d](std::uint64_t client, DWORD code, const std::vector<std::uint8_t>& in,
+                           DWORD outSize, std::vector<std::uint8_t>& out) {
+    return d.request(code, in, outSize, out, client);
+  };
+  auto clientGone = [&d](std::uint64_t client) { d.clientGone(client); };
 
   // Refusing to open is the device socket going away, as when no driver is
   // loaded. The control socket is claimed first: it is there for as long as
@@ -153,7 +156,7 @@ int serve(const std::string& scenarioPath, bool stepped) {
     if (refuse)
       kr7140.reset();
     else if (!kr7140)
-      kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+      kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice, clientGone);
   };
   std::optional<win32::DeviceServer> ctl, tcp;
   try {
@@ -167,7 +170,7 @@ int serve(const std::string& scenarioPath, bool stepped) {
     tcp.emplace("Tcp", [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                             std::vector<std::uint8_t>& out) { return d.tcpRequest(code, in, outSize, out); });
     std::lock_guard lock(serverMu);
-    if (!kr7140) kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+    if (!kr7140) kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice, clientGone);
   } catch (const std::system_error& e) {
     if (e.code().value() == EADDRINUSE)
       std::fprintf(stderr,

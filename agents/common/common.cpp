@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -40,28 +41,73 @@ const AgentDescriptor& agent_current() { return *currentAgent; }
 
 // --------------------------------------------------------------------- log
 
+namespace {
+// A text given again within a second of its last copy to the same place is
+// only counted; its next copy says how many times it came meanwhile. The
+// log's lines and the standard streams' texts are bounded alike.
+class RepeatBound {
+ public:
+  // Hands write the text (and the count of the copies left out) unless it
+  // is a repeat; a copy write could not put anywhere leaves the count as it
+  // was. Writes are made one at a time.
+  void pass(const std::string& sink, const std::string& text,
+            const std::function<bool(const std::string&)>& write) {
+    using Clock = std::chrono::steady_clock;
+    // Bounded: the texts name requests and links, a few dozen in all.
+    constexpr std::size_t kTexts = 64;
+    std::lock_guard guard(lock_);
+    const Clock::time_point now = Clock::now();
+    auto key = std::make_pair(sink, text);
+    auto it = seen_.find(key);
+    if (it != seen_.end() && now - it->second.written < std::chrono::seconds(1)) {
+      ++it->second.leftOut;
+      return;
+    }
+    const long leftOut = it == seen_.end() ? 0 : it->second.leftOut;
+    std::string out = text;
+    if (leftOut > 0)
+      out += "(the line" + std::string(text.find('\n') + 1 < text.size() ? "s" : "") +
+             " above came " + std::to_string(leftOut) + " more times since its last copy)\n";
+    if (!write(out)) return;
+    if (it == seen_.end()) {
+      if (seen_.size() >= kTexts) seen_.clear();
+      it = seen_.emplace(std::move(key), Seen{}).first;
+    }
+    it->second = Seen{now, 0};
+  }
+
+ private:
+  struct Seen {
+    std::chrono::steady_clock::time_point written;
+    long leftOut = 0;
+  };
+  std::mutex lock_;
+  std::map<std::pair<std::string, std::string>, Seen> seen_;
+};
+RepeatBound& repeats() {
+  static RepeatBound bound;
+  return bound;
+}
+}  // namespace
+
 void LogEvent(int level, const std::string& text) {
   if (level > loglevel) return;
-  // One write of the whole line to a file opened for appending, under one
-  // lock, so lines of the query and timer threads never interleave.
-  static std::mutex lock;
-  std::lock_guard guard(lock);
+  // One write of the whole line to a file opened for appending, one at a
+  // time, so lines of the query and timer threads never interleave.
   auto path = win32::mapPath(kLogFile);
   if (!path) return;
-  // Only a plain file of the agent's own is written: a link planted at the
-  // log's name is refused rather than followed (O_NOFOLLOW), a pipe never
-  // holds the agent up (O_NONBLOCK), and a new log is the owner's only.
-  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  repeats().pass(path->string(), text + "\n", [&path](const std::string& lines) {
+    // Only a plain file of the agent's own is written: a link planted at the
+    // log's name is refused rather than followed (O_NOFOLLOW), a pipe never
+    // holds the agent up (O_NONBLOCK), and a new log is the owner's only.
+    int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (plain) plain = ::write(fd, lines.data(), lines.size()) > 0;
     ::close(fd);
-    return;
-  }
-  std::string line = text + "\n";
-  ssize_t written = ::write(fd, line.data(), line.size());
-  (void)written;
-  ::close(fd);
+    return plain;
+  });
 }
 
 void LogEventf(int level, const char* format, ...) {
@@ -79,33 +125,11 @@ void LogEventf(int level, const char* format, ...) {
 }
 
 void agent_stream(FILE* stream, const std::string& text) {
-  using Clock = std::chrono::steady_clock;
-  struct Seen {
-    Clock::time_point written;
-    long leftOut = 0;
-  };
-  // Bounded: the texts name requests and links, a few dozen in all.
-  constexpr std::size_t kTexts = 64;
-  static std::mutex lock;
-  static std::map<std::pair<FILE*, std::string>, Seen> seen;
-  std::lock_guard guard(lock);
-  const Clock::time_point now = Clock::now();
-  auto key = std::make_pair(stream, text);
-  auto it = seen.find(key);
-  if (it != seen.end() && now - it->second.written < std::chrono::seconds(1)) {
-    ++it->second.leftOut;
-    return;
-  }
-  if (it == seen.end()) {
-    if (seen.size() >= kTexts) seen.clear();
-    it = seen.emplace(std::move(key), Seen{}).first;
-  }
-  std::fputs(text.c_str(), stream);
-  if (it->second.leftOut > 0)
-    std::fprintf(stream, "(the line%s above came %ld more times since its last copy)\n",
-                 text.find('\n') + 1 < text.size() ? "s" : "", it->second.leftOut);
-  std::fflush(stream);
-  it->second = Seen{now, 0};
+  repeats().pass("stream " + std::to_string(::fileno(stream)), text, [stream](const std::string& out) {
+    std::fputs(out.c_str(), stream);
+    std::fflush(stream);
+    return true;
+  });
 }
 
 void get_loglevel(HKEY key) {
