@@ -151,8 +151,25 @@ LECPGLECTBL::LECPGLECTBL(zWindow* parent, int id, int adapter, bool ready)
 LECPGLECTBL::~LECPGLECTBL() = default;
 
 void LECPGLECTBL::empty() {
+  markNotReadRow(0);
   if (model()->rows() != 0) model()->resize(kCols, 0);
   redraw();
+}
+
+std::string LECPGLECTBL::notReadText() const { return notReadRow_ ? model()->text({1, notReadRow_}) : std::string(); }
+
+void LECPGLECTBL::markNotReadRow(int row) {
+  if (row == notReadRow_) return;
+  for (zTableAttr** a : {&notReadSpan_, &notReadAlign_})
+    if (*a) {
+      model()->remove(*a);
+      *a = nullptr;
+    }
+  notReadRow_ = row;
+  if (!row) return;
+  const zTableRange across{1, row, kCols, row};
+  notReadSpan_ = model()->add(std::make_unique<zTableSpanAttr>(across));
+  notReadAlign_ = model()->add(std::make_unique<zTableTextAlignmentAttr>(across, zTableTextAlignmentAttr::Left));
 }
 
 // The whole LE-ARP table, read a record's worth of rows at a time: one
@@ -227,6 +244,7 @@ int LECPGLECTBL::refresh(int client, bool clear) {
     setCellText({1, shown}, std::to_string(missing) + " more rows not read");
     for (int c = 2; c <= kCols; ++c) setCellText({c, shown}, "");
   }
+  markNotReadRow(missing > 0 ? shown : 0);
   redraw();
   return 1;
 }

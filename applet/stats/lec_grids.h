@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "applet/driver/info_queries.h"
@@ -57,8 +58,17 @@ class LECPGLECTBL : private LecGridModel, public myTable {
   using Baselines = RWTValHashDictionary<std::int16_t, std::int32_t>;
   const Baselines& txBaselines() const { return txBase_; }
 
+  // The last row's note when a read came up short ("N more rows not read"),
+  // empty when every row was read.
+  std::string notReadText() const;
+
  private:
   bool readAll(std::vector<LeArpRow>& rows, std::size_t& counted);
+  // The note stands left-aligned across the whole row (0: no note row).
+  void markNotReadRow(int row);
+  int notReadRow_ = 0;
+  zTableAttr* notReadSpan_ = nullptr;
+  zTableAttr* notReadAlign_ = nullptr;
   int adapter_;
   std::unique_ptr<lecInfo> lec_;
   Baselines txBase_;

@@ -64,10 +64,10 @@ class OwnerInputBlock : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (!o->isWidgetType() || !isInput(e)) return false;
     if (!kit::isBlockedByModal(static_cast<QWidget*>(o))) return false;
-    if (e->type() == QEvent::Close) {
-      e->ignore();  // a swallowed close event left accepted still closes
-      raiseTopRun();
-    }
+    if (e->type() == QEvent::Close) e->ignore();  // a swallowed close event left accepted still closes
+    // The dialog the user has to answer keeps the keyboard, as a click on a
+    // disabled owner leaves it with its modal popup.
+    if (e->type() == QEvent::Close || e->type() == QEvent::MouseButtonPress) raiseTopRun();
     return true;
   }
 
@@ -142,6 +142,8 @@ int runModal(QWidget* window, QWidget* owner) {
     run.window->removeEventFilter(&watch);
     if (!run.ended) run.window->hide();
   }
+  // The keyboard goes back to the owner, as it does to a re-enabled window.
+  if (run.blocked && run.blocked->isVisible() && !isBlockedByModal(run.blocked)) run.blocked->activateWindow();
   return run.result;
 }
 
@@ -159,9 +161,28 @@ void endModal(QWidget* window, int result) {
 bool isModal(const QWidget* window) {
   return std::any_of(runs().begin(), runs().end(), [&](ModalRun* r) { return r->window == window && !r->ended; });
 }
+namespace {
+// Whether top is run's window or a window opened from it (its dialogs,
+// popups and boxes are Qt children of it).
+bool ownedBy(const QWidget* top, const QWidget* runWindow) {
+  for (const QWidget* w = top; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+    if (w == runWindow) return true;
+  return false;
+}
+}  // namespace
+
+// Runs nest, so they must end last first. Only the newest run's window and
+// the windows opened from it take input: any other window could start a
+// second, independent run whose loop would keep the first one's caller
+// waiting after its dialog had closed. An owner whose run has ended but
+// whose loop is still inside a newer one stays blocked too.
 bool isBlockedByModal(const QWidget* w) {
   const QWidget* top = w ? w->window() : nullptr;
-  return top && std::any_of(runs().begin(), runs().end(), [&](ModalRun* r) { return r->blocked == top; });
+  if (!top) return false;
+  if (std::any_of(runs().begin(), runs().end(), [&](ModalRun* r) { return r->blocked == top; })) return true;
+  for (auto it = runs().rbegin(); it != runs().rend(); ++it)
+    if ((*it)->window && !(*it)->ended) return !ownedBy(top, (*it)->window);
+  return false;
 }
 int modalDepth() { return static_cast<int>(runs().size()); }
 void setModalObserver(std::function<void(QWidget*)> o) { observer() = std::move(o); }

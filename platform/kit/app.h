@@ -2,8 +2,9 @@
 // the GUI form of the platform's message boxes.
 // Usage: zApp::setInstance(std::make_unique... or new zApp(inst, 0, cmdLine, 5));
 // zApp::instance()->go() runs until quit(); kit::runModal nests dialogs,
-// notebooks and message boxes (their owner takes no input meanwhile, but
-// keeps drawing its controls as enabled).
+// notebooks and message boxes. While a run is up only its window and the
+// windows opened from it take input (the others keep drawing their controls
+// as enabled and their timers run), so runs always end newest first.
 #pragma once
 #include <QWidget>
 #include <functional>

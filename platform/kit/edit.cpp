@@ -61,8 +61,10 @@ void zEditBase::wire() {
       f();
     }
   });
-  e->onFocusLost = [this, alive] {
-    if (alive() && on_focus_lost) {
+  // Only the focus moving on inside a window on screen is a field's leaving:
+  // a window that goes (Esc, Cancel, a close) takes no field's check along.
+  e->onFocusLost = [this, alive, e] {
+    if (alive() && on_focus_lost && e->window()->isVisible()) {
       std::function<void()> f = on_focus_lost;
       f();
     }

@@ -29,7 +29,7 @@
 
 namespace {
 constexpr unsigned kDisabled = 0x08000000u, kVisible = 0x10000000u, kGroup = 0x00020000u;
-constexpr unsigned kVScroll = 0x00200000u, kBorder = 0x00800000u;
+constexpr unsigned kVScroll = 0x00200000u, kBorder = 0x00800000u, kTabStop = 0x00010000u;
 
 bool sameClass(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
@@ -106,6 +106,8 @@ QWidget* makeCheck3d(QWidget* host, const kit::RcItem& it) { return new QCheckBo
 QWidget* makeBitmapButton(QWidget* host, const kit::RcItem& it) {
   auto* b = new kit::BitmapButton(host);
   b->setText(QString::fromUtf8(it.text));
+  // BS_DEFPUSHBUTTON: the button Enter presses.
+  if ((it.style & 0xF) == 1) b->setProperty("kitDefault", true);
   return b;
 }
 QWidget* makeGrid(QWidget* host, const kit::RcItem&) { return new kit::GridWidget(host); }
@@ -137,6 +139,10 @@ bool isGroupFrame(const kit::RcItem& it) {
   return (sameClass(it.cls, "Button") && (it.style & 0xF) == 7) || sameClass(it.cls, "zGroupBox3dClass");
 }
 bool isPushButton(QWidget* w) { return qobject_cast<QPushButton*>(w) || dynamic_cast<kit::BitmapButton*>(w); }
+bool isDefaultButton(QWidget* w) {
+  auto* p = qobject_cast<QPushButton*>(w);
+  return p ? p->isDefault() : w->property("kitDefault").toBool();
+}
 }  // namespace
 
 // ---- zForm -----------------------------------------------------------------
@@ -174,6 +180,10 @@ void zForm::buildItems(QWidget* host) {
     kit::setItemId(w, it.id);
     w->setEnabled(!(it.style & kDisabled));
     w->setVisible(it.style & kVisible);
+    // Tab visits only the template's tab stops; the others still take a
+    // click. A radio group is one stop whichever of its buttons is marked.
+    if (!(it.style & kTabStop) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QRadioButton*>(w))
+      w->setFocusPolicy(Qt::ClickFocus);
     if (it.style & kGroup) radios = nullptr;
     if (auto* r = qobject_cast<QRadioButton*>(w)) {
       if (!radios) {
@@ -287,8 +297,8 @@ struct FormDialogAccess {
         int id = 1;
         if (focus && isPushButton(focus)) id = kit::itemId(focus);
         else
-          for (auto* b : f->findChildren<QPushButton*>())
-            if (b->isDefault()) id = kit::itemId(b);
+          for (auto* b : f->findChildren<QAbstractButton*>())
+            if (isPushButton(b) && isDefaultButton(b)) id = kit::itemId(b);
         d->command(id);
         return true;
       }

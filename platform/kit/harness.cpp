@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
@@ -54,6 +57,7 @@ QWidget* Harness::find(QWidget* window, int id) {
     if (kit::itemId(c) == id) return c;
   return nullptr;
 }
+int Harness::itemId(const QWidget* w) { return kit::itemId(w); }
 QWidget* Harness::find(zWindow* window, int id) { return window ? find(window->widget(), id) : nullptr; }
 
 void Harness::click(QWidget* w) {
@@ -123,6 +127,43 @@ void Harness::selectCell(zTable* t, int col, int row) {
   QPoint c = vp->mapFrom(g, r.center());
   QMouseEvent press(QEvent::MouseButtonPress, c, vp->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(vp, &press);
+}
+
+void Harness::dragThumbToEnd(QScrollBar* bar) {
+  if (!bar) return;
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.orientation = bar->orientation();
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  opt.sliderPosition = opt.sliderValue = bar->value();
+  opt.singleStep = bar->singleStep();
+  opt.pageStep = bar->pageStep();
+  opt.upsideDown = bar->invertedAppearance();
+  opt.subControls = QStyle::SC_All;
+  QStyle* st = bar->style();
+  const QRect thumb = st->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+  const QRect groove = st->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+  const QPoint from = thumb.center();
+  const QPoint to = bar->orientation() == Qt::Vertical ? QPoint(from.x(), groove.bottom() + thumb.height())
+                                                       : QPoint(groove.right() + thumb.width(), from.y());
+  auto send = [bar](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+bool Harness::lastRowShown(const zTable* t) {
+  auto* g = t ? dynamic_cast<const kit::GridWidget*>(t->widget()) : nullptr;
+  const int rows = t ? t->model()->rows() : 0;
+  if (!g || rows < 1) return false;
+  const QRect view(g->viewport()->mapTo(g, QPoint(0, t->rowHeight(0))),
+                   QSize(g->viewport()->width(), g->viewport()->height() - t->rowHeight(0)));
+  const QRect last = t->cellRect({1, rows});
+  return last.top() >= view.top() && last.bottom() <= view.bottom();
 }
 
 void Harness::step(int ticks) {

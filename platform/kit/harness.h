@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+class QScrollBar;
 class zWindow;
 class zTable;
 
@@ -22,6 +23,7 @@ class Harness {
 
   static QWidget* find(QWidget* window, int id);  // the item with that id, or null
   static QWidget* find(zWindow* window, int id);
+  static int itemId(const QWidget* w);  // its template's id, 0 when none
   void click(QWidget* w);
   bool clickId(QWidget* window, int id);  // answers whether the item exists
   void type(QWidget* w, const std::string& text);
@@ -30,6 +32,10 @@ class Harness {
   // A close request as the window manager's close box makes it.
   static void closeBox(QWidget* w);
   void selectCell(zTable* t, int col, int row);  // a click on the cell
+  // The scroll bar's thumb pressed and dragged to the end of its trough.
+  void dragThumbToEnd(QScrollBar* bar);
+  // Whether the grid's last row stands whole in its view.
+  static bool lastRowShown(const zTable* t);
   void step(int ticks = 1);                      // ticks of 100 ms
   void processEvents();
 

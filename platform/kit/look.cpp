@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSlider>
+#include <algorithm>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -52,6 +54,44 @@ class ClassicStyle : public QProxyStyle {
     p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
     p->drawLine(r.right(), r.top(), r.right(), r.bottom());
     p->restore();
+  }
+  // A scroll bar's parts. On a short bar (a grid a row or two high) the
+  // arrows take no more than a quarter of it each and the thumb may shrink
+  // to a few pixels, so that the thumb's size and travel still follow the
+  // rows instead of filling the trough.
+  QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                       const QWidget* w) const override {
+    const auto* sb = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+    if (cc != CC_ScrollBar || !sb) return QProxyStyle::subControlRect(cc, opt, sc, w);
+    constexpr int kThumbMin = 8;
+    const bool vertical = sb->orientation == Qt::Vertical;
+    const QRect r = sb->rect;
+    const int length = vertical ? r.height() : r.width();
+    const int extent = vertical ? r.width() : r.height();
+    const int button = std::min(extent, length / 4);
+    const int groove = std::max(0, length - 2 * button);
+    const qint64 range = qint64(sb->maximum) - sb->minimum;
+    int thumb = groove;
+    if (range > 0)
+      thumb = std::clamp(int(qint64(sb->pageStep) * groove / (range + sb->pageStep)), std::min(kThumbMin, groove),
+                         groove);
+    const int travel = groove - thumb;
+    const int at = range > 0 ? sliderPositionFromValue(sb->minimum, sb->maximum, sb->sliderPosition, travel,
+                                                       sb->upsideDown)
+                             : 0;
+    auto along = [&](int start, int len) {
+      const QRect part = vertical ? QRect(r.x(), r.y() + start, extent, len) : QRect(r.x() + start, r.y(), len, extent);
+      return visualRect(sb->direction, r, part);
+    };
+    switch (sc) {
+      case SC_ScrollBarSubLine: return along(0, button);
+      case SC_ScrollBarAddLine: return along(length - button, button);
+      case SC_ScrollBarGroove: return along(button, groove);
+      case SC_ScrollBarSlider: return along(button + at, thumb);
+      case SC_ScrollBarSubPage: return along(button, at);
+      case SC_ScrollBarAddPage: return along(button + at + thumb, travel - at);
+      default: return QProxyStyle::subControlRect(cc, opt, sc, w);
+    }
   }
   void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
                           const QWidget* w) const override {

@@ -155,11 +155,20 @@ class zTable::Surface : public kit::GridSurface {
       if (r < row0) continue;
       if (y > view.bottom()) break;
       if (y + h < view.top()) continue;
+      const zTableSpanAttr* spanned = nullptr;  // painted whole already in this row
       for (int c = 0, x = 0; c <= lastCol; x += t_->colWidth(c), ++c) {
         int w = t_->colWidth(c);
         if (c < col0) continue;
         if (x > view.right()) break;
         if (x + w < view.left() || w <= 0) continue;
+        if (const auto* span = c >= 1 && r >= 1 ? m.attr<zTableSpanAttr>({c, r}) : nullptr) {
+          if (span == spanned) continue;
+          spanned = span;
+          const int first = std::max(1, span->range().col1), last = std::min(m.cols(), span->range().col2);
+          const int left = colX(first);
+          paintCell(p, QRect(left - off.x(), y - off.y(), colX(last + 1) - left, h), first, r, pal);
+          continue;
+        }
         paintCell(p, QRect(x - off.x(), y - off.y(), w, h), c, r, pal);
       }
     }
@@ -205,7 +214,66 @@ class zTable::Surface : public kit::GridSurface {
       t_->beginEdit();
     }
   }
+  // The whole rows the view shows under the title row, at least one.
+  int rowsShown() const {
+    auto* g = static_cast<kit::GridWidget*>(t_->widget());
+    return std::max(1, (g->viewport()->height() - titles().height()) / std::max(1, t_->rowHeight(1)));
+  }
+
+  // Page Up/Down by the rows shown, Home/End to the first and last row,
+  // with Ctrl to the first and last cell; without a current cell the same
+  // keys scroll the view.
+  bool scrollKey(QKeyEvent* e) {
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    auto* g = static_cast<kit::GridWidget*>(t_->widget());
+    QScrollBar* down = g->verticalScrollBar();
+    QScrollBar* across = g->horizontalScrollBar();
+    zTableCellPos c = t_->current_;
+    const bool hasCell = c.col >= 1;
+    const int rows = t_->model_->rows();
+    switch (e->key()) {
+      case Qt::Key_PageDown:
+        if (!hasCell) {
+          down->triggerAction(QAbstractSlider::SliderPageStepAdd);
+          return true;
+        }
+        c.row += rowsShown();
+        break;
+      case Qt::Key_PageUp:
+        if (!hasCell) {
+          down->triggerAction(QAbstractSlider::SliderPageStepSub);
+          return true;
+        }
+        c.row -= rowsShown();
+        break;
+      case Qt::Key_Home:
+        if (!hasCell) {
+          down->setValue(0);
+          if (ctrl) across->setValue(0);
+          return true;
+        }
+        c.row = 1;
+        if (ctrl) c.col = 1;
+        break;
+      case Qt::Key_End:
+        if (!hasCell) {
+          down->setValue(down->maximum());
+          if (ctrl) across->setValue(across->maximum());
+          return true;
+        }
+        c.row = rows;
+        if (ctrl) c.col = t_->model_->cols();
+        break;
+      default:
+        return false;
+    }
+    t_->setCurrentCell({c.col, std::clamp(c.row, 1, std::max(1, rows))});
+    t_->scrollToCurrent();
+    return true;
+  }
+
   bool gridKey(QKeyEvent* e) override {
+    if (scrollKey(e)) return true;
     zTableCellPos c = t_->current_;
     if (c.col < 1) return false;
     if (e->key() == Qt::Key_F2) return t_->beginEdit();
@@ -221,6 +289,7 @@ class zTable::Surface : public kit::GridSurface {
     c.col = std::max(1, c.col);
     c.row = std::max(1, c.row);
     t_->setCurrentCell(c);
+    t_->scrollToCurrent();
     return true;
   }
 
@@ -418,6 +487,28 @@ std::optional<zTableCellPos> zTable::cellAt(QPoint widgetPos) const {
   QPoint vp = g->viewport()->mapFrom(g, widgetPos);
   return surface_->hit(vp, g->offset());
 }
+void zTable::scrollToCurrent() {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g || current_.col < 1) return;
+  // The scroll range follows the rows only once the pending relayout is done.
+  if (layoutPending_) {
+    layoutPending_ = false;
+    ++layouts_;
+    g->relayout();
+  }
+  const QSize tt = surface_->titles();
+  const QSize cells = g->viewport()->size() - tt;
+  QScrollBar* down = g->verticalScrollBar();
+  QScrollBar* across = g->horizontalScrollBar();
+  // The cell's place in the scrolled part of the view (the titles stay put).
+  const int top = surface_->rowY(current_.row) - tt.height(), h = rowHeight(current_.row);
+  const int left = surface_->colX(current_.col) - tt.width(), w = colWidth(current_.col);
+  if (top < down->value()) down->setValue(top);
+  else if (top + h > down->value() + cells.height()) down->setValue(top + h - cells.height());
+  if (left < across->value()) across->setValue(left);
+  else if (left + w > across->value() + cells.width()) across->setValue(left + w - cells.width());
+}
+
 QRect zTable::cellRect(zTableCellPos p) const {
   auto* g = dynamic_cast<kit::GridWidget*>(widget());
   if (!g) return {};

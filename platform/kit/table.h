@@ -73,6 +73,13 @@ class zTableFontAttr : public zTableAttr {
   QFont font;
 };
 
+// The cells of its range, row by row, drawn as one cell that shows the text
+// of the range's first cell: a note across a row of narrow columns.
+class zTableSpanAttr : public zTableAttr {
+ public:
+  using zTableAttr::zTableAttr;
+};
+
 class zTableSmallModel {
  public:
   zTableSmallModel(int cols, int rows);
@@ -135,6 +142,8 @@ class zTable : public zControl {
   // Clamped to the table; an empty table has no current cell ({0, 0}).
   void setCurrentCell(zTableCellPos p);
   zTableCellPos currentCell() const { return current_; }
+  // Scrolls the view so that the current cell stands whole in it.
+  void scrollToCurrent();
   // Asks for a relayout and repaint; the requests of one batch of changes
   // (everything done before the event loop runs again) make one relayout.
   void redraw();

@@ -25,7 +25,11 @@ void Frame::setVisible(bool visible) {
     move(g.topLeft());
   }
   if (visible) placed_ = true;
+  const bool opening = visible && isWindow() && !isVisible();
   QWidget::setVisible(visible);
+  // A window that opens takes the keyboard, with or without a window
+  // manager to give it: the next key is meant for the window on top.
+  if (opening) activateWindow();  // a new window is on top already
 }
 
 void Frame::keyPressEvent(QKeyEvent* e) {

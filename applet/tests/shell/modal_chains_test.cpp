@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "applet/stats/stats_dlg.h"
 #include "applet/tests/shell/applet_fixture.h"
 #include "platform/kit/app.h"
+#include "platform/kit/notebook.h"
 #include "platform/win32/msgbox.h"
 
 namespace {
@@ -82,6 +84,7 @@ struct Chain {
   bool advanced;
   std::vector<Opener> openers;  // the first from the main dialog
   bool firstIsModeless = false;
+  bool prepares = false;  // the last opener makes a choice on the window before it
 };
 
 class ModalChains : public AppletMachine {
@@ -234,10 +237,260 @@ TEST_F(ModalChains, ACloseRequestInAnyOrderLeavesTheMainDialogWorking) {
       // Its poll runs: adapter 3's link going shows within one poll.
       const bool down = (linkDown++ % 2) == 0;
       ASSERT_EQ(driver_->setLink(2, !down), "");
-      h.step(kPollTicks);
+      // One poll: the main dialog polls half as often while another window is active.
+      h.step(QApplication::activeWindow() == main_->widget() ? kPollTicks : 2 * kPollTicks);
       EXPECT_EQ(cell(*main_, 5, 3), down ? "Down" : "Active");
     } while (std::next_permutation(order.begin(), order.end()));
   }
+  main_.reset();
+}
+
+// The main dialog and the statistics notebook each run dialogs of their
+// own. While one of them runs one, the other takes no input: its button
+// starts no second run (whose loop would keep the first one's caller waiting
+// after its dialog had closed) and its close box is refused. Once the first
+// run ends the other window's button works, and the main dialog's poll runs.
+TEST_F(ModalChains, WhileOneWindowRunsADialogTheOtherStartsNone) {
+  startDriver();
+  main_ = openMainDialog();
+  h.selectCell(main_->grid(), 3, 1);
+  h.click(Harness::find(main_.get(), IDC_MAIN_STATS));
+  QPointer<QWidget> stats = openStatistics();
+  ASSERT_NE(stats, nullptr);
+  struct Start {
+    const char* name;
+    bool fromStats;
+    Opener open;
+  };
+  const std::vector<Start> starts = {
+      {"Setup", false, mainButton(IDC_MAIN_SETUP)},
+      {"Global", false, mainButton(IDC_MAIN_GLOBAL)},
+      {"Counters", true, countersOfStats()},
+  };
+  int linkDown = 0;
+  for (const Start& first : starts)
+    for (const Start& second : starts) {
+      if (first.fromStats == second.fromStats) continue;
+      SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+      QWidget* firstOwner = first.fromStats ? stats.data() : main_->widget();
+      QWidget* secondOwner = second.fromStats ? stats.data() : main_->widget();
+      bool firstShown = false;
+      int depthAfterSecond = -1, strays = -1;
+      bool otherClosed = false;
+      h.onNextModal([&](QWidget* w) {
+        firstShown = true;
+        const int before = h.unscriptedModals();
+        second.open(secondOwner);
+        depthAfterSecond = kit::modalDepth();
+        strays = h.unscriptedModals() - before;
+        Harness::closeBox(secondOwner);
+        otherClosed = !secondOwner->isVisible();
+        Harness::closeBox(w);
+      });
+      first.open(firstOwner);
+      ASSERT_TRUE(firstShown);
+      EXPECT_EQ(depthAfterSecond, 1);
+      EXPECT_EQ(strays, 0) << "a second run started";
+      EXPECT_FALSE(otherClosed);
+      EXPECT_EQ(kit::modalDepth(), 0);
+
+      // Both work again: the second's button opens its dialog.
+      bool secondShown = false;
+      h.onNextModal([&](QWidget* w) {
+        secondShown = true;
+        Harness::closeBox(w);
+      });
+      second.open(secondOwner);
+      EXPECT_TRUE(secondShown);
+      EXPECT_EQ(h.pendingScripts(), 0);
+      ASSERT_TRUE(stats && stats->isVisible());
+      const bool down = (linkDown++ % 2) == 0;
+      ASSERT_EQ(driver_->setLink(2, !down), "");
+      // One poll: the main dialog polls half as often while another window is active.
+      h.step(QApplication::activeWindow() == main_->widget() ? kPollTicks : 2 * kPollTicks);
+      EXPECT_EQ(cell(*main_, 5, 3), down ? "Down" : "Active");
+    }
+  main_.reset();
+}
+
+// The fields of a window: (page, item id) of every enabled edit field on
+// screen, the pages of a notebook each brought to the front in turn.
+struct Field {
+  int page;
+  int id;
+};
+void showPage(QWidget* w, int page) {
+  if (auto* nb = dynamic_cast<zNotebookDialog*>(zWindow::of(w)); nb && page >= 0) {
+    nb->tabBar()->setCurrentIndex(page);
+    Harness::instance().processEvents();
+  }
+}
+std::vector<Field> fieldsOf(QWidget* w) {
+  std::vector<Field> out;
+  auto* nb = dynamic_cast<zNotebookDialog*>(zWindow::of(w));
+  const int pages = nb ? static_cast<int>(nb->pages().size()) : 1;
+  for (int p = 0; p < pages; ++p) {
+    showPage(w, nb ? p : -1);
+    for (auto* e : w->findChildren<QLineEdit*>())
+      if (e->isVisible() && e->isEnabled() && Harness::itemId(e) > 0) out.push_back({nb ? p : -1, Harness::itemId(e)});
+  }
+  return out;
+}
+QWidget* fieldIn(QWidget* w, const Field& f) {
+  showPage(w, f.page);
+  for (auto* e : w->findChildren<QLineEdit*>())
+    if (Harness::itemId(e) == f.id && e->isVisible()) return e;
+  return nullptr;
+}
+
+// The window that has the keyboard: where a key the user types goes.
+QWidget* keyboard() { return QApplication::focusWidget(); }
+
+// Every field of every Setup page and dialog, and of the global settings:
+// Esc ends the window as its Cancel does, without a field's check running
+// first; Enter presses its default button (the window ends, or OK's check
+// answers with a box); Tab leaves the field for another tab stop and
+// Shift+Tab comes back.
+TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
+  startDriver();
+  // The LEC page's server address fields take input once its LES is chosen.
+  const Opener lesChosen = setupButton(DConfigDlg::LEC, IDC_LECPG_LES);
+  const std::vector<Chain> windows = {
+      {"Setup", 1, true, {mainButton(IDC_MAIN_SETUP)}},
+      {"Setup with the LES chosen", 1, false, {mainButton(IDC_MAIN_SETUP), lesChosen}, false, true},
+      {"Setup with classical IP", 3, false, {mainButton(IDC_MAIN_SETUP)}},
+      {"SVC Defaults", 1, false, {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::LEC, IDC_LECPG_SVC_DEFAULTS)}},
+      {"Add PVC", 1, false, {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::LEC, IDC_LECPG_ADD)}},
+      {"ELAN client", 1, true, {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::LES, IDC_LES_ADD)}},
+      {"CIP PVC", 3, false, {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::CIP, IDC_I1577_ADD)}},
+      {"Client address entry", 3, false,
+       {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::CIP, IDC_I1577_MORE_CLIENTS), dialogButton(IDC_DLG_ADD)}},
+      {"ARP server entry", 3, false,
+       {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::CIP, IDC_I1577_MORE_SERVERS), dialogButton(IDC_DLG_ADD)}},
+      {"Global", 1, false, {mainButton(IDC_MAIN_GLOBAL)}},
+  };
+  main_ = openMainDialog();
+  // Opens the chain and runs body on its last window, inside its run; then
+  // closes what is still up, top first.
+  auto inChain = [this](const Chain& c, const std::function<void(QWidget*)>& body) {
+    advancedSettingsFlag = c.advanced ? 1 : 0;
+    h.selectCell(main_->grid(), 3, c.row);
+    std::function<void(std::size_t, QWidget*)> level = [&](std::size_t k, QWidget* below) {
+      h.onNextModal([&, k](QWidget* w) {
+        if (k + 1 < c.openers.size() && c.prepares) {
+          c.openers[k + 1](w);  // a choice on the window, no window of its own
+          body(w);
+        } else if (k + 1 < c.openers.size()) {
+          level(k + 1, w);
+        } else {
+          body(w);
+        }
+        if (kit::isModal(w)) Harness::closeBox(w);
+      });
+      c.openers[k](below);
+    };
+    level(0, main_->widget());
+    EXPECT_EQ(h.pendingScripts(), 0);
+    EXPECT_EQ(kit::modalDepth(), 0);
+  };
+  for (const Chain& c : windows) {
+    SCOPED_TRACE(c.name);
+    std::vector<Field> fields;
+    inChain(c, [&](QWidget* w) {
+      fields = fieldsOf(w);
+      for (const Field& f : fields) {
+        SCOPED_TRACE("Tab from item " + std::to_string(f.id));
+        QWidget* e = fieldIn(w, f);
+        h.focus(e);
+        ASSERT_EQ(keyboard(), e);
+        h.key(keyboard(), Qt::Key_Tab);
+        QWidget* next = keyboard();
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, e);
+        EXPECT_TRUE(next->focusPolicy() & Qt::TabFocus);
+        h.key(keyboard(), Qt::Key_Backtab, Qt::ShiftModifier);
+        // A field the template marks as no tab stop takes a click only.
+        if (e->focusPolicy() & Qt::TabFocus) {
+          EXPECT_EQ(keyboard(), e) << "Tab went to item " << Harness::itemId(next) << ", Shift+Tab to item "
+                                   << Harness::itemId(keyboard());
+        }
+      }
+    });
+    EXPECT_FALSE(fields.empty());
+    for (const Field& f : fields)
+      for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE((key == Qt::Key_Escape ? "Esc in item " : "Enter in item ") + std::to_string(f.id));
+        bool ended = false;
+        int before = 0;
+        inChain(c, [&](QWidget* w) {
+          QWidget* e = fieldIn(w, f);
+          h.focus(e);
+          ASSERT_EQ(keyboard(), e);
+          before = h.unscriptedModals();
+          // With the character the keyboard sends for it, as a field sees it.
+          h.key(keyboard(), key, Qt::NoModifier, QString(QChar(key == Qt::Key_Escape ? 27 : 13)));
+          h.processEvents();
+          ended = !kit::isModal(w);
+        });
+        // A field's check after the window has gone shows its box later.
+        h.processEvents();
+        const int boxes = h.unscriptedModals() - before;
+        if (key == Qt::Key_Escape) {
+          EXPECT_TRUE(ended) << "Esc did not end the window";
+          EXPECT_EQ(boxes, 0) << "Esc showed a box";
+        } else {
+          EXPECT_TRUE(ended || boxes > 0) << "Enter did nothing";
+        }
+      }
+  }
+  main_.reset();
+}
+
+// The keyboard follows the window on top: a newly opened statistics
+// notebook takes it (so Esc closes the notebook, not the applet), a click on
+// a window under a dialog leaves it with the dialog, and Tab visits only the
+// template's tab stops (never the read-only Driver Version field).
+TEST_F(ModalChains, TheKeyboardGoesToTheWindowOnTop) {
+  startDriver();
+  main_ = openMainDialog();
+  h.selectCell(main_->grid(), 3, 1);
+  QWidget* version = Harness::find(main_.get(), IDC_MAIN_VERSION);
+  ASSERT_NE(version, nullptr);
+  h.focus(Harness::find(main_.get(), IDC_MAIN_GRID));
+  std::vector<int> visited;
+  for (int i = 0; i < 12; ++i) {
+    h.key(keyboard(), Qt::Key_Tab);
+    ASSERT_NE(keyboard(), nullptr);
+    visited.push_back(Harness::itemId(keyboard()));
+  }
+  EXPECT_EQ(std::count(visited.begin(), visited.end(), IDC_MAIN_VERSION), 0);
+  EXPECT_GT(std::count(visited.begin(), visited.end(), IDC_MAIN_SETUP), 0);
+
+  h.click(Harness::find(main_.get(), IDC_MAIN_STATS));
+  h.processEvents();
+  QPointer<QWidget> stats = openStatistics();
+  ASSERT_NE(stats, nullptr);
+  ASSERT_NE(keyboard(), nullptr);
+  EXPECT_EQ(keyboard()->window(), stats.data());
+  h.key(keyboard(), Qt::Key_Escape);
+  h.processEvents();
+  EXPECT_FALSE(stats && stats->isVisible());
+  ASSERT_TRUE(main_->widget()->isVisible());
+
+  QWidget* inGlobal = nullptr;
+  h.onNextModal([&](QWidget* w) {
+    h.processEvents();
+    // The window manager hands the clicked window the keyboard first.
+    QApplication::setActiveWindow(main_->widget());
+    h.click(Harness::find(main_.get(), IDC_MAIN_GRID));
+    h.processEvents();
+    inGlobal = keyboard() ? keyboard()->window() : nullptr;
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    Harness::closeBox(w);
+    if (inGlobal != w) inGlobal = nullptr;
+  });
+  h.click(Harness::find(main_.get(), IDC_MAIN_GLOBAL));
+  EXPECT_NE(inGlobal, nullptr) << "the click took the keyboard from the dialog";
   main_.reset();
 }
 

@@ -109,7 +109,8 @@ TEST_F(Fields, TypingOverASelectionReplacesIt) {
   }
 }
 
-TEST_F(Fields, EscapePostsCancelAndDeleteKeyDeletes) {
+// Esc in a field is the window's: it cancels the dialog, as from any field.
+TEST_F(Fields, EscapeCancelsTheDialogAndDeleteKeyDeletes) {
   std::string bound = "00:60:8c:01:02:03";
   auto* mac = new zStringEdit(&dlg, kFirst,
                               &bound, "[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'[0-9A-Fa-f](2)':'"
@@ -121,10 +122,10 @@ TEST_F(Fields, EscapePostsCancelAndDeleteKeyDeletes) {
   mac->setCaret(0);
   h.key(item(kFirst), Qt::Key_Delete);
   EXPECT_EQ(mac->text(), "06:08:c0:10:20:3_");
-  h.type(item(kFirst), "\x1b");
-  EXPECT_EQ(cancels, 0);  // posted, not run at once
+  h.key(item(kFirst), Qt::Key_Escape, Qt::NoModifier, "\x1b");
   h.processEvents();
   EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(mac->text(), "06:08:c0:10:20:3_");
 }
 
 TEST_F(Fields, ClipboardKeysGoThroughTheFormatter) {

@@ -98,11 +98,9 @@ int zFormattedEdit::onChar(const zKeyEvt& k) {
     swallowChar = false;
     return 1;
   }
-  if (k.ch == '\r') return 1;
-  if (k.ch == 27) {
-    postCommand(IDCANCEL);
-    return 1;
-  }
+  // Enter and Esc are the window's: its default button, its Cancel. Posting
+  // Cancel to the parent would reach only the page a notebook field stands on.
+  if (k.ch == '\r' || k.ch == 27) return 0;
   if (k.ch == '\t') return 0;  // focus moves on, as in any dialog
   std::string t = text();
   int s = 0, e = 0;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include "kit_test.h"
 #include "platform/kit/font.h"
@@ -229,5 +230,113 @@ TEST(TableView, TitlesStayInViewAndAStepIsARowOrACharacter) {
   EXPECT_EQ(strip({0, 0, titleW, titleH}), corner);
   EXPECT_EQ(t.cellAt(vp->mapTo(area, QPoint(titleW / 2, titleH + 2))), std::nullopt);
   EXPECT_EQ(t.cellAt(vp->mapTo(area, QPoint(vp->width() - 2, titleH + 2))), (zTableCellPos{12, 1}));
+}
+}  // namespace
+
+namespace {
+// A grid one or two rows high with a long table, as the statistics pages
+// have them: its thumb is smaller than its trough and dragging it to the
+// end shows the last row; Page Down, End and Ctrl+End reach the last row,
+// with and without a current cell, and Home / Ctrl+Home come back.
+TEST(TableView, AShortGridWithManyRowsScrollsToItsEnds) {
+  Harness& h = Harness::instance();
+  for (int shown : {1, 2}) {
+    SCOPED_TRACE(shown);
+    zFormDialog dlg(nullptr, IDD_CONTROLS);
+    zTableSmallModel m(3, 1900);
+    for (int r = 1; r <= 1900; ++r) m.setText({1, r}, std::to_string(r));
+    zTable t(&dlg, IDC_GRID, &m);
+    auto* area = static_cast<QAbstractScrollArea*>(t.widget());
+    // No scroll bar across: the one down has the whole height.
+    area->resize(t.colWidth(0) + 3 * 64 + 40, t.rowHeight(0) + shown * t.rowHeight(1) + 2 * area->frameWidth());
+    t.fitWholeRows();
+    dlg.show();
+    h.processEvents();
+    QScrollBar* down = area->verticalScrollBar();
+    ASSERT_TRUE(down->isVisible());
+    ASSERT_FALSE(area->horizontalScrollBar()->isVisible());
+
+    QStyleOptionSlider opt;
+    opt.initFrom(down);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = down->minimum();
+    opt.maximum = down->maximum();
+    opt.pageStep = down->pageStep();
+    opt.sliderPosition = opt.sliderValue = down->value();
+    const QRect thumb = down->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, down);
+    const QRect groove = down->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, down);
+    EXPECT_LE(thumb.height(), groove.height() / 2) << "the thumb fills its trough";
+    h.dragThumbToEnd(down);
+    h.processEvents();
+    EXPECT_EQ(down->value(), down->maximum());
+    EXPECT_TRUE(Harness::lastRowShown(&t));
+
+    struct Key {
+      int key;
+      Qt::KeyboardModifiers mods;
+      bool toEnd;
+    };
+    // No current cell: the keys scroll the view.
+    for (const Key& k : {Key{Qt::Key_Home, Qt::NoModifier, false}, Key{Qt::Key_End, Qt::NoModifier, true},
+                         Key{Qt::Key_Home, Qt::ControlModifier, false}, Key{Qt::Key_End, Qt::ControlModifier, true}}) {
+      h.key(area, k.key, k.mods);
+      EXPECT_EQ(down->value(), k.toEnd ? down->maximum() : 0) << k.key << " " << k.mods;
+    }
+    h.key(area, Qt::Key_Home);
+    h.key(area, Qt::Key_PageDown);
+    EXPECT_EQ(down->value(), shown * t.rowHeight(1));
+    for (int i = 0; i < 1900 && !Harness::lastRowShown(&t); ++i) h.key(area, Qt::Key_PageDown);
+    EXPECT_EQ(down->value(), down->maximum());
+
+    // With a current cell the keys move it, and the view follows.
+    t.setCurrentCell({2, 1});
+    h.key(area, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(t.currentCell(), (zTableCellPos{1, 1}));
+    EXPECT_EQ(down->value(), 0);
+    h.key(area, Qt::Key_PageDown);
+    EXPECT_EQ(t.currentCell(), (zTableCellPos{1, 1 + shown}));
+    EXPECT_EQ(t.cellAt(t.cellRect(t.currentCell()).center()), t.currentCell()) << "the view did not follow";
+    h.key(area, Qt::Key_End);
+    EXPECT_EQ(t.currentCell(), (zTableCellPos{1, 1900}));
+    EXPECT_TRUE(Harness::lastRowShown(&t));
+    h.key(area, Qt::Key_Home);
+    EXPECT_EQ(t.currentCell(), (zTableCellPos{1, 1}));
+    EXPECT_EQ(down->value(), 0);
+    h.key(area, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(t.currentCell(), (zTableCellPos{3, 1900}));
+    EXPECT_TRUE(Harness::lastRowShown(&t));
+    h.key(area, Qt::Key_PageUp);
+    EXPECT_EQ(t.currentCell(), (zTableCellPos{3, 1900 - shown}));
+  }
+}
+
+// A span draws its cells as one: the first cell's text across the row,
+// with no grid line inside it.
+TEST(TableView, ASpanShowsItsFirstCellsTextAcrossTheRow) {
+  Harness& h = Harness::instance();
+  zFormDialog dlg(nullptr, IDD_CONTROLS);
+  zTableSmallModel m(3, 2);
+  zTable t(&dlg, IDC_GRID, &m);
+  constexpr int kWidth = 50;
+  for (int c = 1; c <= 3; ++c) t.setColWidth(c, kWidth);
+  const std::string note = "1234 more rows not read";
+  m.setText({1, 2}, note);
+  m.add(std::make_unique<zTableSpanAttr>(zTableRange{1, 2, 3, 2}));
+  dlg.show();
+  h.processEvents();
+  auto* area = static_cast<QAbstractScrollArea*>(t.widget());
+  ASSERT_GT(t.textExtent(note).width(), 2 * kWidth + 4);
+  ASSERT_LE(t.textExtent(note).width(), 3 * kWidth - 4);
+  const QImage img = area->viewport()->grab().toImage();
+  // Text pixels in the third column's part of row 2, none on the line between the first two columns.
+  const QRect row2 = t.cellRect({1, 2}).translated(-area->viewport()->mapTo(area, QPoint()));
+  const QRgb back = img.pixel(row2.left() + 1, row2.top() + 1);
+  bool textInThird = false, lineAfterFirst = true;
+  for (int y = row2.top() + 1; y < row2.bottom() - 1; ++y) {
+    for (int x = row2.left() + 2 * kWidth; x < row2.left() + 3 * kWidth - 2; ++x) textInThird |= img.pixel(x, y) != back;
+    lineAfterFirst &= img.pixel(row2.left() + kWidth - 1, y) != back;
+  }
+  EXPECT_TRUE(textInThird);
+  EXPECT_FALSE(lineAfterFirst);
 }
 }  // namespace
