@@ -182,6 +182,12 @@ const Command COMMANDS[] = {
 
 }  // namespace
 
+std::string commandUsages() {
+  std::string text;
+  for (const Command& c : COMMANDS) text += std::string("  ") + c.usage + "\n";
+  return text;
+}
+
 std::string runCommand(Driver& d, const ControlHooks& hooks, const Words& words) {
   if (words.empty()) return "error: no command";
   for (const Command& c : COMMANDS) {

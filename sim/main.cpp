@@ -199,6 +199,14 @@ int main(int argc, char** argv) {
   if (auto code = win32::standardOption(kSim, argc, argv)) return *code;
   if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
     if (argc < 3) return win32::usageError(kSim, "ctl needs a command");
+    if (argc == 3 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
+      std::printf("usage: adapter-sim ctl COMMAND [ARGS...]\n"
+                  "Sends one command to the simulator serving $PELORA_MACHINE and prints its reply.\n"
+                  "Exit code: 0 ok; 1 an error reply; 2 no simulator serves the machine folder, or usage.\n"
+                  "Commands (sim/README.md says what each does):\n%s",
+                  sim::commandUsages().c_str());
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     return control(argc, argv);
   }
   if (auto why = win32::registry::requireMachine()) {
@@ -208,13 +216,9 @@ int main(int argc, char** argv) {
   std::string scenario;
   bool stepped = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
-      scenario = argv[++i];
-    } else if (std::strcmp(argv[i], "--stepped-clock") == 0) {
-      stepped = true;
-    } else {
-      return win32::usageError(kSim);
-    }
+    if (win32::optionValue(argc, argv, i, "--scenario", scenario)) continue;
+    if (std::strcmp(argv[i], "--stepped-clock") != 0) return win32::usageError(kSim);
+    stepped = true;
   }
   return serve(scenario, stepped);
 }

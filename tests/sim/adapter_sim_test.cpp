@@ -497,6 +497,11 @@ TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
       {R"({"adapters":[{"board":0,"vcs":[{"vci":70000}]}]})", "scenario: adapters[0]: vci out of range: 70000"},
       {R"({"adapters":[{"board":0,"mpoa_global":[1,2,3,4,5,6,7,8,9,10,11]}]})",
        "scenario: adapters[0]: mpoa_global: a list of at most 10 counters"},
+      {R"({"adapters":[{"board":0},{"board":0}]})", "scenario: adapters[1]: board 0 is given twice"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":1},{"unit":1}]}]})",
+       "scenario: adapters[0]: lecs[1]: unit 1 is given twice"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"le_arp":[{"mac":"02:00:00:00:00:09"},{"mac":"02:00:00:00:00:09"}]}]}]})",
+       "scenario: adapters[0]: lecs[0]: le_arp: MAC 02:00:00:00:00:09 is given twice"},
       {R"([1, 2])", "scenario: the scenario: must be an object"},
       {R"({"adapters":)", "scenario: not JSON"},
   };
