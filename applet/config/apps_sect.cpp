@@ -39,6 +39,14 @@ constexpr std::int32_t kCookieClosed = 0x44454144;  // "DEAD"
 sect_frame::Handles<sect_buf_s, kCookieValid, kCookieClosed> handles;
 
 sect_io::WriteFn writeCall = nullptr;
+sect_io::SyncFn syncCall = nullptr;
+
+int standardSync(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 ? 0 : -1; }
+
+// Why the last write or commit of this thread failed (an errno value), so a
+// caller can name the cause after the fact.
+thread_local int lastFailure = 0;
+void noteFailure(int e = errno) { lastFailure = e ? e : EIO; }
 
 std::size_t standardWrite(const void* data, std::size_t size, std::size_t count, std::FILE* f) {
   return std::fwrite(data, size, count, f);
@@ -52,8 +60,12 @@ bool writeText(std::FILE* f, const char* text, std::size_t n) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= n; ++i) {
     if (i < n && text[i] != '\n') continue;
-    if (i > start && write(text + start, 1, i - start, f) != i - start) return false;
-    if (i < n && write("\r\n", 1, 2, f) != 2) return false;
+    errno = 0;
+    if ((i > start && write(text + start, 1, i - start, f) != i - start) ||
+        (i < n && write("\r\n", 1, 2, f) != 2)) {
+      noteFailure();
+      return false;
+    }
     start = i + 1;
   }
   return true;
@@ -376,15 +388,22 @@ bool copyRest(sect_buf_s* h) {
 bool replaceFile(sect_buf_s* h) {
   std::FILE* w = h->wfd;
   h->wfd = nullptr;
-  bool ok = std::fflush(w) == 0 && ::fsync(::fileno(w)) == 0;
-  ok = std::fclose(w) == 0 && ok;
+  errno = 0;
+  bool ok = (syncCall ? syncCall : standardSync)(w) == 0;
+  if (!ok) noteFailure();
+  if (std::fclose(w) != 0 && ok) {
+    noteFailure();
+    ok = false;
+  }
   const auto from = win32::mapPath(h->wfn);
   const auto to = win32::mapPath(h->rfn);
   if (ok && from && to) {
     std::error_code ec;
     std::filesystem::rename(*from, *to, ec);
+    if (ec) noteFailure(ec.value());
     ok = !ec;
-  } else {
+  } else if (ok) {
+    noteFailure(ENOENT);
     ok = false;
   }
   if (!ok) DeleteFileA(h->wfn);
@@ -395,6 +414,7 @@ bool replaceFile(sect_buf_s* h) {
 // --- Opening -------------------------------------------------------------------
 
 sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
+  lastFailure = 0;
   if (!file || !section || std::strlen(file) >= SECT_PATH_SIZE) return nullptr;
   auto owned = std::make_unique<sect_buf_s>();
   std::memset(owned.get(), 0, sizeof(sect_buf_s));
@@ -421,8 +441,10 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
 
   if (update) {
     removeStaleTemporaries(h->wfn);
+    errno = 0;
     h->wfd = createTemporary(h->wfn);
     if (!h->wfd) {
+      noteFailure();
       std::printf("OpenSection: Error Opening File %s\n", h->wfn);
       return fail(h);
     }
@@ -727,6 +749,49 @@ int DeleteSection(sect_buf_s* handle) {
   ok = replaceFile(h);
   release(h);
   return ok ? 0 : -1;
+}
+
+int ReplaceFile(const char* file, const std::string& text) {
+  lastFailure = 0;
+  if (!file || std::strlen(file) >= SECT_PATH_SIZE) {
+    noteFailure(ENAMETOOLONG);
+    return -1;
+  }
+  auto owned = std::make_unique<sect_buf_s>();
+  std::memset(owned.get(), 0, sizeof(sect_buf_s));
+  sect_buf_s* h = owned.release();
+  h->lockFd = -1;
+  std::strcpy(h->rfn, file);
+  handles.add(h);
+  const std::string wfn = temporaryPath(file);
+  bool ok = wfn.size() < SECT_PATH_SIZE;
+  if (ok) std::strcpy(h->wfn, wfn.c_str());
+  ok = ok && !temporaryInUse(h, h->wfn);
+  if (!ok) noteFailure(EBUSY);
+  // The same lock and temporary as a section update, so the two never
+  // write the folder at once.
+  if (ok && (h->lockFd = lockFolder(h->wfn)) < 0) {
+    noteFailure();
+    ok = false;
+  }
+  if (ok) {
+    removeStaleTemporaries(h->wfn);
+    errno = 0;
+    h->wfd = createTemporary(h->wfn);
+    if (!h->wfd) noteFailure();
+    ok = h->wfd && writeText(h->wfd, text) && replaceFile(h);
+  }
+  discardTemporary(h);
+  release(h);
+  return ok ? 0 : -1;
+}
+
+int sect_io::lastError() { return lastFailure; }
+
+sect_io::SyncFn sect_io::setSync(SyncFn fn) {
+  const SyncFn previous = syncCall;
+  syncCall = fn;
+  return previous;
 }
 
 std::string sect_io::temporaryName() { return "PL" + std::to_string(::getpid()) + "#"; }

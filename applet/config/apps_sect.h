@@ -71,6 +71,11 @@ sect_buf_s* CreateSection(sect_buf_s* h, const char* section);
 // releases the handle in every case: 0 or -1.
 int DeleteSection(sect_buf_s* h);
 
+// Replaces a whole file by text (each '\n' written as CR LF) as a commit
+// replaces plconf: under the folder's lock, through the temporary beside it,
+// flushed to disk and renamed over the file. 0, or -1 with the file as it
+// was (sect_io::lastError says why).
+int ReplaceFile(const char* file, const std::string& text);
 // The library's lowest write call, replaceable so tests can fail any write.
 namespace sect_io {
 // The name of the temporary file of this process's updates: "PL", the
@@ -80,4 +85,10 @@ std::string temporaryName();
 using WriteFn = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* f);
 // Installs fn (nullptr: the standard call) and answers the previous one.
 WriteFn setWrite(WriteFn fn);
+// The commit's flush to disk (fflush and fsync: 0, or -1 with errno set),
+// replaceable as the write call is.
+using SyncFn = int (*)(std::FILE* f);
+SyncFn setSync(SyncFn fn);
+// The errno value of this thread's last failed write or commit.
+int lastError();
 }  // namespace sect_io

@@ -12,6 +12,8 @@
 #include "applet/base/applet_log.h"
 
 namespace {
+// The PVC files are read only under a name of at least two characters.
+constexpr std::size_t kShortestPvcFileName = 2;
 // ------------------------------------------------------- views and tables
 
 // What a section's rows see: the model record, and the file forms of the
@@ -388,8 +390,8 @@ void DriverPdfEdit::ReadLEC(int n) {
     atmAddressToHex(v.addr, lec.serverAddr);
     if (lec.svcTraffic.PCR == 0) lec.svcTraffic.PCR = lineRateOfAdapter(m_.phy[n]);
     lec.svcTraffic.Srv_Cls = 3;
-    acceptSideFileName(lec.pvcFile, section.c_str());
-    if (std::strlen(lec.pvcFile) >= 2) {
+    acceptSideFileName(lec.pvcFile, section.c_str(), kShortestPvcFileName);
+    if (std::strlen(lec.pvcFile) >= kShortestPvcFileName) {
       const std::string file = lec.pvcFile;
       ReadBridgedPVCs(file.c_str(), n, i);
     }
@@ -442,8 +444,8 @@ void DriverPdfEdit::ReadIP1577(int n) {
   ip.traffic.Srv_Cls = 3;
   ip.traffic.ICR = ip.traffic.PCR;
   ip.traffic.MCR = 0;
-  acceptSideFileName(ip.pvcFile, section.c_str());
-  if (std::strlen(ip.pvcFile) >= 2) {
+  acceptSideFileName(ip.pvcFile, section.c_str(), kShortestPvcFileName);
+  if (std::strlen(ip.pvcFile) >= kShortestPvcFileName) {
     const std::string file = ip.pvcFile;
     ReadRoutedPVCs(file.c_str(), n);
   }

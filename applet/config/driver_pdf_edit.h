@@ -58,7 +58,9 @@ class DriverPdfEdit : public PdfEdit {
 
  private:
   // A name read from plconf that is not a bare file name counts as empty.
-  void acceptSideFileName(char* name, const char* section);
+  // A name that is no bare side-file name, or shorter than `shortest`
+  // (which the reader would not read), is dropped with a log line.
+  void acceptSideFileName(char* name, const char* section, std::size_t shortest = 1);
   // The naming rule of a side file of adapter n's slot (which names the list
   // and its default name) as its section is written: answers whether the
   // naming key is to be written (the name possibly changed). A list given a

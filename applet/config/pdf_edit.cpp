@@ -3,6 +3,7 @@
 // its log lines and (when switched on) its message box.
 #include "applet/config/pdf_edit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -24,6 +25,17 @@ void checkSize(const char* op, const char* key, int type, int size, bool writing
   if (width != 0 && width != size)
     appletLog << "** " << op << "(" << key << "): " << typeName(type, writing) << " size is '"
               << size << "'" << std::endl;
+}
+// A value's bytes as they are typed: what decides whether writing it would
+// change the file.
+std::string valueBytes(const void* value, int type, int size) {
+  if (!value || size <= 0) return {};
+  const auto* p = static_cast<const char*>(value);
+  const auto n = static_cast<std::size_t>(size);
+  if (type == T_STRING) return std::string(p, strnlen(p, n));
+  const int width = intTypeWidth(type);
+  if (width) return std::string(p, std::min(n, static_cast<std::size_t>(width)));
+  return std::string(p, type == T_IPADDR ? std::min<std::size_t>(n, 4) : n);
 }
 }  // namespace
 
@@ -58,13 +70,42 @@ void PdfEdit::CloseKey() {
   if (result != 0) {
     status_ = 2;
     appletLog << "CloseSection error: " << name << ": " << result << std::endl;
+    noteSaveFailure(path_);
   }
+}
+
+std::string PdfEdit::knownId(const char* key) const {
+  return std::string(section_->rfn) + '|' + section_->name + '|' + key;
+}
+
+void PdfEdit::noteSaveFailure(const std::string& file) {
+  // The file holds none of what this save wrote: all of it goes again.
+  known_.clear();
+  const int e = sect_io::lastError();
+  const std::string cause = e ? std::strerror(e) : "the file could not be written";
+  appletLog << "Unable to save " << file << ": " << cause << std::endl;
+  if (unsavedCount_++ == 0) {
+    unsavedFile_ = file;
+    unsavedCause_ = cause;
+  }
+}
+
+bool PdfEdit::reportSaveFailure() {
+  if (unsavedCount_ == 0) return false;
+  std::string text = "Unable to save " + unsavedFile_ + ":\n" + unsavedCause_ + ".\n";
+  if (unsavedCount_ > 1) text += "(" + std::to_string(unsavedCount_ - 1) + " more writes of this save failed.)\n";
+  text += "The file keeps its previous contents; the changes are not saved.";
+  unsavedCount_ = 0;
+  MessageBoxA(owner_, text.c_str(), "Pdf Error", MB_ICONWARNING | MB_OK);
+  return true;
 }
 
 sect_buf_s* PdfEdit::open(const std::string& file, const char* section, int flags, bool report) {
   CloseKey();
   section_ = OpenSection(file.c_str(), section, flags);
   status_ = section_ ? 0 : 2;
+  // An update that could not even start its copy is a save that failed.
+  if (!section_ && (flags & (SECT_UPDATE | SECT_CREATE)) && sect_io::lastError()) noteSaveFailure(file);
   if (!section_ && showErrors_ && report) ShowError(section);
   return section_;
 }
@@ -88,12 +129,23 @@ bool PdfEdit::QueryValue(const char* key, void* out, int type, int size, bool re
   checkSize("QueryValue", key, type, size, false);
   const bool ok = section_ && ReadKey(section_, key, out, type, size) == 0;
   status_ = ok ? 0 : 2;
+  if (ok) known_[knownId(key)] = valueBytes(out, type, size);
   if (!ok && showErrors_ && report) ShowError(key);
   return ok;
 }
 
 bool PdfEdit::SetValue(const char* key, const void* value, int type, int size, bool report) {
   checkSize("SetValue", key, type, size, true);
+  // A value as this editor last read or wrote it is left to the file, which
+  // may hold another writer's change to it since.
+  const std::string bytes = valueBytes(value, type, size);
+  if (section_) {
+    const auto k = known_.find(knownId(key));
+    if (k != known_.end() && k->second == bytes) {
+      status_ = 0;
+      return true;
+    }
+  }
   int result = -1;
   if (section_) {
     if (type == T_STRING && size > 0) {
@@ -107,6 +159,7 @@ bool PdfEdit::SetValue(const char* key, const void* value, int type, int size, b
     }
   }
   status_ = result == 0 ? 0 : 2;
+  if (result == 0) known_[knownId(key)] = bytes;
   if (result != 0) {
     appletLog << "WriteKey error: " << key << ": " << result << std::endl;
     if (showErrors_ && report) ShowError(key);

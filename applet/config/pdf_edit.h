@@ -3,6 +3,7 @@
 // is resolved against the configuration folder explicitly; the process's
 // current directory is left alone.
 #pragma once
+#include <map>
 #include <string>
 #include "applet/config/apps_sect.h"
 #include "platform/win32/msgbox.h"
@@ -49,6 +50,13 @@ class PdfEdit {
   // "C:\WINNT\system32\drivers\etc\atm\" and that + "plconf".
   const std::string& folder() const { return folder_; }
   const std::string& path() const { return path_; }
+  // A file of the configuration folder that could not be saved (the cause
+  // is this thread's last write failure): logged now, told to the user once
+  // by reportSaveFailure, however many writes of the same save failed.
+  void noteSaveFailure(const std::string& file);
+  // One box naming the first file not saved since the last report and its
+  // cause; false when every save succeeded.
+  bool reportSaveFailure();
   // A file of the configuration folder by its bare name.
   std::string inFolder(const char* bareName) const { return folder_ + bareName; }
 
@@ -59,6 +67,11 @@ class PdfEdit {
   int status_ = 0;
   bool showErrors_;
   sect_buf_s* section_ = nullptr;
+  // Each value this editor read or wrote, by file, section and key.
+  std::string knownId(const char* key) const;
+  std::map<std::string, std::string> known_;
+  std::string unsavedFile_, unsavedCause_;
+  int unsavedCount_ = 0;
   std::string path_;
   std::string folder_;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
@@ -53,14 +54,64 @@ void RegEdit::CloseKey() {
   key_ = nullptr;
 }
 
+namespace {
+// A failure's cause as the user can act on it.
+std::string causeOf(LONG rc) {
+  switch (rc) {
+    case ERROR_CANTWRITE:
+    case ERROR_CANTREAD:
+    case ERROR_BADDB:
+      if (std::string why = win32::registry::lastFailure(); !why.empty()) return why;
+      return "the registry database cannot be used";
+    case ERROR_ACCESS_DENIED: return "access is denied: this user may not change the registry";
+    case ERROR_FILE_NOT_FOUND: return "the key or value does not exist";
+    case ERROR_KEY_DELETED: return "the key was deleted meanwhile";
+    case ERROR_INVALID_HANDLE: return "its key could not be opened";
+    case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
+    default: return "error " + std::to_string(rc);
+  }
+}
+}  // namespace
+
 void RegEdit::ShowError(const char* name) {
-  const std::string text = std::string("Registry Error On - ") + name;
+  const std::string cause = causeOf(result_);
+  appletLog << "Registry error on '" << name << "': " << cause << std::endl;
+  if (saving_) {
+    if (std::find(told_.begin(), told_.end(), cause) != told_.end()) return;
+    told_.push_back(cause);
+  }
+  const std::string text = std::string("Registry Error On - ") + name + "\n" + cause;
   MessageBoxA(owner_, text.c_str(), "Registry Error", MB_OK);
+}
+
+bool RegEdit::storeWide(LONG rc) {
+  return rc == ERROR_CANTWRITE || rc == ERROR_BADDB || rc == ERROR_ACCESS_DENIED;
+}
+
+void RegEdit::beginSave() {
+  saving_ = true;
+  storeDown_ = ERROR_SUCCESS;
+  told_.clear();
+}
+
+void RegEdit::endSave() {
+  saving_ = false;
+  storeDown_ = ERROR_SUCCESS;
+  told_.clear();
+}
+
+bool RegEdit::skipped(const char* what) {
+  if (!saving_ || storeDown_ == ERROR_SUCCESS) return false;
+  result_ = storeDown_;
+  appletLog << "Registry: not written, as before: '" << what << "'" << std::endl;
+  return true;
 }
 
 bool RegEdit::OpenKey(HKEY root, const char* path, bool report, REGSAM access) {
   CloseKey();
+  if (skipped(path)) return false;
   result_ = RegOpenKeyExA(root, path, 0, access, &key_);
+  if (saving_ && storeWide(result_)) storeDown_ = result_;
   if (result_ != ERROR_SUCCESS) {
     key_ = nullptr;
     if (showErrors_ && report) ShowError(path);
@@ -89,8 +140,10 @@ bool RegEdit::SetValue(const char* name, DWORD type, const void* data, DWORD siz
     data = &wide;
     size = 4;
   }
+  if (skipped(name)) return false;
   result_ = key_ ? RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size)
                  : ERROR_INVALID_HANDLE;
+  if (saving_ && storeWide(result_)) storeDown_ = result_;
   if (result_ != ERROR_SUCCESS) {
     if (showErrors_) ShowError(name);
     return false;
@@ -315,30 +368,75 @@ void DriverRegEdit::WriteIpClient(int n) {
   if (ip.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, ip.clientRegKey, true)) return;
   setDword("MaxMTU", static_cast<DWORD>(ip.mtuCode));
   writeSignallingValues(m_.sig[n]);
-  writeClientAddresses(ip);
+  const ChangedAddresses changed = std::exchange(changedAddresses_[n], ChangedAddresses{});
+  if (changed.any()) writeClientAddresses(ip, changed);
+}
+
+std::vector<std::string> DriverRegEdit::multiValue(const char* name) {
+  std::vector<char> buf(kBindBufferSize);
+  DWORD size = kBindBufferSize;
+  if (!HasValue(name) || !QueryValue(name, buf.data(), &size, false)) return {};
+  return multiStrings(buf.data(), std::min(size, kBindBufferSize));
 }
 
 // The start-up reader takes the client's addresses from Tcpip\IPAddress
 // before plconf: an address changed in Setup must be written there too, or
-// the next start shows (and a later save writes back) the old one. The mask
-// goes beside it where the key holds one, so the pair stays together.
-void DriverRegEdit::writeClientAddresses(const AtmIP1577& ip) {
+// the next start shows (and a later save writes back) the old one. Only the
+// entries changed are replaced, so addresses beyond the model's five, and
+// texts the model holds shorter, stay as the key had them; the mask goes
+// beside its address where the key holds masks, never fewer than addresses.
+void DriverRegEdit::writeClientAddresses(const AtmIP1577& ip, ChangedAddresses changed) {
   const std::string tcpip = ip.clientRegKey.str() + "\\Tcpip";
   if (!OpenKey(HKEY_LOCAL_MACHINE, tcpip.c_str(), false)) return;
-  const int count = std::clamp(ip.clientAddrCount, 1, MAX_CLIENT_ADDRS);
-  auto multi = [count](const char (*texts)[18]) {
+  std::vector<std::string> addrs = multiValue("IPAddress");
+  const bool hasMasks = HasValue("SubnetMask");
+  std::vector<std::string> masks = multiValue("SubnetMask");
+  auto text = [](const char (&t)[18]) { return std::string(t, strnlen(t, sizeof t)); };
+  std::vector<std::size_t> removed;
+  bool masksChanged = false;
+  for (int j = 0; j < MAX_CLIENT_ADDRS; ++j) {
+    const unsigned bit = 1u << j;
+    if (!((changed.addr | changed.mask) & bit)) continue;
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(j), addrs.size());
+    const std::string addr = text(ip.clientAddr[j]);
+    if (changed.addr & bit) {
+      if (addr.empty()) {
+        if (at < addrs.size()) removed.push_back(at);
+        continue;
+      }
+      if (at == addrs.size()) addrs.emplace_back();
+      addrs[at] = addr;
+    }
+    if (!hasMasks || at >= addrs.size()) continue;
+    // An address the key had no mask for gets its own, as one whose mask changed.
+    if ((changed.mask & bit) || masks.size() <= at) {
+      while (masks.size() <= at) masks.push_back(text(ip.clientMask[j]));
+      masks[at] = text(ip.clientMask[j]);
+      masksChanged = true;
+    }
+  }
+  for (auto r = removed.rbegin(); r != removed.rend(); ++r) {
+    addrs.erase(addrs.begin() + static_cast<std::ptrdiff_t>(*r));
+    if (*r < masks.size()) {
+      masks.erase(masks.begin() + static_cast<std::ptrdiff_t>(*r));
+      masksChanged = true;
+    }
+  }
+  // Written masks are never fewer than the addresses: the last one repeats.
+  if (masksChanged && !masks.empty())
+    while (masks.size() < addrs.size()) masks.push_back(masks.back());
+  auto multi = [](const std::vector<std::string>& list) {
     std::string out;
-    for (int j = 0; j < count; ++j)
-      if (texts[j][0]) out.append(texts[j], strnlen(texts[j], sizeof texts[j])).push_back('\0');
+    for (const std::string& t : list) out.append(t).push_back('\0');
     if (out.empty()) out.push_back('\0');
     out.push_back('\0');
     return out;
   };
-  const std::string addresses = multi(ip.clientAddr);
+  const std::string addresses = multi(addrs);
   SetValue("IPAddress", REG_MULTI_SZ, addresses.data(), static_cast<DWORD>(addresses.size()));
-  if (HasValue("SubnetMask")) {
-    const std::string masks = multi(ip.clientMask);
-    SetValue("SubnetMask", REG_MULTI_SZ, masks.data(), static_cast<DWORD>(masks.size()));
+  if (masksChanged) {
+    const std::string m = multi(masks);
+    SetValue("SubnetMask", REG_MULTI_SZ, m.data(), static_cast<DWORD>(m.size()));
   }
 }
 

@@ -145,8 +145,17 @@ std::string DriverPdfEdit::defaultClientTableName(int n, int i) {
   return "lesconf" + std::to_string(n) + "." + std::to_string(i);
 }
 
-void DriverPdfEdit::acceptSideFileName(char* name, const char* section) {
-  if (!*name || isSideFileName(name)) return;
+void DriverPdfEdit::acceptSideFileName(char* name, const char* section, std::size_t shortest) {
+  if (!*name) return;
+  if (isSideFileName(name) && std::strlen(name) < shortest) {
+    // The PVC reader leaves a name this short unread; the writer must not
+    // then replace or delete a file that was never its list.
+    appletLog << "*** " << section << ": side file '" << name << "' is too short a name to be read; the default name applies"
+              << std::endl;
+    *name = '\0';
+    return;
+  }
+  if (isSideFileName(name)) return;
   appletLog << "*** " << section << ": side file '" << name
             << "' is not a bare file name of a side file; the default name applies" << std::endl;
   *name = '\0';
@@ -210,26 +219,13 @@ void DriverPdfEdit::deleteSideFile(const std::string& name) {
 
 void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::string>& entries) {
   if (!isSideFileName(name)) return;
-  const auto host = win32::mapPath(inFolder(name));
-  if (!host) return;
-  // The owner's alone whatever the umask, as plconf is.
-  const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  ::fchmod(fd, 0600);
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (!out) {
-    ::close(fd);
-    return;
-  }
-  bool good = true;
-  for (const std::string& entry : entries) {
-    for (char c : entry) {
-      if (c == '\n') good = good && std::fputc('\r', out) != EOF;
-      good = good && std::fputc(c, out) != EOF;
-    }
-    if (!good) break;
-  }
-  std::fclose(out);
+  std::string text;
+  for (const std::string& entry : entries) text += entry;
+  // Written whole beside the old file and renamed over it: a failed write
+  // leaves the list that was there.
+  const std::string file = inFolder(name);
+  CloseKey();  // its update holds the folder's lock, which the replace takes
+  if (ReplaceFile(file.c_str(), text) != 0) noteSaveFailure(file);
 }
 
 // --------------------------------------------------------------- reading

@@ -9,6 +9,7 @@
 #include "applet/config/apps_sect.h"
 #include "applet/config/config_testing.h"
 #include "applet/config/driver_pdf_edit.h"
+#include "platform/win32/msgbox.h"
 
 namespace {
 using SideFiles = ConfigFolder;
@@ -183,6 +184,32 @@ TEST_F(SideFiles, NamingKeysFollowTheList) {
     EXPECT_NE(text.find(c.keyLine), std::string::npos) << text;
     EXPECT_EQ(exists(c.file), c.fileExists);
   }
+}
+
+// A name the reader leaves unread (one character) is not the list's file:
+// the writer neither deletes nor replaces it. A name that is a folder
+// cannot hold the list: that save is told.
+TEST_F(SideFiles, TheWriterTouchesOnlyFilesTheReaderRead) {
+  put("[Adapter0\n\t[LEC0\n\t\tPvcConfFile = x\n\t]\n\t[LEC1\n\t\tPvcConfFile = folder\n\t]\n]\n");
+  put("not a list of ours\n", "x");
+  std::filesystem::create_directory(dir_ / "folder");
+  win32::ScriptedMessageBoxes boxes;
+  DriverPdfEdit edit(nullptr, false, *model_);
+  edit.ReadPdf();
+  EXPECT_TRUE(model_->lec[0][0].pvcs.isEmpty());
+  edit.WriteLink(0);
+  EXPECT_EQ(get("x"), "not a list of ours\n");
+  EXPECT_FALSE(edit.reportSaveFailure());
+
+  model_->lec[0][0].pvcs.append(AtmBridgedPvc{});
+  model_->lec[0][1].pvcs.append(AtmBridgedPvc{});
+  edit.WriteLink(0);
+  EXPECT_EQ(get("x"), "not a list of ours\n");
+  EXPECT_TRUE(exists("pvcconf0.0"));  // the list went to its default name
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+  EXPECT_TRUE(edit.reportSaveFailure());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("folder"), std::string::npos) << boxes.shown()[0].text;
 }
 
 TEST_F(SideFiles, SharedNamesAreBlankedEverywhere) {

@@ -110,6 +110,67 @@ bool changedBySetup(const XferBuffers& w, const XferBuffers& s) {
   return false;
 }
 
+// -------------------------------------------------------- what was not taken
+
+bool ApplyStep::taken(const reqParam& r, bool& part, const std::string& what) {
+  const int result = r.driverResult();
+  if (result == 0) return true;
+  part = true;
+  const req_param_t& h = *r.header();
+  const char* name = requestName(h);
+  std::string line = what + " (" + (name ? name : "request " + std::to_string(h.primitive)) + "): ";
+  line += r.lastResult() != 0 ? "not delivered to the driver"
+                              : "refused by the driver, status " + std::to_string(h.resp_status);
+  notTaken_.lines.push_back(line);
+  return false;
+}
+
+void ApplyStep::notDelivered(bool& part, const std::string& what) {
+  part = true;
+  notTaken_.lines.push_back(what + ": not delivered, the driver cannot be reached");
+}
+
+void resendRefused(XferBuffers& snapshot, const XferBuffers& then, const NotTaken& refused) {
+  if (refused.sig) snapshot.sig = then.sig;
+  for (int i = 0; i < MAX_CLIENTS; ++i) {
+    if (refused.lec[i]) {
+      // The lists went to the driver as the pages changed them.
+      auto pvcs = snapshot.lec[i].pvcs;
+      const auto dflt = snapshot.lec[i].defaultPvc;
+      snapshot.lec[i] = then.lec[i];
+      snapshot.lec[i].pvcs = pvcs;
+      snapshot.lec[i].defaultPvc = dflt;
+    }
+    if (refused.les[i]) {
+      auto clients = snapshot.les[i].clients;
+      snapshot.les[i] = then.les[i];
+      snapshot.les[i].clients = clients;
+    }
+  }
+  if (refused.lecs) snapshot.lecs = then.lecs;
+  if (refused.ip) {
+    auto pvcs = snapshot.ip1577.pvcs;
+    snapshot.ip1577 = then.ip1577;
+    snapshot.ip1577.pvcs = pvcs;
+  }
+  if (refused.framing) snapshot.phy.framing = then.phy.framing;
+  if (refused.vpi) snapshot.phy.vpi = then.phy.vpi;
+  if (refused.rls) snapshot.phy.autoSwitchBack = then.phy.autoSwitchBack;
+  if (refused.mac) {
+    snapshot.phy.newMac = then.phy.newMac;
+    snapshot.phy.useFactoryMac = then.phy.useFactoryMac;
+  }
+}
+
+ChangedAddresses changedClientAddresses(const IP1577XferBuffer& w, const IP1577XferBuffer& s) {
+  ChangedAddresses changed;
+  for (int j = 0; j < MAX_CLIENT_ADDRS; ++j) {
+    if (!(w.clientAddr[j] == s.clientAddr[j])) changed.addr |= 1u << j;
+    if (!(w.clientMask[j] == s.clientMask[j])) changed.mask |= 1u << j;
+  }
+  return changed;
+}
+
 // ------------------------------------------------------------- the six parts
 
 int ApplyStep::clientCount(int a) const { return std::clamp(c_.model.clientCount[a], 0, MAX_CLIENTS); }
@@ -134,8 +195,10 @@ void ApplyStep::applySignalling(int a) {
     return;
   }
   sigRequest request(own_, u8(a));
+  const std::string what = "Signalling";
   if (!otherIsDiff) {
     request.portDisableEnable(sig.enabled ? 1 : 2);
+    taken(request, notTaken_.sig, what);
     return;
   }
   appletLog << "SIG:PORTCFG:DAI(" << a << "): ";
@@ -144,14 +207,18 @@ void ApplyStep::applySignalling(int a) {
   request.setPortCfg(sig.portCfg);
   if (const int r = request.driverResult(); r != 0) {
     appletLog << "Signalling:Update Config - DAI returned error(" << r << ")." << std::endl;
+    taken(request, notTaken_.sig, what);
     return;
   }
   if (w.enabled == 0) {
-    MessageBoxA(c_.owner, "Signalling successfully changed!\n", "Information", kWarning);
+    // Success is said only once the port is down as asked.
     request.portDisableEnable(2);
+    if (taken(request, notTaken_.sig, what))
+      MessageBoxA(c_.owner, "Signalling successfully changed!\n", "Information", kWarning);
   } else if (enableIsDiff) {
     // The configuration alone leaves a disabled port disabled.
     request.portDisableEnable(1);
+    taken(request, notTaken_.sig, what);
   }
   if (!sigIlmiDiffers(w, s)) return;
   // The clients registered under the old ILMI settings: take them down and
@@ -184,24 +251,37 @@ void ApplyStep::applyLecs(int a) {
       appletLog << "NT: NOT issuing LEC_INIT" << std::endl;
       continue;
     }
-    if (!ownOpen_) continue;
+    const std::string what = "LAN Emulation Client " + std::to_string(i + 1);
+    if (!ownOpen_) {
+      if (c_.deviceOpen) notDelivered(notTaken_.lec[i], what);
+      continue;
+    }
 
     lecRequest request(own_, u8(a), u8(i));
     if (!lec.enabled) {
       appletLog << "LEC_DISABLE" << std::endl;
       request.disable();
+      taken(request, notTaken_.lec[i], what);
       continue;
     }
     // The driver's refusal (resp_status) counts as an error as a failed send does.
     request.enableLec(lec);
-    if (const int r = request.driverResult(); r != 0)
+    if (const int r = request.driverResult(); r != 0) {
       appletLog << "LEC:Enable - DAI returned error(" << r << ")." << std::endl;
+      taken(request, notTaken_.lec[i], what);
+    }
     // A client initialised anew has no PVCs in the driver: all of them again.
     for (const AtmBridgedPvc& pvc : lec.pvcs) {
       pvc.Default ? request.addDefaultPvc(pvc) : request.addPvc(pvc);
-      if (const int r = request.driverResult(); r != 0) appletLog << "LEC:Add PVC - DAI returned error(" << r << ")." << std::endl;
+      if (const int r = request.driverResult(); r != 0) {
+        appletLog << "LEC:Add PVC - DAI returned error(" << r << ")." << std::endl;
+        taken(request, notTaken_.lec[i], what + ", PVC " + std::to_string(pvc.VC));
+      }
     }
-    if (w.enhancedVc != s.enhancedVc) request.setEnhanced(static_cast<std::uint32_t>(w.enhancedVc));
+    if (w.enhancedVc != s.enhancedVc) {
+      request.setEnhanced(static_cast<std::uint32_t>(w.enhancedVc));
+      taken(request, notTaken_.lec[i], what);
+    }
   }
 }
 
@@ -215,9 +295,13 @@ void ApplyStep::applyLesServers(int a) {
     appletLog << "Les " << j << " data changed" << std::endl;
     if (!c_.deviceOpen) continue;
     lesRequest request(own_, u8(a), u8(j));
+    const std::string what = "LAN Emulation Server " + std::to_string(j + 1);
     appletLog << "LES_DISABLE" << std::endl;
     request.disable();
+    // A server not running refuses its disable; that matters only when
+    // disabling was the change.
     if (les.enabled) request.enableLes(les);
+    taken(request, notTaken_.les[j], what);
   }
 }
 
@@ -230,20 +314,25 @@ void ApplyStep::applyConfigServer(int a) {
   appletLog << "Lecs data changed" << std::endl;
   if (!c_.deviceOpen) return;
   lecsRequest request(own_, u8(a));
+  const std::string what = "LAN Emulation Configuration Server";
   if (!lecs.enabled) {
     request.disableLecs();
+    taken(request, notTaken_.lecs, what);
     return;
   }
   lecs_req config;
   lecs.toLecsConfig(config);
   request.enableLecs(config);
+  taken(request, notTaken_.lecs, what);
   // A server enabled anew knows no mappings: every server's clients again.
   for (int j = 0; j < MAX_CLIENTS; ++j) {
     for (const esiSelector& client : c_.model.les[a][j].clients) {
       request.setLinkUnit(u8(a), u8(j));
       request.setAddr(client, static_cast<std::uint32_t>(j));
-      if (const int r = request.driverResult(); r != 0)
+      if (const int r = request.driverResult(); r != 0) {
         appletLog << "LECS:Add Client - DAI returned error(" << r << ")." << std::endl;
+        taken(request, notTaken_.lecs, what + ", ELAN client of server " + std::to_string(j + 1));
+      }
     }
   }
 }
@@ -257,16 +346,21 @@ void ApplyStep::applyClassicalIp(int a) {
   appletLog << "IP1577 data changed" << std::endl;
   if (!c_.deviceOpen) return;
   ip1577Request request(own_, u8(a));
+  const std::string what = "Classical IP client";
   if (!ip.enabled) {
     appletLog << "IPATM_DISABLE" << std::endl;
     request.disable();
+    taken(request, notTaken_.ip, what);
     return;
   }
   request.enableIp(ip);
+  taken(request, notTaken_.ip, what);
   for (const AtmRoutedPvc& pvc : ip.pvcs) {
     request.addPvc(pvc);
-    if (const int r = request.driverResult(); r != 0)
+    if (const int r = request.driverResult(); r != 0) {
       appletLog << "IP1577:Add PVC - DAI returned error(" << r << ")." << std::endl;
+      taken(request, notTaken_.ip, what + ", PVC " + std::to_string(pvc.VC));
+    }
   }
 }
 
@@ -281,17 +375,27 @@ void ApplyStep::applyPhysical(int a) {
   appletLog << "Physical data changed" << std::endl;
   if (c_.deviceOpen && c_.boardPresent[a]) {
     phyRequest request(own_, u8(a));
-    if (w.framing != s.framing) request.setSuniFraming(static_cast<std::uint32_t>(w.framing));
-    if (w.vpi != s.vpi) request.setVpi(static_cast<std::uint32_t>(w.vpi));
-    if (w.autoSwitchBack != s.autoSwitchBack) request.setRls({w.boardType, w.backupAdapter, w.autoSwitchBack});
+    if (w.framing != s.framing) {
+      request.setSuniFraming(static_cast<std::uint32_t>(w.framing));
+      taken(request, notTaken_.framing, "Framing");
+    }
+    if (w.vpi != s.vpi) {
+      request.setVpi(static_cast<std::uint32_t>(w.vpi));
+      taken(request, notTaken_.vpi, "VPI");
+    }
+    if (w.autoSwitchBack != s.autoSwitchBack) {
+      request.setRls({w.boardType, w.backupAdapter, w.autoSwitchBack});
+      taken(request, notTaken_.rls, "Automatically Switch Back");
+    }
     if (w.boardType != s.boardType || w.backupAdapter != s.backupAdapter) {
       c_.rebootNeeded = 1;
       MessageBoxA(c_.owner, redundantLinkMessage(w, s).c_str(), "Configuration Change", kWarning);
     }
     if (s.boardInfo.chip_type != 0 && (!(w.newMac == s.newMac) || w.useFactoryMac != s.useFactoryMac)) {
       request.setBoardMacAddr(w.newMac.bytes, w.useFactoryMac != 0);
-      MessageBoxA(c_.owner, "Changes to the board MAC Address will not take effect until after a system reboot.",
-                  "Needs Reboot", kWarning);
+      if (taken(request, notTaken_.mac, "Board MAC Address"))
+        MessageBoxA(c_.owner, "Changes to the board MAC Address will not take effect until after a system reboot.",
+                    "Needs Reboot", kWarning);
     }
   }
   if (c_.refreshGrid) c_.refreshGrid();
@@ -300,6 +404,7 @@ void ApplyStep::applyPhysical(int a) {
 // -------------------------------------------------------------- applyAdapter
 
 int ApplyStep::applyAdapter(int a) {
+  notTaken_ = {};
   ownOpen_ = dai_open(0, 2, &own_) == 0;
   applySignalling(a);
   applyLecs(a);
@@ -307,6 +412,14 @@ int ApplyStep::applyAdapter(int a) {
   applyConfigServer(a);
   applyClassicalIp(a);
   applyPhysical(a);
+  // One box for every change the driver did not take, after the others.
+  if (notTaken_.any()) {
+    std::string text = "The driver did not take these changes of adapter " + std::to_string(a + 1) + ":\n";
+    for (const std::string& line : notTaken_.lines) text += "\n" + line;
+    text += "\n\nThey are saved, and the next OK of Setup sends them again.";
+    for (const std::string& line : notTaken_.lines) appletLog << "Not taken: " << line << std::endl;
+    MessageBoxA(c_.owner, text.c_str(), "Configuration Change", kWarning);
+  }
   // Closed whether or not it opened, as the caller expects its answer.
   return dai_close(0, own_);
 }
@@ -314,6 +427,7 @@ int ApplyStep::applyAdapter(int a) {
 // -------------------------------------------------------------- after Setup
 
 void writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf) {
+  reg.beginSave();
   appletLog << " w> calling WriteRegistry()." << std::endl;
   reg.WriteRegistry();
   appletLog << " w> WriteLink(" << a << ") to plconf" << std::endl;
@@ -321,6 +435,8 @@ void writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf) {
   if (pdf.sectionOpen()) pdf.CloseKey();
   appletLog << " w> Writing Interrupt(s) to registry" << std::endl;
   reg.WriteInterrupts();
+  reg.endSave();
+  pdf.reportSaveFailure();
 }
 
 void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, DriverPdfEdit* pdf) {
@@ -340,4 +456,5 @@ void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, 
   pdf->WriteRoutedPVCs(a);
   pdf->WriteBridgedPVCs(a);
   pdf->WriteMappedClients(a);
+  pdf->reportSaveFailure();
 }

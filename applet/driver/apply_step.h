@@ -7,12 +7,34 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/reg_edit.h"
+#include "applet/driver/req_param.h"
 #include "applet/model/atm_devices.h"
 #include "applet/model/xfer_buffers.h"
 #include "platform/win32/msgbox.h"
+
+// The changes of one OK the driver refused or never received: the parts
+// they belong to, and a line for each request, for the box at the end.
+struct NotTaken {
+  bool sig = false;
+  bool lec[MAX_CLIENTS] = {};
+  bool les[MAX_CLIENTS] = {};
+  bool lecs = false;
+  bool ip = false;
+  bool framing = false, vpi = false, rls = false, mac = false;
+  std::vector<std::string> lines;
+  bool any() const { return !lines.empty(); }
+};
+
+// The parts of `refused` go from `then` (the snapshot of the OK that sent
+// them) into `snapshot`, lists aside: the notebook keeps the user's values,
+// and the next OK, seeing them differ from what the driver runs, sends them
+// again.
+void resendRefused(XferBuffers& snapshot, const XferBuffers& then, const NotTaken& refused);
 
 // One run of the apply step after an accepted notebook. Everything it reads
 // or writes of the main dialog is handed over here.
@@ -36,8 +58,16 @@ class ApplyStep {
   // classical IP and the physical layer, in that order. Answers the result
   // of closing its own handle.
   int applyAdapter(int a);
+  // What the driver did not take in the last applyAdapter; the user was
+  // told in one box at its end.
+  const NotTaken& notTaken() const { return notTaken_; }
 
  private:
+  // Whether the driver took the request last sent on r; otherwise the part
+  // is marked and a line naming `what` and why is kept.
+  bool taken(const reqParam& r, bool& part, const std::string& what);
+  // A part that had requests to send and no handle to send them on.
+  void notDelivered(bool& part, const std::string& what);
   void applySignalling(int a);
   void applyLecs(int a);
   void applyLesServers(int a);
@@ -50,12 +80,16 @@ class ApplyStep {
   Context c_;
   HANDLE own_ = nullptr;
   bool ownOpen_ = false;
+  NotTaken notTaken_;
 };
 
 // Whether the notebook changed anything of the adapter: a part the apply
 // step compares, or a PVC list or ELAN-client mapping the pages sent. Taken
 // before the apply step, which may clear the snapshot's enabled fields.
 bool changedBySetup(const XferBuffers& working, const XferBuffers& snapshot);
+
+// The classical-IP client addresses and masks the notebook changed.
+ChangedAddresses changedClientAddresses(const IP1577XferBuffer& working, const IP1577XferBuffer& snapshot);
 
 // After an accepted Setup and applyAdapter: the registry values of every
 // adapter, adapter a's sections and side files, then the interrupt settings.

@@ -4,6 +4,8 @@
 
 #include "applet/base/applet_log.h"
 
+#include <utility>
+
 Enabler::Enabler(HANDLE device, std::uint16_t primitive, std::uint8_t link, std::uint8_t unit,
                  std::uint16_t enableType, std::uint16_t disableType, std::uint16_t enableSize)
     : reqParam(device, primitive, 1, link, unit, enableSize, enableSize, 0, 0, REQ_NOT_SERVICED),
@@ -20,16 +22,42 @@ void Enabler::setRecordLength(std::uint16_t n) {
   }
 }
 
+const char* requestName(const req_param_t& h) {
+  if (const char* name = dai_reqprim_name(h.primitive, h.type)) return name;
+  // The configuration requests the driver's own list leaves unnamed.
+  static const std::pair<dai_kind, const char*> kNames[] = {
+      {BRDG_DFLT_PVCADD, "BRDG_DFLT_PVCADD"},
+      {set_ENHANCED, "set_ENHANCED"},
+      {DaiSigPortCfg, "DaiSigPortCfg"},
+      {DaiSigDbgTrace, "DaiSigDbgTrace"},
+      {DaiSigPortDisableEnable, "DaiSigPortDisableEnable"},
+      {IPATM_INIT, "IPATM_INIT"},
+      {IPATM_DISABLE, "IPATM_DISABLE"},
+      {IP1577_PVCADD, "IP1577_PVCADD"},
+      {IP1577_PVCDEL, "IP1577_PVCDEL"},
+      {SET_SUNI_FRAMING, "SET_SUNI_FRAMING"},
+      {SET_VPI, "SET_VPI"},
+      {SET_RLS, "SET_RLS"},
+      {RLS_SWITCH, "RLS_SWITCH"},
+      {SET_BRDS_MACADDR, "SET_BRDS_MACADDR"},
+  };
+  for (const auto& [kind, name] : kNames)
+    if (kind.prim == h.primitive && kind.type == h.type) return name;
+  return nullptr;
+}
+
 int Enabler::send() {
   const int result = reqParam::send();
   const req_param_t& h = *header();
-  if (result == 0 && h.resp_status != DAI_SUCCESS) {
-    if (const char* name = dai_reqprim_name(h.primitive, h.type))
-      appletLog << name;
-    else
-      appletLog << "Prim:" << h.primitive << " Type:" << h.type;
+  if (result == 0 && h.resp_status == DAI_SUCCESS) return result;
+  if (const char* name = requestName(h))
+    appletLog << name;
+  else
+    appletLog << "Prim:" << h.primitive << " Type:" << h.type;
+  if (result != 0)
+    appletLog << ": not delivered to the driver (" << result << ")" << std::endl;
+  else
     appletLog << ": driver refused, resp_status " << h.resp_status << std::endl;
-  }
   return result;
 }
 

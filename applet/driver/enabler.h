@@ -126,6 +126,10 @@ class ip1577Request : public Enabler {
   std::uint16_t initRequestSize_ = 452;
 };
 
+// The name of a request kind the applet sends, for its log lines and
+// boxes; null for one it does not know.
+const char* requestName(const req_param_t& header);
+
 // The log form of a signalling configuration, as the apply step writes it.
 void printSigPortCfg(std::ostream& log, const sigPortCfg_s& config);
 // Bytes as lower-case hex, right-aligned in 3 columns, ten a line.

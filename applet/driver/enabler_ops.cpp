@@ -183,7 +183,8 @@ int lecsRequest::enableLecs(const lecs_req& config) {
   setRecordLength(enableSize());
   bodyOf<lecs_req>(*this) = config;
   appletLog << "LECS_ENABLE" << std::endl;
-  if (enable() != 0) return -1;
+  // A refused enable has not "worked": no GO, and the refusal stays the answer.
+  if (enable() != 0 || driverResult() != 0) return -1;
   return go() == 0 ? 0 : -1;
 }
 

@@ -293,10 +293,14 @@ TEST(EnablerOps, TraceLinesAndAFailedPortSwitch) {
   appletLog.detach();
   const std::string text = log.str();
   EXPECT_NE(text.find("DaiSigPortDisableEnable1\n"
+                      "DaiSigPortDisableEnable: not delivered to the driver (-1)\n"
                       "PortDisableEnable, dai_req() system err: -1, internal err: 57005\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("DAI: SET_BRDS_MACADDR : 00608c010203\n"), std::string::npos);
+  EXPECT_NE(text.find("DAI: SET_BRDS_MACADDR : 00608c010203\n"
+                      "SET_BRDS_MACADDR: not delivered to the driver (-1)\n"),
+            std::string::npos)
+      << text;
   // The mapping entry ten bytes a line; the unset bytes of a new record are 0.
   EXPECT_NE(text.find("LECS_SET_ADDR\n"
                       "  0  0  0  0  0  0  0  0  0  0\n"),

@@ -390,8 +390,9 @@ void DConfigDlgI1577PG::onAddPvc() {
     refocus();
     return;
   }
-  // An add counts as done when the call itself went through.
-  const bool done = request_ && request_->addPvc(rec) == 0;
+  // An add counts as done when the driver took it; otherwise the user says
+  // whether the list keeps it as configuration only.
+  const bool done = request_ && request_->addPvc(rec) == 0 && request_->driverResult() == 0;
   if (done || staticOnly("Add")) {
     xferBuffers.ip1577.pvcs.append(rec);
     fill();
@@ -420,7 +421,8 @@ void DConfigDlgI1577PG::onModifyPvc() {
   if (request_) {
     // The driver's entry goes by its old values, whatever the send answered.
     request_->deletePvc(entry);
-    if (deleteDone(request_->header()->resp_status)) done = request_->addPvc(rec) == 0;
+    if (deleteDone(request_->header()->resp_status))
+      done = request_->addPvc(rec) == 0 && request_->driverResult() == 0;
   }
   if (done || staticOnly("Modify")) {
     copyPvcFields(rec, entry);

@@ -4,7 +4,8 @@
 // value; the section writer refuses such a name and it would be lost. The
 // record holds 31 characters. So the fields hold at most 31, refuse those
 // characters and a leading blank as they are typed, and do not let the user
-// leave a name that ends in a blank.
+// leave a name that ends in a blank. Characters beyond the 8-bit Western
+// European set the configuration and the driver hold are refused alike.
 #pragma once
 
 class zEditBase;
@@ -13,6 +14,8 @@ inline constexpr int kElanNameMax = 31;
 inline constexpr const char kElanNameRefused[] = "[]#\t";
 inline constexpr const char kElanNameNotice[] =
     "The ELAN Name may not contain '[', ']', '#' or a tab, nor begin or end with a blank.";
+inline constexpr const char kElanNameCharsetNotice[] =
+    "The ELAN Name may hold only characters of the Western European (Latin-1) character set.";
 
 // Every change of the edit's text that brings a refused character or a
 // leading blank puts the text back as it was before and says why

@@ -35,9 +35,11 @@ int DConfigDlgLECPG::deleteResult(const AtmBridgedPvc& pvc) {
 int DConfigDlgLECPG::demotionPair(const AtmBridgedPvc& pvc) {
   const int del = deleteResult(pvc);
   if (del != DAI_SUCCESS) return del;
-  return request_->addPvc(pvc);
+  return request_->addPvc(pvc) == 0 ? request_->driverResult() : -1;
 }
 
+// Asked when an add did not reach the driver or the driver refused it: a
+// list that claimed it would tell the user a PVC runs that does not.
 int DConfigDlgLECPG::askStaticOnly(const char* verb) {
   const std::string text =
       std::string("Unable to Dynamically ") + verb + " PVC\nDo you still want to modify Static Configuration?";
@@ -90,7 +92,7 @@ void DConfigDlgLECPG::onAddPvc() {
         result = 0;
       }
       if (result == 0) {
-        result = request_->addDefaultPvc(rec);
+        result = request_->addDefaultPvc(rec) == 0 ? request_->driverResult() : -1;
         if (result == 0) {
           x.pvcs.append(rec);
           pvcTable_->fill(currentClient_);
@@ -98,7 +100,7 @@ void DConfigDlgLECPG::onAddPvc() {
         }
       }
     } else {
-      result = request_->addPvc(rec);
+      result = request_->addPvc(rec) == 0 ? request_->driverResult() : -1;
       if (result == 0) {
         x.pvcs.append(rec);
         pvcTable_->fill(currentClient_);
@@ -155,7 +157,7 @@ void DConfigDlgLECPG::onModifyPvc() {
         // Otherwise an old entry the driver no longer had (143, 177) is
         // left to the user's question.
         if (result == 0) {
-          result = request_->addDefaultPvc(rec);
+          result = request_->addDefaultPvc(rec) == 0 ? request_->driverResult() : -1;
           if (result == 0) {
             x.pvcs.at(k) = rec;
             pvcTable_->fill(currentClient_);
@@ -164,7 +166,7 @@ void DConfigDlgLECPG::onModifyPvc() {
         }
       } else {
         if (x.defaultPvc == static_cast<std::int32_t>(k)) x.defaultPvc = -1;
-        result = request_->addPvc(rec);
+        result = request_->addPvc(rec) == 0 ? request_->driverResult() : -1;
         if (result == 0) {
           x.pvcs.at(k) = rec;
           pvcTable_->fill(currentClient_);

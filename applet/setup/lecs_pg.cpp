@@ -4,6 +4,9 @@
 // address edits without touching what they held.
 #include "applet/setup/lecs_pg.h"
 
+#include <cctype>
+#include <string>
+
 #include "applet/model/xfer_buffers.h"
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/page_store.h"
@@ -94,10 +97,16 @@ void DConfigDlgLECSPG::store() {
 }
 
 void DConfigDlgLECSPG::derive(LECSXferBuffer& x) {
+  // The digits in lower case, as the configuration holds them: the
+  // well-known address's text is upper case.
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
   prefixEdit_->store();
-  x.prefix = prefixText_;
+  x.prefix = lower(prefixText_);
   esiEdit_->store();
-  x.esiSel = esiText_;
+  x.esiSel = lower(esiText_);
   elanType_->store();
   x.elanType = static_cast<std::int16_t>(elanTypeButton_ == IDC_SRV_ETHERNET ? 1 : 2);
   x.etherMtuIndex = static_cast<std::int16_t>(etherMtu_->selection());

@@ -113,7 +113,7 @@ TEST_F(LecsPageTest, StoringWithWellKnownSetKeepsItAndTheBoxIsClearNextTime) {
     pg->store();
   }
   EXPECT_EQ(xferBuffers.lecs.prefix.str(), "47007900000000000000000000");
-  EXPECT_EQ(xferBuffers.lecs.esiSel.str(), "00A03E00000100");
+  EXPECT_EQ(xferBuffers.lecs.esiSel.str(), "00a03e00000100");  // as the file holds digits
   DConfigDlg again(nullptr);
   DConfigDlgLECSPG* pg = lecsPage(again);
   EXPECT_FALSE(item<QCheckBox>(pg, IDC_LECS_WELL_KNOWN)->isChecked());

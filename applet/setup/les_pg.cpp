@@ -205,7 +205,8 @@ void DConfigDlgLESPG::addClient(const esiSelector& client, int les) {
   bool done = false;
   if (request_) {
     request_->header()->unit = static_cast<std::uint8_t>(les);
-    done = request_->setAddr(client, static_cast<std::uint32_t>(les)) == 0;
+    // Done only when the driver took it: otherwise the user is asked.
+    done = request_->setAddr(client, static_cast<std::uint32_t>(les)) == 0 && request_->driverResult() == 0;
   }
   if (done || askStaticOnly(handle(), "Add", client)) server(les).clients.append(client);
   if (les == currentLes_) fillClientList(les);

@@ -222,9 +222,16 @@ int DMainDlg::onDeactivate() {
     appletLog << "Atm Driver Not Loaded: no switch request for adapter " << (a + 1) << "." << std::endl;
     return 0;
   }
-  // The answer is not looked at: the next poll shows the new states.
+  // A switch done shows at the next poll; one refused or lost is told.
   phyRequest request(hDevice, static_cast<std::uint8_t>(a));
   request.rlsSwitch(static_cast<std::uint8_t>(target.board));
+  if (request.driverResult() != 0) {
+    const std::string why = request.lastResult() != 0
+                                ? "the request did not reach the driver."
+                                : "the driver refused it, status " + std::to_string(request.header()->resp_status) + ".";
+    const std::string text = "Unable to De-Activate adapter " + std::to_string(a + 1) + ":\n" + why;
+    MessageBoxA(handle(), text.c_str(), "De-Activate", MB_OK | MB_ICONEXCLAMATION);
+  }
   return 0;
 }
 
@@ -239,6 +246,7 @@ void DMainDlg::snapshotAdapter(int n) {
     atmDevices.lecs[n].toXfer(x->lecs);
     atmDevices.ip1577[n].toXfer(x->ip1577);
   }
+  if (refusedFrom_[n]) resendRefused(xferSnapshot, *refusedFrom_[n], refused_[n]);
 }
 
 int DMainDlg::onSetup() {
@@ -265,7 +273,10 @@ int DMainDlg::onSetup() {
                     }});
     // An OK that changed nothing leaves the registry and plconf as they are.
     const bool changed = changedBySetup(xferBuffers, xferSnapshot);
+    regEdit_->setChangedAddresses(a, changedClientAddresses(xferBuffers.ip1577, xferSnapshot.ip1577));
     step.applyAdapter(a);
+    refused_[a] = step.notTaken();
+    refusedFrom_[a] = refused_[a].any() ? std::make_unique<XferBuffers>(xferSnapshot) : nullptr;
     if (changed) writeAfterApply(a, *regEdit_, *pdfEdit_);
   } else {
     keepImmediateChanges(a, atmDevices, xferBuffers, pdfEdit_.get());
@@ -286,7 +297,11 @@ int DMainDlg::onGlobal() {
   {
     DGlobalDlg notebook(this);
     notebook.modal();
-    if (notebook.accepted == 1) regEdit_->WriteDebugSwitches(currentAdapter);
+    if (notebook.accepted == 1) {
+      regEdit_->beginSave();
+      regEdit_->WriteDebugSwitches(currentAdapter);
+      regEdit_->endSave();
+    }
   }
   startPollTimer(mainPollPeriod);
   return 0;

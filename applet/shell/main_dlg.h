@@ -10,6 +10,7 @@
 
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/reg_edit.h"
+#include "applet/driver/apply_step.h"
 #include "applet/driver/info_queries.h"
 #include "applet/shell/adapter_info_tbl.h"
 #include "platform/kit/bitmapbutton.h"
@@ -75,4 +76,9 @@ class DMainDlg : public zFormDialog {
   std::unique_ptr<DriverPdfEdit> pdfEdit_;
   std::unique_ptr<aalInfo> boardQuery_;
   std::unique_ptr<vccInfo> vcQuery_;
+  // Per adapter, what the driver did not take at its last OK and the
+  // snapshot it was sent against: the next Setup compares with that, so its
+  // OK sends those changes again.
+  NotTaken refused_[MAX_ADAPTERS];
+  std::unique_ptr<XferBuffers> refusedFrom_[MAX_ADAPTERS];
 };

@@ -44,7 +44,11 @@ Store::Create machineCreate = Store::Create::ifMissing;
 
 // The store's texts name the file and the reason; where in our code it
 // arose helps no user, so it is not printed.
-void logFailure(const std::string& why) { std::fprintf(stderr, "registry: %s\n", why.c_str()); }
+thread_local std::string lastStoreFailure;
+void logFailure(const std::string& why) {
+  lastStoreFailure = why;
+  std::fprintf(stderr, "registry: %s\n", why.c_str());
+}
 
 std::filesystem::path machineDatabase() {
   const std::filesystem::path root = win32::machineRoot();
@@ -395,6 +399,8 @@ void allowNewMachine() {
   std::lock_guard lock(storeMutex);
   machineCreate = Store::Create::ifMissing;
 }
+
+std::string lastFailure() { return lastStoreFailure; }
 
 LONG transaction(const std::function<LONG()>& body) {
   return guarded(ERROR_CANTWRITE, [&]() -> LONG {

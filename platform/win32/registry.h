@@ -103,4 +103,7 @@ void allowNewMachine();
 // them land or, when body answers other than ERROR_SUCCESS, none (the import
 // of a .reg file). Other users of the store wait meanwhile.
 LONG transaction(const std::function<LONG()>& body);
+// Why this thread's last call failed on the database itself (the text that
+// went to stderr: the file and the reason), empty when none has.
+std::string lastFailure();
 }  // namespace win32::registry

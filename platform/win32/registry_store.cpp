@@ -20,7 +20,7 @@ namespace win32::registry::detail {
 namespace {
 
 // How long a process waits for another's write to finish before giving up.
-constexpr int kBusyTimeoutMs = 15000;
+int busyTimeoutMs = 15000;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS keys(
@@ -39,6 +39,8 @@ INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
 )sql";
 
 }  // namespace
+
+void setBusyTimeout(int ms) { busyTimeoutMs = ms; }
 
 std::string noMachineText(const std::filesystem::path& folder) {
   const char* named = std::getenv("PELORA_MACHINE");
@@ -129,12 +131,12 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
     db_ = nullptr;
     throw StoreError("cannot open " + file.string() + ": " + why);
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
   if (!inMemory && writable) {
     // Switching to WAL takes a lock that the busy handler does not always
     // wait for, so another process creating the database at the same moment
     // is waited out here.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
     for (;;) {
       rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
       if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
@@ -267,10 +269,12 @@ std::string Store::describe(int rc) const {
 
 Store::~Store() { sqlite3_close(db_); }
 
-void Store::fail(int rc) {
+void Store::fail(int rc) { failWith(describe(rc)); }
+
+void Store::failWith(const std::string& why) {
   // The statement is ours, not the user's: the text says only what failed
   // on which file and why.
-  throw StoreError((path_.empty() ? std::string("the in-memory registry") : path_.string()) + ": " + describe(rc));
+  throw StoreError((path_.empty() ? std::string("the in-memory registry") : path_.string()) + ": " + why);
 }
 
 void Store::exec(const char* sql) {
@@ -291,18 +295,24 @@ Store::Scope::Scope(Store& store) : store_(store), outer_(store.depth_ == 0) {
 void Store::Scope::finish(bool commit) {
   done_ = true;
   --store_.depth_;
+  // SQLite ends the transaction itself after some failures (a full disk):
+  // there is then nothing left to roll back, and trying would only replace
+  // the real cause by "no transaction is active".
+  const bool open = sqlite3_get_autocommit(store_.db_) == 0;
   if (outer_) {
     if (!commit) {
-      store_.exec("ROLLBACK");
+      if (open) store_.exec("ROLLBACK");
       return;
     }
     if (sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      const int rc = sqlite3_extended_errcode(store_.db_);
-      sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      store_.fail(rc);
+      const std::string why = store_.describe(sqlite3_extended_errcode(store_.db_));
+      if (sqlite3_get_autocommit(store_.db_) == 0) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      store_.failWith(why);
     }
-  } else {
+  } else if (open) {
     store_.exec(commit ? "RELEASE nested" : "ROLLBACK TO nested; RELEASE nested");
+  } else if (commit) {
+    store_.failWith("the change was lost with the transaction it belonged to");
   }
 }
 
@@ -310,7 +320,7 @@ Store::Scope::~Scope() {
   if (done_) return;
   // Unwinding from an exception: undo this level, never throw again.
   --store_.depth_;
-  sqlite3_exec(store_.db_, outer_ ? "ROLLBACK" : "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr,
+  if (sqlite3_get_autocommit(store_.db_) == 0) sqlite3_exec(store_.db_, outer_ ? "ROLLBACK" : "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr,
                nullptr);
 }
 

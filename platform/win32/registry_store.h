@@ -35,6 +35,10 @@ struct StoreError : std::runtime_error {
 // folder, why, and how to make one.
 std::string noMachineText(const std::filesystem::path& folder);
 
+// How long a store opened from now on waits for another process's lock
+// (15 s); tests shorten it.
+void setBusyTimeout(int ms);
+
 class Store {
  public:
   // Whether a missing database file is made (owner-only) or refused with
@@ -112,6 +116,7 @@ class Store {
   // A result code as a reason the user can act on.
   std::string describe(int rc) const;
   [[noreturn]] void fail(int rc);
+  [[noreturn]] void failWith(const std::string& why);
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;

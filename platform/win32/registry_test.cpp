@@ -380,6 +380,75 @@ TEST_F(RegistryFile, OnAFullDiskTheRegistryIsStillRead) {
   EXPECT_NE(said.find("(is its disk full?)"), std::string::npos) << said;
 }
 
+// A disk that fills up under an open registry: once `full` is set, every
+// write to the WAL answers SQLITE_FULL. Installed as the default while it
+// lives; a file opened under it keeps its wrapper until closed.
+class FillingDisk {
+ public:
+  static inline bool full = false;
+  FillingDisk() : real_(sqlite3_vfs_find(nullptr)) {
+    vfs_ = *real_;
+    vfs_.zName = "filling-disk";
+    vfs_.pAppData = real_;
+    vfs_.xOpen = [](sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+      auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+      const int rc = real->xOpen(real, name, file, flags, outFlags);
+      if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && file->pMethods) {
+        // The WAL's own methods, but for a write while the disk is full.
+        realMethods = file->pMethods;
+        walMethods = *realMethods;
+        walMethods.xWrite = [](sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+          return full ? SQLITE_FULL : realMethods->xWrite(f, data, n, at);
+        };
+        file->pMethods = &walMethods;
+      }
+      return rc;
+    };
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FillingDisk() {
+    full = false;
+    win32::registry::useInMemory();  // closes the file opened under it
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+
+ private:
+  static inline const sqlite3_io_methods* realMethods = nullptr;
+  static inline sqlite3_io_methods walMethods{};
+  sqlite3_vfs* real_;
+  sqlite3_vfs vfs_;
+};
+
+// The disk fills up while the registry is open: a change fails with the
+// disk's own reason, not with what undoing an already undone transaction
+// says, and the registry still holds what it held.
+TEST_F(RegistryFile, AChangeOnADiskThatFilledUpSaysSo) {
+  FillingDisk disk;
+  writeKept();  // opened under the filling disk
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "P", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  FillingDisk::full = true;
+  testing::internal::CaptureStderr();
+  const std::string big(64 * 1024, 'x');
+  const LONG rc = RegSetValueExA(k, "w", 0, REG_SZ, bytes(big.c_str()), static_cast<DWORD>(big.size() + 1));
+  const std::string said = testing::internal::GetCapturedStderr();
+  FillingDisk::full = false;
+  EXPECT_EQ(rc, ERROR_CANTWRITE);
+  EXPECT_EQ(said.find("no transaction is active"), std::string::npos) << said;
+  EXPECT_NE(said.find("full"), std::string::npos) << said;
+  EXPECT_EQ(win32::registry::lastFailure() + "\n", said.substr(said.find(": ") + 2)) << said;
+  char buf[8] = {};
+  DWORD size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buf, "kept");
+  size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExA(k, "w", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_FILE_NOT_FOUND);
+  // Room again: changes work on the same connection.
+  EXPECT_EQ(RegSetValueExA(k, "w", 0, REG_SZ, bytes("ok"), 3), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
 // A registry the user may only read (as root, the calls run as nobody)
 // refuses a key opened for changing at the open, as the platform does, and
 // says why once; reading works as before.

@@ -6,9 +6,12 @@
 #include "applet/driver/apply_step.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +21,7 @@
 
 #include "dai/dai_records.h"
 #include "applet/base/applet_log.h"
+#include "applet/config/apps_sect.h"
 #include "applet/shell/main_dlg.h"
 #include "applet/tests/machine_testing.h"
 #include "platform/kit/app.h"
@@ -26,6 +30,7 @@
 #include "platform/win32/machine.h"
 #include "platform/win32/reg/regfile.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_store.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
 #include "sim/scenario.h"
@@ -561,6 +566,107 @@ TEST_F(ApplyStepTest, AfterApplyTheRegistryAndTheFileAreWritten) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(mode, 1u);
+}
+
+// The disk below the section files, failing as a full one does: every
+// write, every write after a file's first, or the flush at the commit.
+struct FullDiskFiles {
+  enum Where { atStart, inMiddle, atCommit };
+  static inline Where where = atStart;
+  static inline std::map<std::FILE*, int> calls;
+  static std::size_t write(const void* data, std::size_t size, std::size_t count, std::FILE* f) {
+    if (where == atStart || (where == inMiddle && ++calls[f] > 1)) {
+      errno = ENOSPC;
+      return 0;
+    }
+    return std::fwrite(data, size, count, f);
+  }
+  static int sync(std::FILE*) {
+    errno = ENOSPC;
+    return -1;
+  }
+  explicit FullDiskFiles(Where w) {
+    where = w;
+    calls.clear();
+    sect_io::setWrite(write);
+    if (w == atCommit) sect_io::setSync(sync);
+  }
+  ~FullDiskFiles() {
+    sect_io::setWrite(nullptr);
+    sect_io::setSync(nullptr);
+  }
+};
+
+// plconf and each kind of side file, their writes failing at the start, in
+// the middle and at the commit: every file keeps its old content whole and
+// one box names the first file and the cause.
+TEST_F(ApplyStepTest, ASaveThatCannotBeWrittenLeavesEveryFileWholeAndIsToldOnce) {
+  put("routes.pvc", "[PVC\n\tVC = 90\n\tAddr = 10.3.1.7\n\tEncap = 1\n]\n");
+  put("eng.les", "00a03e000001/00\n");
+  std::string pvcs;  // the existing list, long enough that a write fails mid-record
+  for (int k = 0; k < 23; ++k)
+    pvcs += "[PVC\n\tVC = " + std::to_string(200 + k) + "\n\tAddr = 00a0000000" + std::to_string(10 + k) +
+            "\n\tEncap = 1\n]\n";
+  put("eng.pvc", pvcs);
+  const char* const names[] = {"plconf", "eng.pvc", "routes.pvc", "eng.les"};
+  for (auto where : {FullDiskFiles::atStart, FullDiskFiles::inMiddle, FullDiskFiles::atCommit}) {
+    SCOPED_TRACE(where);
+    *model_ = AtmDevices{};
+    reg_ = std::make_unique<DriverRegEdit>(nullptr, false, *model_);
+    pdf_->ReadPdf();
+    reg_->ReadRegistry();
+    ASSERT_EQ(model_->lec[0][0].pvcs.entries(), 23u);
+    ASSERT_EQ(model_->ip1577[0].pvcs.entries(), 1u);
+    ASSERT_EQ(model_->les[0][4].clients.entries(), 1u);
+    std::map<std::string, std::string> before;
+    for (const char* n : names) before[n] = file(n);
+    // A change to every list and to plconf itself.
+    std::strcpy(model_->lec[0][0].elanName, "research");
+    model_->lec[0][0].pvcs.append(bridgedPvc(250, 0x40));
+    model_->ip1577[0].pvcs.append(routedPvc(95, "10.3.1.9"));
+    model_->les[0][4].clients.append(esi(4));
+    const std::size_t shown = boxes_.shown().size();
+    {
+      FullDiskFiles full(where);
+      writeAfterApply(0, *reg_, *pdf_);
+    }
+    for (const char* n : names) EXPECT_EQ(file(n), before[n]) << n;
+    for (const auto& e : fs::directory_iterator(atmDir_))
+      EXPECT_EQ(e.path().filename().string().find('#'), std::string::npos) << e.path();  // no temporary left
+    ASSERT_EQ(boxes_.shown().size(), shown + 1);
+    const std::string& text = boxes_.shown().back().text;
+    EXPECT_EQ(text.rfind("Unable to save C:\\WINNT\\system32\\drivers\\etc\\atm\\", 0), 0u) << text;
+    EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
+  }
+}
+
+// Another program holds the registry locked through a whole save: the save
+// waits for it once, the user is told once with that cause, and the values
+// after the first are not tried.
+TEST_F(ApplyStepTest, ARegistryLockedThroughASaveIsWaitedForAndToldOnce) {
+  win32::registry::detail::setBusyTimeout(50);
+  win32::registry::useMachineFolder();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((win32::machineRoot() / "registry.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  DriverRegEdit reg(nullptr, true, *model_);
+  const std::size_t shown = boxes_.shown().size();
+  testing::internal::CaptureStderr();
+  writeAfterApply(0, reg, *pdf_);
+  const std::string said = testing::internal::GetCapturedStderr();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  win32::registry::detail::setBusyTimeout(15000);
+  win32::registry::useMachineFolder();
+
+  std::size_t failures = 0;
+  for (std::size_t at = said.find("registry: "); at != std::string::npos; at = said.find("registry: ", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 1u) << said;
+  ASSERT_EQ(boxes_.shown().size(), shown + 1);
+  EXPECT_EQ(boxes_.shown().back().text.rfind("Registry Error On - ", 0), 0u);
+  EXPECT_NE(boxes_.shown().back().text.find("another program kept it locked too long"), std::string::npos)
+      << boxes_.shown().back().text;
 }
 
 TEST_F(ApplyStepTest, CancelKeepsTheListsAndRewritesTheirSideFiles) {

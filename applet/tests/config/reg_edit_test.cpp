@@ -114,7 +114,7 @@ TEST_F(DemoRegistry, ContentsAreHeldToTheModel) {
   std::size_t linkBoxes = 0, countBoxes = 0;
   for (const auto& b : boxes_.shown()) {
     EXPECT_EQ(b.caption, "Registry Error");
-    linkBoxes += b.text == "Registry Error On - LinkNumber";
+    linkBoxes += b.text.rfind("Registry Error On - LinkNumber\n", 0) == 0;
     countBoxes += b.text.rfind("Registry Error On - NumOfClientsOnAdapter", 0) == 0;
   }
   EXPECT_EQ(linkBoxes, 1u);
@@ -212,8 +212,9 @@ TEST_F(DemoRegistry, FailedOpensAndShortDwords) {
   RegCloseKey(services);
   reg.WriteLanClients(0);  // the Afd value is still tried, and its failure shows
   ASSERT_GE(boxes_.shown().size(), 2u);
-  EXPECT_EQ(boxes_.shown()[0].text, "Registry Error On - " + kServices + "Afd\\Parameters");
-  EXPECT_EQ(boxes_.shown()[1].text, "Registry Error On - DefaultSendWindows");
+  EXPECT_EQ(boxes_.shown()[0].text,
+            "Registry Error On - " + kServices + "Afd\\Parameters\nthe key or value does not exist");
+  EXPECT_EQ(boxes_.shown()[1].text, "Registry Error On - DefaultSendWindows\nits key could not be opened");
   EXPECT_EQ(dword(kServices + "Kr7140si1\\Parameters", "MaxMTU"), 0u);  // the clients still get theirs
 
   ASSERT_TRUE(reg.OpenKey(HKEY_LOCAL_MACHINE, (kServices + "Qsig\\Parameters").c_str(), true));

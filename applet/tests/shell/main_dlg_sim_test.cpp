@@ -16,6 +16,7 @@
 #include "applet/base/globals.h"
 #include "applet/base/shell_globals.h"
 #include "applet/tests/shell/applet_fixture.h"
+#include "platform/win32/msgbox.h"
 #include "sim/control.h"
 
 namespace {
@@ -111,7 +112,13 @@ TEST_F(AppletMachine, DeActivateTowardsABackupWhoseLinkIsDownLeavesThePair) {
   auto d = openMainDialog();
   expectRow(*d, 2, {"Backup", " ", "-", "Available", " "});
   driver_->clearJournal();
+  win32::ScriptedMessageBoxes boxes;
   h.click(h.find(d.get(), IDC_MAIN_SWITCH));
+  // The refusal is told.
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Unable to De-Activate adapter 1:\nthe driver refused it, status " +
+                std::to_string(DAI_RLS_BACKUP_NOT_AVAILABLE) + ".");
   int refused = 0;
   for (const sim::JournalEntry& e : driver_->journal()) {
     if (e.in.size() < 16 || e.out.size() < 16 || (e.in[0] | e.in[1] << 8) != RLS_SWITCH.prim ||

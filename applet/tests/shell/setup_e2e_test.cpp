@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "platform/kit/table.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/reg/regfile.h"
 #include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
 #include "applet/setup/cip_ids.h"
@@ -153,6 +155,15 @@ class SetupEndToEnd : public AppletMachine {
       h.clickId(w, IDC_DLG_OK);
     });
     click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
+  }
+  // The classical-IP page's Add with the PVC dialog filled in and accepted.
+  void addRoutedPvc(DConfigDlg& nb, const std::string& ip, const std::string& vci) {
+    h.onNextModal([this, ip, vci](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_IP_ADDRESS, ip);
+      typeIn(zWindow::of(w), IDC_VCI, vci);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::CIP, IDC_I1577_ADD);
   }
   // A page's Delete on the first row of its PVC grid; a question it asks gets `answer`.
   void deleteFirstPvc(DConfigDlg& nb, DConfigDlg::Slot s, int gridId, int deleteId, int answer) {
@@ -471,26 +482,42 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
       {"6 SET_VPI", SET_VPI, 227, 3,
        [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); },
        {"SET_VPI: driver refused, resp_status 227"}, {}},
-      {"7 BRDG_PVCADD from the LEC page (done: resp_status is not judged)", BRDG_PVCADD, 172, 1,
+      {"7 BRDG_PVCADD from the LEC page (the user asked, and keeps it as configuration)", BRDG_PVCADD, 172, 1,
        [](SetupEndToEnd& t, DConfigDlg& nb) { t.addPvc(nb, "00a03e300002", "121"); },
        {"BRDG_PVCADD: driver refused, resp_status 172"},
-       [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 2u); }},
+       [&boxes] {
+         EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 2u);
+         ASSERT_FALSE(boxes.shown().empty());
+         EXPECT_EQ(boxes.shown().back().text.rfind("Unable to Dynamically Add PVC", 0), 0u);
+       }},
       {"8 BRDG_PVCDEL from the LEC page, the question answered Cancel", BRDG_PVCDEL, 171, 1,
        [](SetupEndToEnd& t, DConfigDlg& nb) {
          t.deleteFirstPvc(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_DELETE, IDCANCEL);
        },
        {"BRDG_PVCDEL: driver refused, resp_status 171"},
        [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 1u); }},
-      {"9 LECS_SET_ADDR from the LES page (done: resp_status is not judged)", LECS_SET_ADDR, 140, 1,
+      {"9 LECS_SET_ADDR from the LES page (the user asked, and keeps it as configuration)", LECS_SET_ADDR, 140, 1,
        [](SetupEndToEnd& t, DConfigDlg& nb) { t.addClient(nb, "00a03e40000200"); },
        {"LECS_SET_ADDR: driver refused, resp_status 140"},
-       [] { EXPECT_EQ(xferBuffers.les[0].clients.entries(), 3u); }},
+       [&boxes] {
+         EXPECT_EQ(xferBuffers.les[0].clients.entries(), 3u);
+         ASSERT_FALSE(boxes.shown().empty());
+         EXPECT_EQ(boxes.shown().back().text.rfind("Unable to Dynamically Add", 0), 0u);
+       }},
       {"10 IP1577_PVCDEL from the classical-IP page, the question answered Cancel", IP1577_PVCDEL, 170, 3,
        [](SetupEndToEnd& t, DConfigDlg& nb) {
          t.deleteFirstPvc(nb, DConfigDlg::CIP, IDC_I1577_PVC_GRID, IDC_I1577_DELETE, IDCANCEL);
        },
        {"IP1577_PVCDEL: driver refused, resp_status 170"},
        [] { EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), 1u); }},
+      {"11 IP1577_PVCADD from the classical-IP page (the user asked, and keeps it as configuration)",
+       IP1577_PVCADD, 170, 3, [](SetupEndToEnd& t, DConfigDlg& nb) { t.addRoutedPvc(nb, "10.3.1.50", "140"); },
+       {"IP1577_PVCADD: driver refused, resp_status 170"},
+       [&boxes] {
+         EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), 2u);
+         ASSERT_FALSE(boxes.shown().empty());
+         EXPECT_EQ(boxes.shown().back().text.rfind("Unable to Dynamically Add PVC", 0), 0u);
+       }},
   };
   boxes_ = &boxes;
   for (const Refusal& c : cases) {
@@ -516,6 +543,91 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
 }
 }  // namespace
 
+
+namespace {
+// Each request of the OK path refused by the driver or never delivered: one
+// box at the end of the OK names it, no success box claims it, and the next
+// OK, with nothing changed, sends it again; the driver then runs the user's
+// value and a third OK sends nothing.
+TEST_F(SetupEndToEnd, AChangeTheDriverDidNotTakeIsToldAndSentAgainAtTheNextOk) {
+  advancedSettingsFlag = 1;
+  win32::ScriptedMessageBoxes boxes;
+  struct NotTakenCase {
+    const char* name;
+    dai_kind kind;
+    bool lost;  // the send fails, rather than the driver refusing
+    int row;
+    std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+    std::string line;
+    std::string request;  // sent again by the next OK
+    std::function<bool(const sim::Adapter&)> runs;
+  };
+  auto vpi4 = [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "4"); };
+  const NotTakenCase cases[] = {
+      {"1 VPI refused", SET_VPI, false, 3, vpi4, "VPI (SET_VPI): refused by the driver, status 201", "SET_VPI(2,0)",
+       [](const sim::Adapter& a) { return a.vpi == 4; }},
+      {"2 VPI lost", SET_VPI, true, 3, vpi4, "VPI (SET_VPI): not delivered to the driver", "SET_VPI(2,0)",
+       [](const sim::Adapter& a) { return a.vpi == 4; }},
+      {"3 signalling off, its port disable refused", DaiSigPortDisableEnable, false, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.click(nb, DConfigDlg::Signalling, IDC_SIG_ENABLED);
+         t.click(nb, DConfigDlg::Signalling, IDC_SIG_PORT_DETECT);
+       },
+       "Signalling (DaiSigPortDisableEnable): refused by the driver, status 201", "DaiSigPortDisableEnable(2,0)",
+       [](const sim::Adapter& a) { return !a.sig.portEnabled; }},
+      {"4 ELAN name, LEC_INIT refused", LEC_INIT, false, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "research"); },
+       "LAN Emulation Client 1 (LEC_INIT): refused by the driver, status 201", "LEC_INIT(0,0)",
+       [](const sim::Adapter& a) { return a.lec[0].elan == "research"; }},
+      {"5 strict MTU, LES_ENABLE lost", LES_ENABLE, true, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::LES, IDC_LES_STRICT_MTU); },
+       "LAN Emulation Server 1 (LES_ENABLE): not delivered to the driver", "LES_ENABLE(0,0)",
+       [](const sim::Adapter& a) { return a.les[0].enabled; }},
+      {"6 Token Ring MTU, LECS_ENABLE refused", LECS_ENABLE, false, 1,
+       [](SetupEndToEnd&, DConfigDlg& nb) { select(nb, DConfigDlg::LECS, IDC_LECS_TR_MTU, 3); },
+       "LAN Emulation Configuration Server (LECS_ENABLE): refused by the driver, status 201", "LECS_ENABLE(0,0)",
+       [](const sim::Adapter& a) { return a.lecs.enabled; }},
+      {"7 classical IP on PVCs only, IPATM_INIT refused", IPATM_INIT, false, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::CIP, IDC_I1577_PVC_ONLY); },
+       "Classical IP client (IPATM_INIT): refused by the driver, status 201", "IPATM_INIT(2,0)",
+       [](const sim::Adapter& a) { return a.ip.pvcOnly; }},
+  };
+  for (const NotTakenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = openMainDialog();
+    sim::Fault f;
+    f.prim = c.kind.prim;
+    f.type = c.kind.type;
+    f.failCall = c.lost;
+    f.status = 201;
+    driver_->addFault(f);
+    requests();
+    const std::size_t before = boxes.shown().size();
+    setup(*d, c.row, [&](DConfigDlg& nb) { c.change(*this, nb); });
+    std::vector<win32::ShownBox> shown(boxes.shown().begin() + static_cast<long>(before), boxes.shown().end());
+    int told = 0;
+    for (const win32::ShownBox& b : shown) {
+      told += b.text.find(c.line + "\n") != std::string::npos;
+      EXPECT_EQ(b.text.find("successfully"), std::string::npos) << b.text;
+    }
+    EXPECT_EQ(told, 1) << log_.str();
+    const int board = c.row - 1;
+    EXPECT_FALSE(driver_->withModel([&](sim::Model& m) { return c.runs(m.adapters[board]); }));
+
+    // The next OK changes nothing and sends the change again.
+    requests();
+    setup(*d, c.row, [](DConfigDlg&) {});
+    const auto again = requests();
+    EXPECT_NE(std::find(again.begin(), again.end(), c.request), again.end()) << ::testing::PrintToString(again);
+    EXPECT_TRUE(driver_->withModel([&](sim::Model& m) { return c.runs(m.adapters[board]); }));
+    setup(*d, c.row, [](DConfigDlg&) {});
+    EXPECT_EQ(requests(), std::vector<std::string>{});
+    d.reset();
+    driver_->clearFaults();
+    freshDemo();
+  }
+}
+}  // namespace
 
 namespace {
 // What a field of a Setup page holds when OK is pressed, and what becomes of it.
@@ -669,10 +781,14 @@ TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
   };
   for (const Field& f : fields) {
     const bool ip = f.stored == asIp;
+    // Octets out of range, numbers missing, a number too many.
     const std::vector<std::string> bad =
-        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0"} : std::vector<std::string>{"47:00:7", "zz"};
-    // An incomplete address shows as completed with zeros where it is left.
-    for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
+        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0", "255.255", "1.2.3.4.5", "10..3.1"}
+           : std::vector<std::string>{"47:00:7", "zz"};
+    // A field left with numbers missing or one too many completes or cuts
+    // the address where it is left, and so shows what it stores; an octet
+    // above 255 is refused with a box.
+    for (const std::string& text : bad) expectHeld(f, text, ip && (text == "10.3.0.999" || text == "300.1.2.3"));
   }
 }
 
@@ -822,8 +938,11 @@ TEST_F(SetupDialogFields, EveryDialogAddressFieldRefusesMalformedInput) {
   for (const DialogField& f : fields) {
     const bool ip = f.stored == asIp || f.id == IDC_CLIENT_IP || f.id == IDC_CLIENT_MASK;
     const std::vector<std::string> bad =
-        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0"} : std::vector<std::string>{"47:00:7", "zz"};
-    for (const std::string& text : bad) expectHeld(f, text, ip && text != "10.3.0");
+        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0", "255.255", "1.2.3.4.5", "10..3.1"}
+           : std::vector<std::string>{"47:00:7", "zz"};
+    // As on the page: completed or cut where the field is left, and shown
+    // so; an octet above 255 refused with a box.
+    for (const std::string& text : bad) expectHeld(f, text, ip && (text == "10.3.0.999" || text == "300.1.2.3"));
   }
 }
 }  // namespace
@@ -895,3 +1014,229 @@ TEST_F(SetupEndToEnd, AClientAddressChangedIsWhatTheNextStartShows) {
   EXPECT_EQ(mask, "255.255.255.__0");
 }
 }  // namespace
+
+namespace {
+// An export's text with each value on one line: its continuations joined.
+std::string joined(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
+      while (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r' || text[i + 1] == ' ')) ++i;
+      continue;
+    }
+    if (text[i] != '\r') out += text[i];
+  }
+  return out;
+}
+
+// The export's lines that differ: "-line" before, "+line" after.
+std::vector<std::string> exportDiff(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(joined(text));
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const auto a = lines(before), b = lines(after);
+  std::vector<std::string> out;
+  for (const std::string& l : a)
+    if (std::find(b.begin(), b.end(), l) == b.end()) out.push_back("-" + l);
+  for (const std::string& l : b)
+    if (std::find(a.begin(), a.end(), l) == a.end()) out.push_back("+" + l);
+  return out;
+}
+
+std::string exportSystem() {
+  std::ostringstream out;
+  win32::regfile::exportKey("SYSTEM", out, false);
+  return out.str();
+}
+
+// A multi-string value as REGEDIT4 writes it.
+std::string multiLine(const char* name, const std::vector<std::string>& texts) {
+  std::vector<BYTE> data;
+  for (const std::string& t : texts) {
+    data.insert(data.end(), t.begin(), t.end());
+    data.push_back(0);
+  }
+  data.push_back(0);
+  return joined("\"" + std::string(name) + "\"=" + win32::regfile::formatData(REG_MULTI_SZ, data, std::strlen(name) + 3));
+}
+
+// A classical-IP client whose key holds more than the model: six addresses,
+// one with leading zeros, and two masks. Each OK changes only what the
+// user changed; every other value of the export stays as it was.
+TEST_F(SetupEndToEnd, AnOkWritesOnlyTheRegistryValuesTheUserChanged) {
+  const std::string tcpip = "SYSTEM\\CurrentControlSet\\Services\\Kr7140si3\\Parameters\\Tcpip";
+  const std::vector<std::string> addrs = {"010.003.000.002", "10.3.1.2", "10.3.2.2", "10.3.3.2", "10.3.4.2", "10.3.5.2"};
+  const std::vector<std::string> masks = {"255.255.0.0", "255.255.255.0"};
+  auto seed = [&] {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, tcpip.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    for (const auto& [name, list] : {std::pair{"IPAddress", addrs}, std::pair{"SubnetMask", masks}}) {
+      std::string data;
+      for (const std::string& t : list) data += t + '\0';
+      data += '\0';
+      ASSERT_EQ(RegSetValueExA(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                               static_cast<DWORD>(data.size())),
+                ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+  };
+  struct RegCase {
+    const char* name;
+    int row;
+    std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+    std::vector<std::string> diff;
+  };
+  auto with = [](std::vector<std::string> list, std::size_t at, const std::string& text) {
+    list[at] = text;
+    return list;
+  };
+  const RegCase cases[] = {
+      {"1 VPI of the LAN emulation adapter", 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); }, {}},
+      {"2 VPI of the classical-IP adapter", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5"); }, {}},
+      {"3 second client's ELAN name", 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         tab(nb, DConfigDlg::LEC, IDC_LECPG_TABS, 1);
+         t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "marketing");
+       },
+       {}},
+      {"4 classical IP on PVCs only", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::CIP, IDC_I1577_PVC_ONLY); }, {}},
+      {"5 client address", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::CIP, IDC_I1577_IP, "10.3.0.9"); },
+       {"-" + multiLine("IPAddress", addrs), "+" + multiLine("IPAddress", with(addrs, 0, "10.3.0.9"))}},
+      {"6 subnet mask", 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::CIP, IDC_I1577_MASK, "255.255.254.0"); },
+       // Written, the masks are as many as the addresses: the last repeats.
+       {"-" + multiLine("SubnetMask", masks),
+        "+" + multiLine("SubnetMask", {"255.255.254.0", "255.255.255.0", "255.255.255.0", "255.255.255.0",
+                                       "255.255.255.0", "255.255.255.0"})}},
+  };
+  for (const RegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seed();
+    auto d = openMainDialog();
+    const std::string before = exportSystem();
+    setup(*d, c.row, [&](DConfigDlg& nb) { c.change(*this, nb); });
+    EXPECT_EQ(exportDiff(before, exportSystem()), c.diff);
+    d.reset();
+    freshDemo();
+  }
+}
+}  // namespace
+
+namespace {
+// plconf's text with one key's value replaced ("/Adapter0/VPI"), CR LF kept.
+std::string withKey(const std::string& text, const std::string& wanted, const std::string& value) {
+  std::string out;
+  std::vector<std::string> path;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t start = line.find_first_not_of('\t');
+    if (start != std::string::npos && line[start] == '[') {
+      std::string name = line.substr(start + 1);
+      if (!name.empty() && name.back() == '\r') name.pop_back();
+      path.push_back(name);
+    } else if (start != std::string::npos && line[start] == ']') {
+      if (!path.empty()) path.pop_back();
+    } else if (const std::size_t eq = line.find('='); start != std::string::npos && eq != std::string::npos) {
+      std::string section;
+      for (const std::string& p : path) section += "/" + p;
+      const std::string key = line.substr(start, line.find_first_of("\t =", start) - start);
+      if (section + "/" + key == wanted) line = line.substr(0, eq + 1) + " " + value + "\r";
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Another writer (a second applet, a hand edit) changes plconf after this
+// applet read it: an OK of another setting keeps that writer's values.
+TEST_F(SetupEndToEnd, AnOkKeepsWhatAnotherWriterChangedSinceTheFileWasRead) {
+  auto d = openMainDialog();
+  const fs::path plconf = atm_ / "plconf";
+  std::string text = files().at("plconf");
+  text = withKey(text, "/Adapter0/VPI", "5");
+  text = withKey(text, "/Adapter0/LEC0/ElanName", "handmade");
+  ASSERT_EQ(keysOf(text).at("/Adapter0/VPI"), "5");
+  ASSERT_EQ(keysOf(text).at("/Adapter0/LEC0/ElanName"), "handmade");
+  std::ofstream(plconf, std::ios::binary) << text;
+  const std::string before = keysOf(text).at("/Adapter0/RedundantLink0/RLAutoSwitch");
+  setup(*d, 1, [&](DConfigDlg& nb) { click(nb, DConfigDlg::Physical, IDC_PHY_SWITCH_BACK); });
+  const Keys after = keysOf(files().at("plconf"));
+  EXPECT_NE(after.at("/Adapter0/RedundantLink0/RLAutoSwitch"), before);
+  EXPECT_EQ(after.at("/Adapter0/VPI"), "5");
+  EXPECT_EQ(after.at("/Adapter0/LEC0/ElanName"), "handmade");
+}
+}  // namespace
+
+namespace {
+// A name with characters beyond what plconf and the driver's record hold
+// (8-bit Western European): those are refused as typed, with a Notice, and
+// what OK sends and saves is what the field shows.
+TEST_F(SetupFields, ANameKeepsOnlyCharactersTheFileAndTheDriverHold) {
+  advancedSettingsFlag = 1;
+  const struct {
+    const char* name;
+    DConfigDlg::Slot slot;
+    int id;
+    const char* key;
+    std::function<std::string(const sim::Adapter&)> running;
+  } fields[] = {
+      {"LEC ELAN name", DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "/Adapter0/LEC0/ElanName",
+       [](const sim::Adapter& a) { return a.lec[0].elan; }},
+      {"LES ELAN name", DConfigDlg::LES, IDC_LES_NAME, "/Adapter0/LES0/ElanName",
+       [](const sim::Adapter& a) { return a.les[0].elan; }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    win32::ScriptedMessageBoxes boxes;
+    auto d = openMainDialog();
+    QString shown;
+    setup(*d, 1, [&](DConfigDlg& nb) {
+      auto* e = item<QLineEdit>(nb, f.slot, f.id);
+      ASSERT_NE(e, nullptr);
+      h.focus(e);
+      e->selectAll();
+      for (QChar c : QString::fromUtf8("Z\u00fcrich-\u20ac-\u0141\u00f3d\u017a-\u03a9")) {
+        if (c.unicode() < 0x80)
+          h.type(e, std::string(1, static_cast<char>(c.unicode())));
+        else
+          h.key(e, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      }
+      shown = e->text();
+    });
+    int notices = 0;
+    for (const win32::ShownBox& b : boxes.shown()) notices += b.caption == "Notice";
+    EXPECT_GT(notices, 0);
+    for (QChar c : shown) EXPECT_LE(c.unicode(), 0xFF) << shown.toStdString();
+    const std::string held = shown.toLatin1().toStdString();
+    EXPECT_EQ(held, "Z\xfcrich--\xf3" "d-");
+    EXPECT_EQ(keysOf(files().at("plconf")).at(f.key), held);
+    EXPECT_EQ(driver_->withModel([&](sim::Model& m) { return f.running(m.adapters[0]); }), held);
+    d.reset();
+    freshDemo();
+  }
+}
+}  // namespace
+
+namespace {
+// "Use 'Well Known Address'" on a configuration server that already has
+// it: nothing differs, so nothing is sent, and the file keeps its digits.
+TEST_F(SetupEndToEnd, TheWellKnownAddressIsSavedInTheFilesOwnCase) {
+  advancedSettingsFlag = 1;
+  auto d = openMainDialog();
+  const std::string before = files().at("plconf");
+  ASSERT_EQ(keysOf(before).at("/Adapter0/LECS0/AtmEsiSel"), "00a03e00000100");
+  requests();
+  setup(*d, 1, [&](DConfigDlg& nb) { click(nb, DConfigDlg::LECS, IDC_LECS_WELL_KNOWN); });
+  EXPECT_EQ(requests(), std::vector<std::string>{});
+  EXPECT_EQ(keysOf(files().at("plconf")).at("/Adapter0/LECS0/AtmEsiSel"), "00a03e00000100");
+  EXPECT_EQ(keysOf(files().at("plconf")).at("/Adapter0/LECS0/AtmPrefix"), "47007900000000000000000000");
+}
+}  // namespace
+
