@@ -78,34 +78,54 @@ void LogEventf(int level, const char* format, ...) {
   LogEvent(level, text);
 }
 
-void agent_stream(FILE* stream, const std::string& text) {
-  using Clock = std::chrono::steady_clock;
+namespace {
+using StreamClock = std::chrono::steady_clock;
+// What agent_stream keeps: per stream and text, when it was last written
+// and how many copies were left out since.
+struct StreamLimiter {
   struct Seen {
-    Clock::time_point written;
+    StreamClock::time_point written;
     long leftOut = 0;
   };
+  std::mutex lock;
+  std::map<std::pair<FILE*, std::string>, Seen> seen;
+  std::function<StreamClock::time_point()> now = StreamClock::now;
+};
+StreamLimiter& streamLimiter() {
+  static StreamLimiter limiter;
+  return limiter;
+}
+}  // namespace
+
+void agent_stream(FILE* stream, const std::string& text) {
   // Bounded: the texts name requests and links, a few dozen in all.
   constexpr std::size_t kTexts = 64;
-  static std::mutex lock;
-  static std::map<std::pair<FILE*, std::string>, Seen> seen;
-  std::lock_guard guard(lock);
-  const Clock::time_point now = Clock::now();
+  StreamLimiter& l = streamLimiter();
+  std::lock_guard guard(l.lock);
+  const StreamClock::time_point now = l.now();
   auto key = std::make_pair(stream, text);
-  auto it = seen.find(key);
-  if (it != seen.end() && now - it->second.written < std::chrono::seconds(1)) {
+  auto it = l.seen.find(key);
+  if (it != l.seen.end() && now - it->second.written < std::chrono::seconds(1)) {
     ++it->second.leftOut;
     return;
   }
-  if (it == seen.end()) {
-    if (seen.size() >= kTexts) seen.clear();
-    it = seen.emplace(std::move(key), Seen{}).first;
+  if (it == l.seen.end()) {
+    if (l.seen.size() >= kTexts) l.seen.clear();
+    it = l.seen.emplace(std::move(key), StreamLimiter::Seen{}).first;
   }
   std::fputs(text.c_str(), stream);
   if (it->second.leftOut > 0)
     std::fprintf(stream, "(the line%s above came %ld more times since its last copy)\n",
                  text.find('\n') + 1 < text.size() ? "s" : "", it->second.leftOut);
   std::fflush(stream);
-  it->second = Seen{now, 0};
+  it->second = StreamLimiter::Seen{now, 0};
+}
+
+void agent_stream_reset(std::function<StreamClock::time_point()> now) {
+  StreamLimiter& l = streamLimiter();
+  std::lock_guard guard(l.lock);
+  l.seen.clear();
+  l.now = now ? std::move(now) : StreamClock::now;
 }
 
 void get_loglevel(HKEY key) {

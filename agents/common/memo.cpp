@@ -111,6 +111,7 @@ int sendRecord(void* record, int link) {
     std::lock_guard guard(m.lock);
     generation = m.generation;
     if (m.open && Clock::now() - m.named < std::chrono::milliseconds(kLifetimeMs)) {
+      m.named = Clock::now();  // read for: the request has not gone quiet
       key = keyOf(bytes, size, input);
       auto it = m.answers.find(key);
       if (it != m.answers.end()) {
@@ -125,6 +126,7 @@ int sendRecord(void* record, int link) {
   if (m.open && m.generation == generation && m.bytes + size <= kMaxBytes) {
     m.answers.emplace(std::move(key), std::vector<std::uint8_t>(bytes, bytes + size));
     m.bytes += size;
+    m.named = Clock::now();  // however long the driver took to answer
   }
   return rc;
 }
