@@ -5,7 +5,14 @@
 //   of 10 columns by as many rows;
 // - the LEC view of the demo machine against a table of 10 columns holding
 //   as many values.
+// - the LEC view with 1900 LE-ARP entries against a table of as many values;
+// - the requests the simulator answers per value of a GETNEXT walk (one
+//   request per value, as snmpwalk and every SNMPv1 manager asks) of the
+//   ATM view at 1000 VCs.
 // Rounds measure both sides in turn; each ratio is of the rounds' medians.
+// The ATM and LEC view ratios are measured twice: on the machine as it is,
+// and with every core kept busy by loops of this program's own (which stop
+// when the figure is taken, and after kBusySeconds at most).
 // snmp-service and bare-agentx share one CPU, so the load of the machine's
 // other work falls on both alike; adapter-sim runs on that CPU too, so a
 // driver request costs what a call into a driver costs (a switch on the
@@ -16,8 +23,18 @@
 //   atm_walk_per_value_1000_over_10  the ATM view's cost per value at 1000
 //                                    VCs over at 10
 //   lec_view_bulk_over_bare_table    bare per value over the LEC view's
+//   ..._busy                         the same two with every core busy
+//   lec_view_bulk_1900_learp_over_bare_table
+//                                    bare per value over the LEC view's
+//                                    with 1900 LE-ARP entries
+//   atm_getnext_requests_per_value_1000
+//                                    driver requests per value of a
+//                                    GETNEXT walk of the ATM view, 1000 VCs
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <sstream>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <sched.h>
@@ -73,6 +90,75 @@ double loadAverage() {
   double load[1] = {0};
   return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
+
+// A busy loop on every core for as long as it lives, kBusySeconds at most.
+constexpr double kBusySeconds = 600;
+class Busy {
+ public:
+  Busy() {
+    const double end = bench::now() + kBusySeconds;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+      loops_.emplace_back([this, end] {
+        volatile unsigned long spin = 0;
+        while (!stop_.load(std::memory_order_relaxed) && bench::now() < end)
+          for (int k = 0; k < 100000; ++k) spin = spin + 1;
+      });
+  }
+  ~Busy() {
+    stop_ = true;
+    for (auto& t : loops_) t.join();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> loops_;
+};
+
+// The driver requests the simulator has answered so far.
+long driverRequests(const Stack& s) {
+  std::istringstream status(s.ctl("status"));
+  for (std::string word; status >> word;)
+    if (word == "requests") {
+      long n = -1;
+      status >> n;
+      return n;
+    }
+  return -1;
+}
+
+// The ATM view's worst ratio over the VC counts, and its costs at 10 and
+// 1000 VCs; the tables of bare-agentx from bareTable(firstTable) on.
+struct AtmFigures {
+  double worst = 1e9, at10 = 0, at1000 = 0;
+};
+AtmFigures measureAtm(Stack& s, Manager& m, const std::vector<long>& vcCounts, int firstTable,
+                      int cpu, const char* how) {
+  AtmFigures f;
+  for (std::size_t i = 0; i < vcCounts.size(); ++i) {
+    const long vcs = vcCounts[i];
+    check(s.restartWithVcs(static_cast<int>(vcs)), "the VCL table is not served");
+    bench::pinProcess(s.servicePid(), {cpu});
+    bench::pinProcess(s.simulatorPid(), {cpu});
+    const long values = m.walk(kAtmView, kBulk);
+    check(values > vcs, "the ATM view does not have the VCs of the scenario");
+    const int rounds = vcs >= 1000 ? 5 : vcs >= 100 ? 10 : 30;
+    Pair atm = measure(m, kAtmView, values, bareTable(firstTable + static_cast<int>(i)),
+                       vcs * kColumns, rounds);
+    const double ratio = atm.bare / atm.ours;
+    std::printf("atm view %ld VCs (%s): %ld values; per value %.1f us (bare %.1f us over %ld); "
+                "bare over ours %.3f; load %.2f\n",
+                vcs, how, values, atm.ours * 1e6, atm.bare * 1e6, vcs * kColumns, ratio,
+                loadAverage());
+    std::fflush(stdout);
+    f.worst = std::min(f.worst, ratio);
+    if (vcs == 10) f.at10 = atm.ours;
+    if (vcs == 1000) f.at1000 = atm.ours;
+  }
+  return f;
+}
 }  // namespace
 
 int main() {
@@ -82,49 +168,75 @@ int main() {
         "the LEC view is not served");
   Manager m(s.port());
 
-  // The LEC view of the demo machine.
+  // The LEC view of the demo machine, and with 1900 LE-ARP entries.
   const long lecValues = m.walk(kLecView, kBulk);
   check(lecValues > 0, "the LEC view is empty");
   const long lecRows = (lecValues + kColumns - 1) / kColumns;
+  constexpr int kLeArp = 1900;
+  check(s.restartWith(bench::leArpScenario(kLeArp), "1.3.6.1.4.1.353.5.3.1"),
+        "the LEC view with 1900 LE-ARP entries is not served");
+  const long bigValues = m.walk(kLecView, kBulk);
+  check(bigValues > 4 * kLeArp, "the LEC view lacks the scenario's LE-ARP entries");
+  const long bigRows = (bigValues + kColumns - 1) / kColumns;
   const std::vector<long> vcCounts = {10, 100, 1000};
-  std::vector<std::string> tables = {std::to_string(lecRows) + "x" + std::to_string(kColumns)};
+  std::vector<std::string> tables = {std::to_string(lecRows) + "x" + std::to_string(kColumns),
+                                     std::to_string(bigRows) + "x" + std::to_string(kColumns)};
   for (long n : vcCounts) tables.push_back(std::to_string(n) + "x" + std::to_string(kColumns));
   s.startBare(tables);
-  check(s.waitForView("1.3.6.1.4.1.42.9.4"), "bare-agentx is not served");
+  check(s.waitForView("1.3.6.1.4.1.42.9.5"), "bare-agentx is not served");
   const int cpu = sched_getcpu();
-  bench::pinProcess(s.servicePid(), {cpu});
   bench::pinProcess(s.barePid(), {cpu});
-  bench::pinProcess(s.simulatorPid(), {cpu});
+  auto pinStack = [&] {
+    bench::pinProcess(s.servicePid(), {cpu});
+    bench::pinProcess(s.simulatorPid(), {cpu});
+  };
+  pinStack();
 
+  Pair big = measure(m, kLecView, bigValues, bareTable(2), bigRows * kColumns, 3);
+  std::printf("lec view, %d LE-ARP entries: %ld values; per value %.1f us (bare %.1f us over %ld); "
+              "load %.2f\n",
+              kLeArp, bigValues, big.ours * 1e6, big.bare * 1e6, bigRows * kColumns, loadAverage());
+  std::fflush(stdout);
+
+  check(s.restartWith("", "1.3.6.1.4.1.353.5.3.1"), "the LEC view is not served again");
+  pinStack();
   Pair lec = measure(m, kLecView, lecValues, bareTable(1), lecRows * kColumns, 30);
   std::printf("lec view: %ld values; per value %.1f us (bare %.1f us over %ld); load %.2f\n",
               lecValues, lec.ours * 1e6, lec.bare * 1e6, lecRows * kColumns, loadAverage());
   std::fflush(stdout);
-
-  double worst = 1e9, at10 = 0, at1000 = 0;
-  for (std::size_t i = 0; i < vcCounts.size(); ++i) {
-    const long vcs = vcCounts[i];
-    check(s.restartWithVcs(static_cast<int>(vcs)), "the VCL table is not served");
-    bench::pinProcess(s.servicePid(), {cpu});
-    bench::pinProcess(s.simulatorPid(), {cpu});
-    const long values = m.walk(kAtmView, kBulk);
-    check(values > vcs, "the ATM view does not have the VCs of the scenario");
-    const int rounds = vcs >= 1000 ? 5 : vcs >= 100 ? 10 : 30;
-    Pair atm = measure(m, kAtmView, values, bareTable(static_cast<int>(i) + 2), vcs * kColumns,
-                       rounds);
-    const double ratio = atm.bare / atm.ours;
-    std::printf("atm view %ld VCs: %ld values; per value %.1f us (bare %.1f us over %ld); "
-                "bare over ours %.3f; load %.2f\n",
-                vcs, values, atm.ours * 1e6, atm.bare * 1e6, vcs * kColumns, ratio,
-                loadAverage());
+  Pair lecBusy;
+  {
+    Busy busy;
+    lecBusy = measure(m, kLecView, lecValues, bareTable(1), lecRows * kColumns, 30);
+    std::printf("lec view, every core busy: per value %.1f us (bare %.1f us); load %.2f\n",
+                lecBusy.ours * 1e6, lecBusy.bare * 1e6, loadAverage());
     std::fflush(stdout);
-    worst = std::min(worst, ratio);
-    if (vcs == 10) at10 = atm.ours;
-    if (vcs == 1000) at1000 = atm.ours;
   }
+
+  const AtmFigures atm = measureAtm(s, m, vcCounts, 3, cpu, "quiet");
+  AtmFigures atmBusy;
+  {
+    Busy busy;
+    atmBusy = measureAtm(s, m, vcCounts, 3, cpu, "every core busy");
+  }
+
+  // A GETNEXT walk of the ATM view at 1000 VCs (the last scenario served),
+  // counted by the simulator.
+  const long before = driverRequests(s);
+  const long values = m.walk(kAtmView, 0);
+  const long after = driverRequests(s);
+  check(before >= 0 && after >= before && values > 1000, "the GETNEXT walk was not counted");
+  const double perValueRequests = static_cast<double>(after - before) / static_cast<double>(values);
+  std::printf("atm view 1000 VCs, GETNEXT walk: %ld values, %ld driver requests; load %.2f\n",
+              values, after - before, loadAverage());
+
   std::printf("load average %.2f\n", loadAverage());
-  std::printf("ratio atm_view_bulk_over_bare_table %.3f\n", worst);
-  std::printf("ratio atm_walk_per_value_1000_over_10 %.3f\n", at1000 / at10);
+  std::printf("ratio atm_view_bulk_over_bare_table %.3f\n", atm.worst);
+  std::printf("ratio atm_view_bulk_over_bare_table_busy %.3f\n", atmBusy.worst);
+  std::printf("ratio atm_walk_per_value_1000_over_10 %.3f\n", atm.at1000 / atm.at10);
   std::printf("ratio lec_view_bulk_over_bare_table %.3f\n", lec.bare / lec.ours);
+  std::printf("ratio lec_view_bulk_over_bare_table_busy %.3f\n", lecBusy.bare / lecBusy.ours);
+  std::printf("ratio lec_view_bulk_1900_learp_over_bare_table %.3f\n", big.bare / big.ours);
+  std::printf("ratio atm_getnext_requests_per_value_1000 %.3f\n", perValueRequests);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <net-snmp/net-snmp-includes.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -83,11 +84,15 @@ bool Stack::serve(const std::vector<std::pair<std::string, std::string>>& agents
 }
 
 bool Stack::restartWithVcs(int vcs) {
+  return restartWith(routedPvcScenario(vcs), "1.3.6.1.2.1.37.1.7.1.3");
+}
+
+bool Stack::restartWith(const std::string& scenario, const std::string& view) {
   stopService();
   stopSimulator();
-  startSimulator(routedPvcScenario(vcs));
+  startSimulator(scenario);
   startService();
-  return waitForView("1.3.6.1.2.1.37.1.7.1.3");
+  return waitForView(view);
 }
 
 void Stack::startSimulator(const std::string& scenario) {
@@ -121,6 +126,29 @@ std::string routedPvcScenario(int vcs) {
   return "{\"adapters\": [{\"board\": 0, \"mac\": \"00:a0:3e:10:00:01\", "
          "\"ip\": {\"enabled\": true, \"pvc_only\": true, \"pvcs\": [" +
          pvcs + "]}}]}";
+}
+
+std::string leArpScenario(int entries) {
+  std::ifstream in(std::string(PELORA_SOURCE_DIR_PATH) + "/sim/scenarios/demo.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  // The demo's first client's LE-ARP list, replaced by one of that length.
+  const std::string mark = "\"le_arp\": [";
+  const auto at = s.find(mark);
+  if (at == std::string::npos) throw std::runtime_error("the demo scenario has no LE-ARP list");
+  const auto end = s.find(']', at + mark.size());
+  std::string list;
+  for (int i = 0; i < entries; ++i) {
+    char entry[200];
+    std::snprintf(entry, sizeof entry,
+                  "%s{\"mac\": \"00:a0:3e:21:%02x:%02x\", \"atm\": "
+                  "\"47:00:79:00:00:00:00:00:00:00:00:00:00:00:a0:3e:21:%02x:%02x:00\", "
+                  "\"vci\": %d, \"tx\": 1, \"rx\": 1}",
+                  i ? ", " : "", i / 256, i % 256, i / 256, i % 256, 300 + i);
+    list += entry;
+  }
+  return s.substr(0, at + mark.size()) + list + s.substr(end);
 }
 
 // ---------------------------------------------------------------- Manager

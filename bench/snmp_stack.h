@@ -35,6 +35,9 @@ class Stack : public snmp_test::SnmpMachine {
   // Restarts adapter-sim with routedPvcScenario(vcs) and snmp-service, and
   // waits (bounded) for the VCL table to answer: false when it does not.
   bool restartWithVcs(int vcs);
+  // Restarts adapter-sim with a scenario text and snmp-service, and waits
+  // (bounded) for view to answer: false when it does not.
+  bool restartWith(const std::string& scenario, const std::string& view);
   // adapter-sim with a scenario text (empty: the demo), answering.
   void startSimulator(const std::string& scenario = "");
   // bare-agentx serving one table per text, "ROWS" or "ROWSxCOLUMNS".
@@ -69,6 +72,9 @@ class Manager {
 // A one-adapter scenario whose classical-IP client has vcs routed PVCs
 // (VCIs from 32): an ATM view of vcs VCs.
 std::string routedPvcScenario(int vcs);
+// The demo scenario with its first LAN Emulation Client's LE-ARP table of
+// that many entries (MACs 00:a0:3e:21:xx:xx, VCIs from 300).
+std::string leArpScenario(int entries);
 
 double now();  // seconds, steady
 double median(std::vector<double> v);

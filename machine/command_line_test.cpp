@@ -123,6 +123,25 @@ TEST_F(CommandLine, AnArgumentNotTakenIsAUsageErrorAndChangesNothing) {
   }
 }
 
+// An option's value comes as the next argument or after "=", as a user may
+// type either; ctl's own --help lists the commands without sending one.
+TEST_F(CommandLine, OptionValuesEitherWayAndCtlHelp) {
+  const Program sim{"adapter-sim", ADAPTER_SIM, false};
+  const std::string missing = (dir_ / "no-such.json").string();
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--scenario", missing}, {"--scenario=" + missing}}) {
+    Run r = run(sim, args);
+    EXPECT_EQ(r.rc, 2) << args[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find("adapter-sim: scenario: cannot read " + missing), std::string::npos) << args[0] << ": " << r.err;
+  }
+  Run r = run({"snmp-service", SNMP_SERVICE, false}, {"--agentx="});
+  EXPECT_EQ(r.rc, 2) << r.err;
+  r = run(sim, {"ctl", "--help"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("usage: adapter-sim ctl COMMAND", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n  advance SECONDS\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 
 namespace {

@@ -77,6 +77,7 @@ std::string status(Driver& d) {
       if (a.ip.enabled)
         out << "  ip state " << ipState(a, a.ip, now) << " pvcs " << a.ip.pvcs.size() << "\n";
     }
+    out << "requests " << d.requestsServed() << "\n";
     return out.str();
   });
 }
@@ -188,6 +189,12 @@ const Command COMMANDS[] = {
 };
 
 }  // namespace
+
+std::string commandUsages() {
+  std::string text;
+  for (const Command& c : COMMANDS) text += std::string("  ") + c.usage + "\n";
+  return text;
+}
 
 std::string runCommand(Driver& d, const ControlHooks& hooks, const Words& words) {
   if (words.empty()) return "error: no command";

@@ -16,6 +16,8 @@ struct ControlHooks {
 };
 
 std::string runCommand(Driver& d, const ControlHooks& hooks, const std::vector<std::string>& words);
+// Every command's usage, one indented line each.
+std::string commandUsages();
 
 // The journal as text: one line per record, "seq time device ok|FAIL
 // code=0x... in=<hex> out=<hex>", a dump cut short ending "...+<bytes left>". Entries

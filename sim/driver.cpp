@@ -64,14 +64,15 @@ Driver::Driver(const Clock& clock, std::string scenarioJson, Bindings bindings)
 // ---------------------------------------------------------------- requests
 
 bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                     std::vector<std::uint8_t>& out) {
+                     std::vector<std::uint8_t>& out, ClientId client) {
   // Answered in the caller's buffer, whose room a server keeps from one
   // request to the next.
   out.assign(in.begin(), in.end());
+  served_.fetch_add(1, std::memory_order_relaxed);
   bool ok;
   {
     auto lock = lockBriefly(mu_);
-    ok = code == DAI_IOCTL && answer(out, outSize);
+    ok = code == DAI_IOCTL && answer(out, outSize, client);
   }
   if (!ok) out.clear();
   // Journalled outside the model's lock, so that callers at once wait only
@@ -82,7 +83,13 @@ bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outS
   return ok;
 }
 
-bool Driver::answer(std::vector<std::uint8_t>& rec, std::size_t outSize) {
+void Driver::clientGone(ClientId client) {
+  auto lock = lockBriefly(mu_);
+  sessions_.erase(sessions_.lower_bound(SessionKey{client, 0, 0, 0, 0}),
+                  sessions_.lower_bound(SessionKey{client + 1, 0, 0, 0, 0}));
+}
+
+bool Driver::answer(std::vector<std::uint8_t>& rec, std::size_t outSize, ClientId client) {
   constexpr std::size_t H = sizeof(req_param_t);
   if (rec.size() < H || outSize < H) return false;  // not even a header to answer in
   req_param_t hdr;
@@ -117,7 +124,7 @@ bool Driver::answer(std::vector<std::uint8_t>& rec, std::size_t outSize) {
   std::size_t input = std::clamp<std::size_t>(hdr.sizeInOut, bodyOff, rec.size());
   std::fill(rec.begin() + static_cast<std::ptrdiff_t>(input), rec.end(), 0);
   hdr.resp_status = DAI_SUCCESS;
-  Ctx c{model_, clock_.now(), rec, hdr, bodyOff, sessions_};
+  Ctx c{model_, clock_.now(), rec, hdr, bodyOff, sessions_, client};
   kind->handle(c);
   if (c.failCall) return false;
   std::memcpy(rec.data(), &hdr, H);

@@ -65,9 +65,14 @@ class Driver {
   // Throws ScenarioError for a bad scenario.
   Driver(const Clock& clock, std::string scenarioJson, Bindings bindings = {});
 
-  // ---- requests: the device handlers of dev/kr7140 and dev/Tcp
+  // ---- requests: the device handlers of dev/kr7140 and dev/Tcp. `client`
+  // is the open handle a request came on (one, in process); clientGone ends
+  // what the driver keeps for it (its table reads in progress).
   bool request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-               std::vector<std::uint8_t>& out);
+               std::vector<std::uint8_t>& out, ClientId client = 0);
+  void clientGone(ClientId client);
+  // The driver requests answered (or failed) since the start.
+  std::uint64_t requestsServed() const { return served_.load(std::memory_order_relaxed); }
   bool tcpRequest(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                   std::vector<std::uint8_t>& out);
 
@@ -101,7 +106,7 @@ class Driver {
   double now() const { return clock_.now(); }
 
  private:
-  bool answer(std::vector<std::uint8_t>& rec, std::size_t outSize);
+  bool answer(std::vector<std::uint8_t>& rec, std::size_t outSize, ClientId client);
   bool takeFault(std::uint16_t prim, std::uint16_t type, Fault& hit);
   std::vector<Interface> interfacesLocked();
   void record(const char* device, DWORD code, const std::vector<std::uint8_t>& in,
@@ -114,6 +119,7 @@ class Driver {
   mutable std::mutex mu_;
   Model model_;
   std::map<SessionKey, TableSession> sessions_;
+  std::atomic<std::uint64_t> served_{0};
   std::vector<Fault> faults_;
   std::atomic<long> delayMicros_{0};
   std::map<std::string, int> adminStatus_;  // interface description -> 1 up, 2 down

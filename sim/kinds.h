@@ -20,7 +20,10 @@ struct TableSession {
   std::size_t cursor = 0;
   std::size_t remaining = 0;
 };
-using SessionKey = std::tuple<std::uint16_t, std::uint16_t, int, int>;  // prim, type, link, unit
+// Each client (an open handle of the driver) has its own reads in progress,
+// so that one client's row count never moves another's position.
+using ClientId = std::uint64_t;
+using SessionKey = std::tuple<ClientId, std::uint16_t, std::uint16_t, int, int>;  // client, prim, type, link, unit
 
 struct Ctx {
   Model& m;
@@ -29,6 +32,7 @@ struct Ctx {
   req_param_t& hdr;                // copied back over the record after the handler
   std::size_t bodyOff;             // 16, or 24 for signalling records
   std::map<SessionKey, TableSession>& sessions;
+  ClientId client = 0;
   bool failCall = false;
 
   Adapter& adapter() { return m.adapters[hdr.link]; }

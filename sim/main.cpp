@@ -138,8 +138,11 @@ int serve(const std::string& scenarioPath, bool stepped) {
     return 2;
   }
   sim::Driver& d = *driver;
-  auto driverDevice = [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
-                           std::vector<std::uint8_t>& out) { return d.request(code, in, outSize, out); };
+  auto driverDevice = [&d](std::uint64_t client, DWORD code, const std::vector<std::uint8_t>& in,
+                           DWORD outSize, std::vector<std::uint8_t>& out) {
+    return d.request(code, in, outSize, out, client);
+  };
+  auto clientGone = [&d](std::uint64_t client) { d.clientGone(client); };
 
   // Refusing to open is the device socket going away, as when no driver is
   // loaded. The control socket is claimed first: it is there for as long as
@@ -153,7 +156,7 @@ int serve(const std::string& scenarioPath, bool stepped) {
     if (refuse)
       kr7140.reset();
     else if (!kr7140)
-      kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+      kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice, clientGone);
   };
   std::optional<win32::DeviceServer> ctl, tcp;
   try {
@@ -167,7 +170,7 @@ int serve(const std::string& scenarioPath, bool stepped) {
     tcp.emplace("Tcp", [&d](DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                             std::vector<std::uint8_t>& out) { return d.tcpRequest(code, in, outSize, out); });
     std::lock_guard lock(serverMu);
-    if (!kr7140) kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice);
+    if (!kr7140) kr7140 = std::make_unique<win32::DeviceServer>("kr7140", driverDevice, clientGone);
   } catch (const std::system_error& e) {
     if (e.code().value() == EADDRINUSE)
       std::fprintf(stderr,
@@ -199,6 +202,14 @@ int main(int argc, char** argv) {
   if (auto code = win32::standardOption(kSim, argc, argv)) return *code;
   if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
     if (argc < 3) return win32::usageError(kSim, "ctl needs a command");
+    if (argc == 3 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
+      std::printf("usage: adapter-sim ctl COMMAND [ARGS...]\n"
+                  "Sends one command to the simulator serving $PELORA_MACHINE and prints its reply.\n"
+                  "Exit code: 0 ok; 1 an error reply; 2 no simulator serves the machine folder, or usage.\n"
+                  "Commands (sim/README.md says what each does):\n%s",
+                  sim::commandUsages().c_str());
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     return control(argc, argv);
   }
   if (auto why = win32::registry::requireMachine()) {
@@ -208,13 +219,9 @@ int main(int argc, char** argv) {
   std::string scenario;
   bool stepped = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
-      scenario = argv[++i];
-    } else if (std::strcmp(argv[i], "--stepped-clock") == 0) {
-      stepped = true;
-    } else {
-      return win32::usageError(kSim);
-    }
+    if (win32::optionValue(argc, argv, i, "--scenario", scenario)) continue;
+    if (std::strcmp(argv[i], "--stepped-clock") != 0) return win32::usageError(kSim);
+    stepped = true;
   }
   return serve(scenario, stepped);
 }

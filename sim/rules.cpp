@@ -181,7 +181,7 @@ void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table) {
   rows(c, count);
   const std::size_t n = count.rows();
   c.hdr.nrows = static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF));
-  SessionKey key{table.prim, table.type, c.hdr.link, c.hdr.unit};
+  SessionKey key{c.client, table.prim, table.type, c.hdr.link, c.hdr.unit};
   // Only the applet's all-rows read (row_marker 1) goes on in chunks.
   if (c.hdr.row_marker != 0 && n)
     c.sessions[key] = TableSession{0, n};
@@ -190,7 +190,7 @@ void answerRowCount(Ctx& c, RowBuilder rows, dai_kind table) {
 }
 
 void answerRows(Ctx& c, RowBuilder build, std::size_t rowSize) {
-  SessionKey key{c.hdr.primitive, c.hdr.type, c.hdr.link, c.hdr.unit};
+  SessionKey key{c.client, c.hdr.primitive, c.hdr.type, c.hdr.link, c.hdr.unit};
   auto session = c.hdr.row_marker != 0 ? c.sessions.find(key) : c.sessions.end();
   std::size_t start = 0;
   if (session != c.sessions.end())

@@ -2,6 +2,7 @@
 // names are tables walked by the loaders; a bad field throws with its path.
 #include "sim/scenario.h"
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -445,10 +446,13 @@ void eachEntry(const json& j, const char* key, Load load) {
   for (auto& e : member(j, key)) within(std::string(key) + "[" + std::to_string(i++) + "]", [&] { load(e); });
 }
 
-// A client's or server's unit, 0..15.
-int unitOf(const json& e) {
+// A client's or server's unit, 0..15, each given once: a second entry for
+// one unit would silently replace the first.
+int unitOf(const json& e, std::array<bool, MAX_CLIENTS>& seen) {
   int unit = e.at("unit").get<int>();
   if (unit < 0 || unit >= MAX_CLIENTS) fail("unit out of range 0..15");
+  if (seen[unit]) fail("unit " + std::to_string(unit) + " is given twice");
+  seen[unit] = true;
   return unit;
 }
 
@@ -484,6 +488,9 @@ void loadLec(Lec& l, const json& j, double now) {
     a.svc = num<decltype(a.svc)>(e, "svc", 1);
     a.tx = optCounter(e, "tx");
     a.rx = optCounter(e, "rx");
+    // Two rows for one MAC would hide one of them from every table read.
+    for (const LeArpEntry& other : l.leArp)
+      if (other.mac == a.mac) fail("le_arp: MAC " + e.at("mac").get<std::string>() + " is given twice");
     l.leArp.push_back(a);
   }
   for (auto& e : member(j, "pvcs")) {
@@ -623,8 +630,9 @@ void loadAdapter(Adapter& a, const json& j, double now) {
     v.remote = optAtm(e, "remote");
     a.vcs.push_back(v);
   }
-  eachEntry(j, "lecs", [&](const json& e) { loadLec(a.lec[unitOf(e)], e, now); });
-  eachEntry(j, "les", [&](const json& e) { loadLes(a.les[unitOf(e)], e, now); });
+  std::array<bool, MAX_CLIENTS> lecSeen{}, lesSeen{};
+  eachEntry(j, "lecs", [&](const json& e) { loadLec(a.lec[unitOf(e, lecSeen)], e, now); });
+  eachEntry(j, "les", [&](const json& e) { loadLes(a.les[unitOf(e, lesSeen)], e, now); });
   if (j.contains("lecs_server")) {
     const json& s = j["lecs_server"];
     LecsServer& c = a.lecs;
@@ -711,9 +719,13 @@ Model parseScenario(const std::string& text, double now) {
   try {
     m.packageRev = j.value("package_rev", m.packageRev);
     if (m.packageRev.size() >= PACKAGE_REV_SIZE) fail("package_rev is at most 39 characters");
+    std::array<bool, MAX_ADAPTERS> seen{};
     eachEntry(j, "adapters", [&](const json& a) {
       int board = a.at("board").get<int>();
       if (board < 0 || board >= MAX_ADAPTERS) fail("board out of range 0..7");
+      // A second entry for one board would silently merge into the first.
+      if (seen[board]) fail("board " + std::to_string(board) + " is given twice");
+      seen[board] = true;
       loadAdapter(m.adapters[board], a, now);
     });
   } catch (const json::exception& e) {

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -40,28 +41,80 @@ const AgentDescriptor& agent_current() { return *currentAgent; }
 
 // --------------------------------------------------------------------- log
 
+namespace {
+// A text given again within a second of its last copy to the same place is
+// only counted; its next copy says how many times it came meanwhile. The
+// log's lines and the standard streams' texts are bounded alike.
+class RepeatBound {
+ public:
+  // Hands write the text (and the count of the copies left out) unless it
+  // is a repeat; a copy write could not put anywhere leaves the count as it
+  // was. Writes are made one at a time.
+  void pass(const std::string& sink, const std::string& text,
+            const std::function<bool(const std::string&)>& write) {
+    using Clock = std::chrono::steady_clock;
+    // Bounded: the texts name requests and links, a few dozen in all.
+    constexpr std::size_t kTexts = 64;
+    std::lock_guard guard(lock_);
+    const Clock::time_point now = now_();
+    auto key = std::make_pair(sink, text);
+    auto it = seen_.find(key);
+    if (it != seen_.end() && now - it->second.written < std::chrono::seconds(1)) {
+      ++it->second.leftOut;
+      return;
+    }
+    const long leftOut = it == seen_.end() ? 0 : it->second.leftOut;
+    std::string out = text;
+    if (leftOut > 0)
+      out += "(the line" + std::string(text.find('\n') + 1 < text.size() ? "s" : "") +
+             " above came " + std::to_string(leftOut) + " more times since its last copy)\n";
+    if (!write(out)) return;
+    if (it == seen_.end()) {
+      if (seen_.size() >= kTexts) seen_.clear();
+      it = seen_.emplace(std::move(key), Seen{}).first;
+    }
+    it->second = Seen{now, 0};
+  }
+
+  void reset(std::function<std::chrono::steady_clock::time_point()> now) {
+    std::lock_guard guard(lock_);
+    seen_.clear();
+    now_ = now ? std::move(now) : std::chrono::steady_clock::now;
+  }
+
+ private:
+  struct Seen {
+    std::chrono::steady_clock::time_point written;
+    long leftOut = 0;
+  };
+  std::mutex lock_;
+  std::map<std::pair<std::string, std::string>, Seen> seen_;
+  std::function<std::chrono::steady_clock::time_point()> now_ = std::chrono::steady_clock::now;
+};
+RepeatBound& repeats() {
+  static RepeatBound bound;
+  return bound;
+}
+}  // namespace
+
 void LogEvent(int level, const std::string& text) {
   if (level > loglevel) return;
-  // One write of the whole line to a file opened for appending, under one
-  // lock, so lines of the query and timer threads never interleave.
-  static std::mutex lock;
-  std::lock_guard guard(lock);
+  // One write of the whole line to a file opened for appending, one at a
+  // time, so lines of the query and timer threads never interleave.
   auto path = win32::mapPath(kLogFile);
   if (!path) return;
-  // Only a plain file of the agent's own is written: a link planted at the
-  // log's name is refused rather than followed (O_NOFOLLOW), a pipe never
-  // holds the agent up (O_NONBLOCK), and a new log is the owner's only.
-  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  repeats().pass(path->string(), text + "\n", [&path](const std::string& lines) {
+    // Only a plain file of the agent's own is written: a link planted at the
+    // log's name is refused rather than followed (O_NOFOLLOW), a pipe never
+    // holds the agent up (O_NONBLOCK), and a new log is the owner's only.
+    int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (plain) plain = ::write(fd, lines.data(), lines.size()) > 0;
     ::close(fd);
-    return;
-  }
-  std::string line = text + "\n";
-  ssize_t written = ::write(fd, line.data(), line.size());
-  (void)written;
-  ::close(fd);
+    return plain;
+  });
 }
 
 void LogEventf(int level, const char* format, ...) {
@@ -78,54 +131,16 @@ void LogEventf(int level, const char* format, ...) {
   LogEvent(level, text);
 }
 
-namespace {
-using StreamClock = std::chrono::steady_clock;
-// What agent_stream keeps: per stream and text, when it was last written
-// and how many copies were left out since.
-struct StreamLimiter {
-  struct Seen {
-    StreamClock::time_point written;
-    long leftOut = 0;
-  };
-  std::mutex lock;
-  std::map<std::pair<FILE*, std::string>, Seen> seen;
-  std::function<StreamClock::time_point()> now = StreamClock::now;
-};
-StreamLimiter& streamLimiter() {
-  static StreamLimiter limiter;
-  return limiter;
-}
-}  // namespace
-
 void agent_stream(FILE* stream, const std::string& text) {
-  // Bounded: the texts name requests and links, a few dozen in all.
-  constexpr std::size_t kTexts = 64;
-  StreamLimiter& l = streamLimiter();
-  std::lock_guard guard(l.lock);
-  const StreamClock::time_point now = l.now();
-  auto key = std::make_pair(stream, text);
-  auto it = l.seen.find(key);
-  if (it != l.seen.end() && now - it->second.written < std::chrono::seconds(1)) {
-    ++it->second.leftOut;
-    return;
-  }
-  if (it == l.seen.end()) {
-    if (l.seen.size() >= kTexts) l.seen.clear();
-    it = l.seen.emplace(std::move(key), StreamLimiter::Seen{}).first;
-  }
-  std::fputs(text.c_str(), stream);
-  if (it->second.leftOut > 0)
-    std::fprintf(stream, "(the line%s above came %ld more times since its last copy)\n",
-                 text.find('\n') + 1 < text.size() ? "s" : "", it->second.leftOut);
-  std::fflush(stream);
-  it->second = StreamLimiter::Seen{now, 0};
+  repeats().pass("stream " + std::to_string(::fileno(stream)), text, [stream](const std::string& out) {
+    std::fputs(out.c_str(), stream);
+    std::fflush(stream);
+    return true;
+  });
 }
 
-void agent_stream_reset(std::function<StreamClock::time_point()> now) {
-  StreamLimiter& l = streamLimiter();
-  std::lock_guard guard(l.lock);
-  l.seen.clear();
-  l.now = now ? std::move(now) : StreamClock::now;
+void agent_stream_reset(std::function<std::chrono::steady_clock::time_point()> now) {
+  repeats().reset(std::move(now));
 }
 
 void get_loglevel(HKEY key) {

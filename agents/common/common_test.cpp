@@ -350,3 +350,16 @@ TEST(AgentLog, WritesOnlyAFileOfItsOwn) {
   EXPECT_EQ(machine.log(), "a line\n");
 }
 }  // namespace
+
+namespace {
+// A line logged again and again (each walk of a view logs the same ones)
+// is written once a second with its count, not once a time; another line
+// is written at once.
+TEST(AgentLog, ARepeatedLineIsWrittenOnceASecond) {
+  agent_test::Machine machine;
+  loglevel = 1;
+  for (int i = 0; i < 21; ++i) LogEvent(1, "the same line");
+  LogEvent(1, "another line");
+  EXPECT_EQ(machine.log(), "the same line\nanother line\n");
+}
+}  // namespace

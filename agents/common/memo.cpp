@@ -1,6 +1,7 @@
-// The read memo of one SNMP request: answers kept by the request's record
+// The read memo of the SNMP requests: answers kept by the request's record
 // (header and input bytes), for the driver's information families only.
 #include "agents/common/memo.h"
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -32,16 +33,24 @@ struct Memo {
   bool open = false;  // a request is named
   DWORD request = 0;
   Clock::time_point named;  // when the service last named the request
+  Clock::time_point since;  // when the answers began to be kept: none is older
   std::unordered_map<std::string, std::vector<std::uint8_t>> answers;
   std::size_t bytes = 0;
   std::uint64_t generation = 0;  // counts clears, so a read that raced one is not kept
 
-  void clear() {
+  void clear(Clock::time_point now) {
     answers.clear();
     bytes = 0;
     ++generation;
+    since = now;
   }
 };
+std::atomic<Now> clockNow{nullptr};
+Clock::time_point now() {
+  Now f = clockNow.load();
+  return f ? f() : Clock::now();
+}
+constexpr auto kLifetime = std::chrono::milliseconds(kLifetimeMs);
 Memo& state() {
   static Memo m;
   return m;
@@ -65,12 +74,18 @@ int sendLive(void* record, int link) {
 }
 }  // namespace
 
+void setClock(Now f) { clockNow = f; }
+
 void beginRequest(DWORD request) {
   Memo& m = state();
   std::lock_guard guard(m.lock);
-  m.named = Clock::now();
+  const Clock::time_point t = now();
+  const bool quiet = !m.open || t - m.named >= kLifetime;
+  m.named = t;
   if (m.open && m.request == request) return;
-  m.clear();
+  // A new request takes the answers over while none is a second old; a
+  // request goes on with them however long it takes.
+  if (quiet || t - m.since >= kLifetime) m.clear(t);
   m.open = true;
   m.request = request;
 }
@@ -81,14 +96,14 @@ QueryScope::~QueryScope() { --queryDepth; }
 void forget() {
   Memo& m = state();
   std::lock_guard guard(m.lock);
-  m.clear();
+  m.clear(now());
 }
 
 std::uint64_t scope() {
   if (queryDepth == 0) return 0;
   Memo& m = state();
   std::lock_guard guard(m.lock);
-  if (!m.open || Clock::now() - m.named >= std::chrono::milliseconds(kLifetimeMs)) return 0;
+  if (!m.open || now() - m.named >= kLifetime) return 0;
   return m.generation + 1;
 }
 
@@ -110,8 +125,8 @@ int sendRecord(void* record, int link) {
   if (queryDepth > 0) {
     std::lock_guard guard(m.lock);
     generation = m.generation;
-    if (m.open && Clock::now() - m.named < std::chrono::milliseconds(kLifetimeMs)) {
-      m.named = Clock::now();  // read for: the request has not gone quiet
+    if (m.open && now() - m.named < kLifetime) {
+      m.named = now();  // read for: the request has not gone quiet
       key = keyOf(bytes, size, input);
       auto it = m.answers.find(key);
       if (it != m.answers.end()) {
@@ -126,7 +141,6 @@ int sendRecord(void* record, int link) {
   if (m.open && m.generation == generation && m.bytes + size <= kMaxBytes) {
     m.answers.emplace(std::move(key), std::vector<std::uint8_t>(bytes, bytes + size));
     m.bytes += size;
-    m.named = Clock::now();  // however long the driver took to answer
   }
   return rc;
 }

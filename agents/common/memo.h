@@ -1,21 +1,31 @@
-// The read memo of one SNMP request: while snmp-service serves one request
+// The read memo of the SNMP requests: while snmp-service serves one request
 // (one AgentX transaction: all its bindings and GETBULK repetitions), the
 // same driver read asked again on the query thread is answered from the
 // first reply, so one request sees one driver state and pays for each read
-// once. Any request that may change the driver, and any SET, forgets it.
+// once. The answers also serve the requests that begin within a second of
+// the first of them (a manager walking value by value), so a value is never
+// more than a second older than the request that shows it. Any request that
+// may change the driver, and any SET, forgets them at once.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include "platform/snmp/snmp.h"
 
 namespace memo {
 
 // The service says which request the next queries belong to, for each of
-// its PDUs; another number than the last forgets every answer. A request
-// the service has neither named nor read for in kLifetimeMs (it went quiet:
-// snmpd may have restarted and numbered anew) answers nothing from the
-// memo; a slow driver's reads keep it going.
+// its PDUs; another number than the last forgets every answer once the
+// oldest is kLifetimeMs old. A request the service has neither named nor
+// read for in kLifetimeMs (it went quiet: snmpd may have restarted and
+// numbered anew) answers nothing from the memo; a slow driver's reads keep
+// it going.
 void beginRequest(DWORD request);
 constexpr int kLifetimeMs = 1000;
+
+// The clock the memo's bounds are measured on: the steady clock, or a
+// test's own (null restores the steady clock).
+using Now = std::chrono::steady_clock::time_point (*)();
+void setClock(Now now);
 
 // Marks this thread as answering the service's query while it lives; only
 // such reads are memoised (the agents' timers read the driver live).
@@ -31,9 +41,8 @@ class QueryScope {
 void forget();
 
 // While the memo serves this thread's reads: a number that stays the same
-// as long as its answers do (no new request, nothing forgotten), so a
-// module may keep what it derived from them for as long. 0 when reads are
-// live.
+// as long as its answers do (nothing forgotten, none too old), so a module
+// may keep what it derived from them for as long. 0 when reads are live.
 std::uint64_t scope();
 
 // Sends a filled driver record (header and input) for link on a handle of

@@ -1,10 +1,13 @@
-// The read memo through the frame's query loop over an in-process driver:
-// one request's identical reads reach the driver once, a new request, a SET,
-// a driver-changing request and a failed read all go to the driver again,
-// and reads outside a query (the agents' timers) are never memoised.
+// The read memo through the frame's query loop over an in-process driver,
+// on a stepped clock: one request's identical reads reach the driver once
+// however long it lasts, a new request takes them over while they are less
+// than a second old, a SET, a driver-changing request and a failed read all
+// go to the driver again, and reads outside a query (the agents' timers)
+// are never memoised.
 
 #include "agents/common/memo.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstring>
 #include <vector>
 #include "agents/common/snmp_dai.h"
@@ -16,6 +19,9 @@ using Record = std::vector<std::uint8_t>;
 int driverReads = 0;      // lecState requests that reached the driver
 std::int32_t lecState = 7;
 bool failNext = false;
+std::chrono::steady_clock::time_point clockNow{};
+std::chrono::steady_clock::time_point steppedClock() { return clockNow; }
+void advanceMs(int ms) { clockNow += std::chrono::milliseconds(ms); }
 
 // One INTEGER column whose instance 1 answers get_lec_state of LEC 0 and
 // accepts a SET (which itself asks nothing of the driver).
@@ -53,6 +59,8 @@ class Memo : public ::testing::Test {
     driverReads = 0;
     lecState = 7;
     failNext = false;
+    advanceMs(10 * memo::kLifetimeMs);  // nothing of an earlier test is kept
+    memo::setClock(steppedClock);
     win32::registerDevice("kr7140", [this](DWORD, const Record& in, DWORD, Record& out) {
       req_param_t h;
       std::memcpy(&h, in.data(), sizeof h);
@@ -68,7 +76,10 @@ class Memo : public ::testing::Test {
       return true;
     });
   }
-  void TearDown() override { win32::registerDevice("kr7140", {}); }
+  void TearDown() override {
+    win32::registerDevice("kr7140", {});
+    memo::setClock(nullptr);
+  }
 
   // One query of the service for instance 1: the status, *value the answer.
   LONG query(BYTE kind, LONG* value = nullptr) {
@@ -92,15 +103,30 @@ TEST_F(Memo, OneRequestReadsTheDriverOnceAndANewOneReadsAgain) {
   LONG first = 0, second = 0;
   EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &first), SNMP_ERRORSTATUS_NOERROR);
   lecState = 3;  // the driver changes within the request: one state is answered
+  advanceMs(3 * memo::kLifetimeMs);  // however long the request takes
+  memo::beginRequest(1);
   EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &second), SNMP_ERRORSTATUS_NOERROR);
   EXPECT_EQ(driverReads, 1);
   EXPECT_EQ(first, 7);
   EXPECT_EQ(second, 7);
 
+  // The next requests are answered from the memo while its answers are less
+  // than a second old (by a stepped clock: the answers above are three).
   memo::beginRequest(2);
   EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &second), SNMP_ERRORSTATUS_NOERROR);
   EXPECT_EQ(driverReads, 2);
   EXPECT_EQ(second, 3);
+  lecState = 4;
+  advanceMs(memo::kLifetimeMs - 1);
+  memo::beginRequest(3);
+  EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &second), SNMP_ERRORSTATUS_NOERROR);
+  EXPECT_EQ(driverReads, 2);
+  EXPECT_EQ(second, 3);
+  advanceMs(1);
+  memo::beginRequest(4);
+  EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &second), SNMP_ERRORSTATUS_NOERROR);
+  EXPECT_EQ(driverReads, 3);
+  EXPECT_EQ(second, 4);
 }
 
 // Everything that must reach the driver again, though the request is the
@@ -123,6 +149,7 @@ TEST_F(Memo, WhatGoesToTheDriverAgainWithinOneRequest) {
   DWORD request = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    advanceMs(memo::kLifetimeMs);  // each case on a memo of its own
     memo::beginRequest(++request);
     driverReads = 0;
     query(ASN_RFC1157_GETREQUEST);

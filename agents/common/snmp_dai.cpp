@@ -45,31 +45,79 @@ int mapValue(const Mapping (&table)[N], std::int32_t value, int otherwise) {
   return otherwise;
 }
 
-// A two-step table read: the row count, then every row in one record.
+// Fills the record's header and sends it (make_dai_req, with a row marker).
+int sendWithMarker(void* record, int primitive, int type, int link, int unit, int size,
+                   int sizeInOut, int rowMarker, int nrows) {
+  auto* hdr = static_cast<req_param_t*>(record);
+  hdr->primitive = static_cast<std::uint16_t>(primitive);
+  hdr->type = static_cast<std::uint16_t>(type);
+  hdr->link = static_cast<std::uint8_t>(link);
+  hdr->unit = static_cast<std::uint8_t>(unit);
+  hdr->size = static_cast<std::uint16_t>(size);
+  hdr->sizeInOut = static_cast<std::uint16_t>(sizeInOut);
+  hdr->row_marker = static_cast<std::uint16_t>(rowMarker);
+  hdr->nrows = static_cast<std::uint16_t>(nrows);
+  hdr->resp_status = REQ_NOT_SERVICED;
+  return memo::sendRecord(record, link);
+}
+
+// A two-step table read: the row count, then every row in one record. The
+// record's size field is 16 bits: a table larger than one record holds is
+// read on in records that each start at their first row by the row marker,
+// into one buffer laid out as the single record would be (the first
+// reply's header, then every row); rows the driver did not give are named
+// in the log.
 std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int unit,
                                     int rowSize, int* nrows, const char* what,
                                     const char* emptyText) {
   *nrows = 0;
   std::vector<std::uint8_t> first(HDR, 0);
   if (make_dai_req(first.data(), count.prim, count.type, link, unit, HDR, HDR, 0) != 0) return {};
-  int n = header(first).nrows;
+  const int n = header(first).nrows;
   if (n <= 0) {
     agent_stream(stderr, emptyText);
     return {};
   }
-  // The record's size field is 16 bits: a count beyond it is cut to what fits.
-  n = std::min(n, static_cast<int>((DAI_MAX_RECORD - HDR) / rowSize));
-  int size = HDR + rowSize * n;
-  std::vector<std::uint8_t> record;
+  const int perRecord = static_cast<int>((DAI_MAX_RECORD - HDR) / rowSize);
+  std::vector<std::uint8_t> table;
   try {
-    record.assign(size, 0);
+    table.assign(HDR + static_cast<std::size_t>(rowSize) * n, 0);
   } catch (const std::bad_alloc&) {
     agent_stream(stderr, std::string(what) + ": Can't alloc memory " + std::strerror(ENOMEM));
     return {};
   }
-  if (make_dai_req(record.data(), rows.prim, rows.type, link, unit, size, size, n) != 0) return {};
-  *nrows = n;
-  return record;
+  if (n <= perRecord) {
+    if (make_dai_req(table.data(), rows.prim, rows.type, link, unit, static_cast<int>(table.size()),
+                     static_cast<int>(table.size()), n) != 0)
+      return {};
+    *nrows = n;
+    return table;
+  }
+  std::vector<std::uint8_t> record;
+  int read = 0;
+  while (read < n) {
+    const int want = std::min(perRecord, n - read);
+    const int size = HDR + rowSize * want;
+    record.assign(size, 0);
+    // The first record from the first row (as a single read asks), each
+    // later one from its own.
+    if (sendWithMarker(record.data(), rows.prim, rows.type, link, unit, size, size,
+                       read == 0 ? 0 : read + 1, want) != 0)
+      break;
+    const int got = std::min<int>(header(record).nrows, want);
+    if (read == 0) std::memcpy(table.data(), record.data(), HDR);
+    std::memcpy(table.data() + HDR + static_cast<std::size_t>(rowSize) * read, record.data() + HDR,
+                static_cast<std::size_t>(rowSize) * got);
+    read += got;
+    if (got < want) break;  // the table has shrunk since it was counted
+  }
+  if (read == 0) return {};
+  if (read < n)
+    agent_stream(stderr, std::string(what) + ": the driver has " + std::to_string(n) + " rows, " +
+                             std::to_string(read) + " are read\n");
+  *nrows = read;
+  table.resize(HDR + static_cast<std::size_t>(rowSize) * read);
+  return table;
 }
 
 int vciCounters(dai_kind kind, int link, std::uint32_t* out) {
@@ -88,17 +136,7 @@ int vciCounters(dai_kind kind, int link, std::uint32_t* out) {
 
 int make_dai_req(void* record, int primitive, int type, int link, int unit, int size,
                  int sizeInOut, int nrows) {
-  auto* hdr = static_cast<req_param_t*>(record);
-  hdr->primitive = static_cast<std::uint16_t>(primitive);
-  hdr->type = static_cast<std::uint16_t>(type);
-  hdr->link = static_cast<std::uint8_t>(link);
-  hdr->unit = static_cast<std::uint8_t>(unit);
-  hdr->size = static_cast<std::uint16_t>(size);
-  hdr->sizeInOut = static_cast<std::uint16_t>(sizeInOut);
-  hdr->row_marker = 0;
-  hdr->nrows = static_cast<std::uint16_t>(nrows);
-  hdr->resp_status = REQ_NOT_SERVICED;
-  return memo::sendRecord(record, link);
+  return sendWithMarker(record, primitive, type, link, unit, size, sizeInOut, 0, nrows);
 }
 
 std::vector<std::uint8_t> Bpvc_table(int link, int unit, int* rows) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include "agents/common/memo.h"
 #include "agents/common/test_support.h"
 #include "agents/lec/lecvars.h"
 #include "sim/clock.h"
@@ -607,5 +608,53 @@ TEST_F(Calder, FailedTimerWalkChangesNothing) {
   minute();
   EXPECT_EQ(requestsOf(0x11, 2), 1);
   EXPECT_FALSE(lecEnabled(1, 1));
+}
+}  // namespace
+
+namespace {
+// A walk of the LE-ARP table within one SNMP request reads the driver's
+// table once: each search stops at the first entry past the name asked, and
+// the entries read serve the later searches (it used to read the whole
+// table for every value).
+TEST_F(Calder, AWalkOfTheLeArpTableReadsTheDriversTableOnce) {
+  constexpr int kAdded = 60;
+  driver.withModel([](sim::Model& m) {
+    auto& table = m.adapters[0].lec[0].leArp;
+    for (int i = 0; i < kAdded; ++i) {
+      sim::LeArpEntry e;
+      e.mac = {0x00, 0xa0, 0x3e, 0x21, 0x00, static_cast<std::uint8_t>(i)};
+      e.atm[19] = static_cast<std::uint8_t>(i);
+      e.vci = static_cast<std::uint16_t>(300 + i);
+      table.push_back(e);
+    }
+    return 0;
+  });
+  ASSERT_TRUE(start());
+  int walkReads = 0;  // the driver walk's requests (getnext 1)
+  win32::registerDevice("kr7140", [this, &walkReads](DWORD code, const std::vector<std::uint8_t>& in,
+                                                     DWORD outSize, std::vector<std::uint8_t>& out) {
+    req_param_t h;
+    learpentry body;
+    if (in.size() >= sizeof h + sizeof body) {
+      std::memcpy(&h, in.data(), sizeof h);
+      std::memcpy(&body, in.data() + sizeof h, sizeof body);
+      walkReads += h.primitive == 0x17 && h.type == 47 && body.getnext == 1;
+    }
+    return driver.request(code, in, outSize, out);
+  });
+  memo::beginRequest(1);
+  const Oid table = col(9, 1);
+  std::map<UINT, int> perColumn;
+  Oid name = Oid(table.begin(), table.end() - 1);
+  for (int guard = 0; guard < 1000; ++guard) {
+    Answer a = next(name);
+    ASSERT_EQ(a.status, 0);
+    if (a.name.size() < kColumnLength || !std::equal(table.begin(), table.end() - 1, a.name.begin())) break;
+    ++perColumn[a.name[kColumnLength - 1]];
+    name = a.name;
+  }
+  const int entries = kAdded + 3;  // and the scenario's own
+  for (UINT column : {2u, 3u, 4u, 5u}) EXPECT_EQ(perColumn[column], entries) << column;
+  EXPECT_LE(walkReads, entries + 2);
 }
 }  // namespace

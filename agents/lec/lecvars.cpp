@@ -18,6 +18,7 @@
 #include <vector>
 #include "agents/common/iflookup.h"
 #include "agents/common/instance.h"
+#include "agents/common/memo.h"
 #include "platform/tcpip/iftable.h"
 #include "platform/win32/device.h"
 
@@ -428,52 +429,114 @@ const unsigned char* var_lecArpRDtbl(const variable*, UINT*, std::size_t*, int, 
 
 // ----------------------------------------------------------------- LE-ARP
 
-// The driver's walk over (n, MAC) from LEC 0. A GET takes the entry equal to
-// the request; a GETNEXT keeps the lowest entry greater than it, so the
-// answer never depends on the order the driver walks in.
-const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* length, int exact,
-                                   std::size_t* var_len, WriteMethod* write_method) {
-  *write_method = set_learp;
-  if (vp->magic == LEARPMACADDRESS) return nullptr;
-  struct Found {
+namespace {
+// The driver's walk over (n, MAC) from LEC 0, as far as it has been read:
+// its entries in the order the driver gave them, and where it goes on. The
+// driver walks in ascending (n, MAC), so a search reads no further than the
+// first entry at or past the name asked; within the memo's scope the
+// entries read serve every later search, so a walk of the whole view reads
+// the table once. A driver that walks out of order is read to its end and
+// the entries sorted, so the answer never depends on its order.
+class LeArpWalk {
+ public:
+  struct Entry {
     int n;
     std::uint8_t mac[6];
     std::uint8_t atm[20];
   };
-  std::optional<Candidate> best;
-  Found hit{};
-  int n = 0;
-  std::uint8_t mac[6] = {};
-  std::set<std::pair<int, std::uint64_t>> seen;
-  while (n < active_lec_interfaces) {
-    if (!mapped(n)) {
-      ++n;
-      std::memset(mac, 0, sizeof mac);
-      continue;
+
+  // The entry a GET (exact) or GETNEXT asks for, or null.
+  const Entry* find(const variable* vp, const UINT* name, std::size_t length, int exact) {
+    // Before the answer: below the request for a GET, not above it for a GETNEXT.
+    auto before = [&](const Entry& e) {
+      Candidate c(vp, static_cast<UINT>(e.n), e.mac, sizeof e.mac, false);
+      return c.against(name, length) < (exact ? 0 : 1);
+    };
+    while (!done_ && (entries_.empty() || !ordered_ || before(entries_.back()))) step();
+    if (!ordered_) {
+      std::sort(entries_.begin(), entries_.end(),
+                [](const Entry& a, const Entry& b) { return key(a) < key(b); });
+      ordered_ = true;
     }
-    std::uint8_t atm[20];
-    if (get_learp_entry(atm, &n, mac, 1, LEARPATMADDRESS) < 0) break;  // the end of the table
-    // A driver that names an entry twice would keep the walk going forever.
-    std::uint64_t key = 0;
-    for (std::uint8_t b : mac) key = key << 8 | b;
-    if (!seen.emplace(n, key).second) break;
-    Candidate c(vp, static_cast<UINT>(n), mac, sizeof mac, false);
-    if (!c.hits(name, *length, exact) || (best && !c.before(*best))) continue;
-    best = c;
-    hit.n = n;
-    std::memcpy(hit.mac, mac, sizeof mac);
-    std::memcpy(hit.atm, atm, sizeof atm);
-    if (exact) break;
+    auto first = std::partition_point(entries_.begin(), entries_.end(), before);
+    if (first == entries_.end()) return nullptr;
+    if (exact && Candidate(vp, static_cast<UINT>(first->n), first->mac, sizeof first->mac, false)
+                         .against(name, length) != 0)
+      return nullptr;
+    return &*first;
   }
-  if (!best) return nullptr;
+
+  // The walk of this memo scope: kept while the scope lasts, anew for live reads.
+  static LeArpWalk& current() {
+    static LeArpWalk walk;
+    const std::uint64_t scope = memo::scope();
+    if (scope == 0 || walk.scope_ != scope) {
+      walk = LeArpWalk{};
+      walk.scope_ = scope;
+    }
+    return walk;
+  }
+
+ private:
+  static std::pair<int, std::uint64_t> key(const Entry& e) {
+    std::uint64_t k = 0;
+    for (std::uint8_t b : e.mac) k = k << 8 | b;
+    return {e.n, k};
+  }
+
+  // One more entry of the driver's walk: an unmapped n is passed over, and a
+  // failed request ends the walk (the end of the table).
+  void step() {
+    while (n_ < active_lec_interfaces) {
+      if (!mapped(n_)) {
+        ++n_;
+        std::memset(mac_, 0, sizeof mac_);
+        continue;
+      }
+      Entry e{};
+      if (get_learp_entry(e.atm, &n_, mac_, 1, LEARPATMADDRESS) < 0) break;
+      e.n = n_;
+      std::memcpy(e.mac, mac_, sizeof mac_);
+      // A driver that names an entry twice would keep the walk going forever.
+      if (!seen_.insert(key(e)).second) break;
+      if (!entries_.empty() && !(key(entries_.back()) < key(e))) ordered_ = false;
+      entries_.push_back(e);
+      return;
+    }
+    done_ = true;
+  }
+
+  std::uint64_t scope_ = 0;
+  std::vector<Entry> entries_;
+  int n_ = 0;  // where the walk goes on
+  std::uint8_t mac_[6] = {};
+  bool done_ = false;
+  bool ordered_ = true;  // each entry above the one before
+  std::set<std::pair<int, std::uint64_t>> seen_;
+};
+}  // namespace
+
+// A GET takes the walk's entry equal to the request, a GETNEXT the first
+// above it.
+const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* length, int exact,
+                                   std::size_t* var_len, WriteMethod* write_method) {
+  *write_method = set_learp;
+  if (vp->magic == LEARPMACADDRESS) return nullptr;
+  const LeArpWalk::Entry* e = LeArpWalk::current().find(vp, name, *length, exact);
+  if (e == nullptr) return nullptr;
+  const LeArpWalk::Entry hit = *e;
+  const Candidate c(vp, static_cast<UINT>(hit.n), hit.mac, sizeof hit.mac, false);
   if (vp->magic == LEARPATMADDRESS) {
-    best->writeTo(name, length);
+    c.writeTo(name, length);
     return answerBytes(hit.atm, sizeof hit.atm, var_len);
   }
   std::int32_t value = 0;
-  if (get_learp_entry(reinterpret_cast<unsigned char*>(&value), &hit.n, hit.mac, 0, vp->magic) < 0)
+  int n = hit.n;
+  std::uint8_t mac[6];
+  std::memcpy(mac, hit.mac, sizeof mac);
+  if (get_learp_entry(reinterpret_cast<unsigned char*>(&value), &n, mac, 0, vp->magic) < 0)
     return driverFailed();
-  best->writeTo(name, length);
+  c.writeTo(name, length);
   return answerNumber(value, var_len);
 }
 

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   const char* library = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--console") == 0) console = true;
-    else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+    else if (win32::optionValue(argc, argv, i, "--screenshot", screenshot)) continue;
     else if (argv[i][0] == '-') return usage();
     else if (!library) library = argv[i];
     else return usage();

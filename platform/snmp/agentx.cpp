@@ -112,25 +112,34 @@ void answerGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r,
   }
 }
 
-// genErr for the first binding of a GET, shaped so that a v1 manager sees
-// genErr too. snmpd marks a GET's binding noSuchInstance while a subagent
-// answers it, and an error answer leaves that mark, which its v1
-// translation then turns into noSuchName. An answer with one binding more
-// than asked is refused by snmpd with genErr for the first binding, after
-// the bindings' values are taken: so the binding gets a plain value (the
-// manager never sees it: a failed request answers with the request's own
-// bindings) and the answer one binding more.
-// Later failures of the same GET get a plain value too: the first is the
-// one the manager is told.
-void failFirstGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r, bool first) {
+// A GET binding the agent failed (genErr). snmpd marks each binding of a
+// GET noSuchInstance while a subagent answers it, and an error answer
+// leaves the marks, which snmpd's v1 translation turns into noSuchName;
+// and snmpd sends all of this service's bindings of one SNMP request in one
+// AgentX request, whatever agent each goes to. So:
+// - the AgentX request's first binding gets a plain value and the answer
+//   one binding more, which snmpd refuses with genErr on that first binding
+//   after taking the values: every version is told genErr on it (a failed
+//   request answers with the request's own bindings, so the plain value is
+//   never seen), and later failures of the request get plain values too;
+// - any other binding gets the error itself, on its own index (one value
+//   per binding): v2c and v3 managers are told genErr on it, v1 ones
+//   noSuchName (snmpd's translation).
+// Answers whether the request's first binding failed so.
+bool failGet(netsnmp_agent_request_info* reqinfo, netsnmp_request_info* r, bool firstFailed) {
   netsnmp_variable_list* vb = r->requestvb;
+  netsnmp_pdu* pdu = reqinfo->asp != nullptr ? reqinfo->asp->pdu : nullptr;
+  const bool first = pdu != nullptr && pdu->variables == vb;
+  if (!first && !firstFailed) {
+    netsnmp_set_request_error(reqinfo, r, SNMP_ERR_GENERR);
+    return false;
+  }
   long none = 0;
   snmp_set_var_typed_value(vb, ASN_INTEGER, &none, sizeof none);
-  if (!first) return;
-  if (reqinfo->asp == nullptr || reqinfo->asp->pdu == nullptr ||
-      snmp_varlist_add_variable(&reqinfo->asp->pdu->variables, vb->name, vb->name_length,
-                                ASN_NULL, nullptr, 0) == nullptr)
+  if (first && snmp_varlist_add_variable(&pdu->variables, vb->name, vb->name_length, ASN_NULL,
+                                         nullptr, 0) == nullptr)
     netsnmp_set_request_error(reqinfo, r, SNMP_ERR_GENERR);
+  return true;
 }
 
 // The AgentX transaction a SET phase belongs to.
@@ -212,7 +221,9 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
     default:
       break;
   }
-  bool firstFailed = false;  // a GET's first binding failed (failFirstGet)
+  // The AgentX request's first binding failed (failGet): kept across this
+  // service's registrations, each called with its own bindings of it.
+  static const void* firstFailedIn = nullptr;
   for (netsnmp_request_info* r = requests; r != nullptr; r = r->next) {
     if (r->processed) continue;
     netsnmp_variable_list* vb = r->requestvb;
@@ -220,12 +231,13 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
     switch (reqinfo->mode) {
       case MODE_GET: {
         Answer a = agent.get(name);
-        if (a.status == SNMP_ERRORSTATUS_GENERR && (r == requests || firstFailed)) {
-          failFirstGet(reqinfo, r, !firstFailed);
-          firstFailed = true;
-        } else {
+        const bool first = reqinfo->asp != nullptr && reqinfo->asp->pdu != nullptr &&
+                           reqinfo->asp->pdu->variables == vb;
+        if (first) firstFailedIn = nullptr;
+        if (a.status != SNMP_ERRORSTATUS_GENERR)
           answerGet(reqinfo, r, a);
-        }
+        else if (failGet(reqinfo, r, firstFailedIn == reqinfo->asp))
+          firstFailedIn = reqinfo->asp;
         break;
       }
       case MODE_GETNEXT: {

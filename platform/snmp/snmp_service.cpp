@@ -39,11 +39,7 @@ int main(int argc, char** argv) {
   if (auto code = win32::standardOption(kService, argc, argv)) return *code;
   std::string address = "unix:" + (win32::machineRoot() / "snmp" / "agentx").string();
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--agentx") == 0 && i + 1 < argc) {
-      address = argv[++i];
-    } else {
-      return win32::usageError(kService);
-    }
+    if (!win32::optionValue(argc, argv, i, "--agentx", address)) return win32::usageError(kService);
   }
   if (auto why = win32::registry::requireMachine()) {
     log(*why);

@@ -7,6 +7,9 @@
 // little-endian):
 //
 //   request  magic 0x4F494450 ("PDIO") | code | inSize | outSize | inSize bytes
+//            (magic 0x4F494448, "HDIO", on a handle's first request: a
+//            pooled connection then carries a new client, whom the server
+//            must not take for the handle that used it before)
 //   answer   magic 0x4F494450 | ok (1 or 0) | outLen | 0 | outLen bytes
 //
 // inSize and outSize are at most kMaxTransfer (65535 plus a 64-byte header
@@ -59,6 +62,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::uint32_t kMagic = 0x4F494450u;
+constexpr std::uint32_t kMagicNewHandle = 0x4F494448u;
 constexpr std::size_t kHeaderWords = 4;
 
 // ---- socket calls table and framing helpers
@@ -288,6 +292,7 @@ struct Device {
   // The connection came from the pool or has carried an answer: a request
   // of which no byte went out meets a server that closed it meanwhile.
   bool proven = false;
+  bool opened = true;  // no request of this handle has been answered yet
   pid_t owner = processId;  // a forked child's inherited handle shares the parent's connection
   // The last user of a handle gives a sound connection back to the pool of
   // the process that made it.
@@ -366,7 +371,7 @@ Outcome socketCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD ou
   const int fd = d.conn.fd;
   const std::size_t frameLen = 16 + inSize, room = 16 + outSize;
   std::uint8_t* buf = scratch.get(std::max(frameLen, room));
-  const std::uint32_t head[kHeaderWords] = {kMagic, code, inSize, outSize};
+  const std::uint32_t head[kHeaderWords] = {d.opened ? kMagicNewHandle : kMagic, code, inSize, outSize};
   for (std::size_t i = 0; i < kHeaderWords; ++i)
     for (int b = 0; b < 4; ++b) buf[4 * i + b] = static_cast<std::uint8_t>(head[i] >> (8 * b));
   if (inSize) std::memcpy(buf + 16, in, inSize);
@@ -431,9 +436,10 @@ Outcome deviceCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD ou
     else if (timedOut(errno))
       o = Outcome::timedOut;
   }
-  if (o == Outcome::answered || o == Outcome::refused)
+  if (o == Outcome::answered || o == Outcome::refused) {
     d.proven = true;
-  else
+    d.opened = false;
+  } else
     d.disconnect();
   return o;
 }
@@ -598,6 +604,8 @@ struct DeviceServer::Impl {
   struct Connection {
     int fd;
     int loop;
+    std::uint64_t client = 0;
+    bool served = false;  // a request of `client` has been answered
     std::vector<std::uint8_t> in;  // its first inLen bytes are a frame's beginning
     std::size_t inLen = 0;
     std::vector<std::uint8_t> out;
@@ -614,7 +622,9 @@ struct DeviceServer::Impl {
     std::thread thread;
   };
 
-  DeviceHandler handler;
+  ClientDeviceHandler handler;
+  DeviceClientGone gone;
+  std::atomic<std::uint64_t> nextClient{1};
   std::string path;
   dev_t dev = 0;
   ino_t ino = 0;
@@ -647,6 +657,7 @@ struct DeviceServer::Impl {
       auto c = std::make_unique<Connection>();
       c->fd = fd;
       c->loop = least;
+      c->client = nextClient++;
       Connection* tag = c.get();
       {
         std::lock_guard lock(mutex);
@@ -657,7 +668,13 @@ struct DeviceServer::Impl {
     }
   }
 
+  void endClient(Connection& c) {
+    if (c.served && gone) gone(c.client);
+    c.served = false;
+  }
+
   void drop(Connection* c) {
+    endClient(*c);
     ::epoll_ctl(loops[c->loop].epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
     ::close(c->fd);
     --loops[c->loop].connections;
@@ -671,20 +688,26 @@ struct DeviceServer::Impl {
     std::size_t at = 0;
     while (c.out.size() < kOutLimit && c.inLen - at >= 16) {
       const std::uint8_t* h = c.in.data() + at;
-      if (getWord(h) != kMagic) return false;
+      const std::uint32_t magic = getWord(h);
+      if (magic != kMagic && magic != kMagicNewHandle) return false;
       const std::uint32_t code = getWord(h + 4), inSize = getWord(h + 8), outSize = getWord(h + 12);
       if (inSize > kMaxTransfer || outSize > kMaxTransfer) return false;  // not trusted: hang up
       if (c.inLen - at - 16 < inSize) break;
       c.request.assign(h + 16, h + 16 + inSize);
       at += 16 + inSize;
+      if (magic == kMagicNewHandle && c.served) {
+        endClient(c);
+        c.client = nextClient++;
+      }
       std::vector<std::uint8_t>& out = c.answer;
       out.clear();
       bool ok = false;
       try {
-        ok = handler(code, c.request, outSize, out);
+        ok = handler(c.client, code, c.request, outSize, out);
       } catch (...) {
         ok = false;
       }
+      c.served = true;
       if (!ok) out.clear();
       if (out.size() > outSize) out.resize(outSize);
       putWord(c.out, kMagic);
@@ -756,9 +779,18 @@ struct DeviceServer::Impl {
 };
 
 DeviceServer::DeviceServer(const std::string& name, DeviceHandler handler)
+    : DeviceServer(name,
+                   [h = std::move(handler)](std::uint64_t, DWORD code, const std::vector<std::uint8_t>& in,
+                                            DWORD outSize, std::vector<std::uint8_t>& out) {
+                     return h(code, in, outSize, out);
+                   },
+                   {}) {}
+
+DeviceServer::DeviceServer(const std::string& name, ClientDeviceHandler handler, DeviceClientGone gone)
     : impl_(std::make_unique<Impl>()) {
   Impl& s = *impl_;
   s.handler = std::move(handler);
+  s.gone = std::move(gone);
   const fs::path dev = machineRoot() / "dev";
   makeOwnerOnlyFolders(dev);
   const fs::path path = dev / name;

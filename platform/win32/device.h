@@ -53,6 +53,15 @@ using DeviceHandler =
     std::function<bool(DWORD code, const std::vector<std::uint8_t>& in, DWORD outSize,
                        std::vector<std::uint8_t>& out)>;
 
+// A server's handler that tells its clients apart: `client` names the open
+// handle a request came on, and is never reused while the server runs.
+using ClientDeviceHandler =
+    std::function<bool(std::uint64_t client, DWORD code, const std::vector<std::uint8_t>& in,
+                       DWORD outSize, std::vector<std::uint8_t>& out)>;
+// Told when a client has gone (its handle closed, its connection ended),
+// so that what the server kept for it can go too.
+using DeviceClientGone = std::function<void(std::uint64_t client)>;
+
 // Registers NAME in this process; it takes precedence over the socket.
 // An empty handler unregisters it.
 void registerDevice(const std::string& name, DeviceHandler handler);
@@ -66,6 +75,7 @@ void registerDevice(const std::string& name, DeviceHandler handler);
 class DeviceServer {
  public:
   DeviceServer(const std::string& name, DeviceHandler handler);
+  DeviceServer(const std::string& name, ClientDeviceHandler handler, DeviceClientGone gone);
   ~DeviceServer();
   DeviceServer(const DeviceServer&) = delete;
   DeviceServer& operator=(const DeviceServer&) = delete;

@@ -350,7 +350,9 @@ class CountingServer {
       if (int ms = answerDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       std::vector<std::uint8_t> out(in.rbegin(), in.rend());
       if (out.size() > h[3]) out.resize(h[3]);
-      const std::uint32_t a[4] = {h[0], 1, static_cast<std::uint32_t>(out.size()), 0};
+      // Answers carry the plain magic whichever a request had (a handle's
+      // first says it is new).
+      const std::uint32_t a[4] = {0x4F494450u, 1, static_cast<std::uint32_t>(out.size()), 0};
       out.insert(out.begin(), reinterpret_cast<const std::uint8_t*>(a),
                  reinterpret_cast<const std::uint8_t*>(a) + sizeof a);
       if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return;

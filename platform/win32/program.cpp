@@ -27,4 +27,16 @@ int usageError(const Program& program, const std::string& why) {
   return 2;
 }
 
+bool optionValue(int argc, char** argv, int& i, const char* name, std::string& value) {
+  const std::size_t n = std::strlen(name);
+  if (std::strncmp(argv[i], name, n) != 0) return false;
+  if (argv[i][n] == '=' && argv[i][n + 1]) {
+    value = argv[i] + n + 1;
+    return true;
+  }
+  if (argv[i][n] != '\0' || i + 1 >= argc) return false;
+  value = argv[++i];
+  return true;
+}
+
 }  // namespace win32

@@ -20,5 +20,9 @@ struct Program {
 std::optional<int> standardOption(const Program& program, int argc, char** argv);
 // Prints why (when given) and the usage on stderr; answers 2.
 int usageError(const Program& program, const std::string& why = {});
+// An option with a value at argv[i], as "--name VALUE" or "--name=VALUE":
+// true with the value taken (i moved past it), false when argv[i] is not
+// that option with a value.
+bool optionValue(int argc, char** argv, int& i, const char* name, std::string& value);
 
 }  // namespace win32

@@ -163,6 +163,17 @@ LONG copyName(const std::string& name, LPSTR out, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
+// A registry the user may only read refuses a key opened for changing at
+// the open, as the platform does for such a user, so that a program stops
+// at its first open instead of failing part way through its writes. Why is
+// said once per process.
+bool refusedForChange(const Store& store, REGSAM access) {
+  if (!store.userMayOnlyRead() || !(access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE))) return false;
+  static std::once_flag told;
+  std::call_once(told, [&] { logFailure(store.readOnlyText()); });
+  return true;
+}
+
 LONG missingValue(Store& store, KeyId id) {
   return store.keyExists(id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
 }
@@ -181,6 +192,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     if (!at.store->keyExists(at.id)) return ERROR_KEY_DELETED;
     auto id = walk(*at.store, at.id, subKey);
     if (!id) return ERROR_FILE_NOT_FOUND;
+    if (refusedForChange(*at.store, access)) return ERROR_ACCESS_DENIED;
     *result = newHandle(at, *id, access);
     return ERROR_SUCCESS;
   });
@@ -193,6 +205,20 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   return guarded(ERROR_CANTWRITE, [&]() -> LONG {
     Resolved at;
     if (!resolve(key, at)) return ERROR_INVALID_HANDLE;
+    if (refusedForChange(*at.store, access)) return ERROR_ACCESS_DENIED;
+    if (at.store->userMayOnlyRead()) {
+      // Opening an existing key to read it needs no write; making one would.
+      std::lock_guard lock(at.store->mutex());
+      if (!at.store->keyExists(at.id)) return ERROR_KEY_DELETED;
+      auto id = walk(*at.store, at.id, subKey);
+      if (!id) {
+        refusedForChange(*at.store, KEY_CREATE_SUB_KEY);
+        return ERROR_ACCESS_DENIED;
+      }
+      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+      *result = newHandle(at, *id, access);
+      return ERROR_SUCCESS;
+    }
     KeyId id = at.id;
     bool created = false;
     LONG rc = at.store->transaction([&]() -> LONG {
@@ -291,6 +317,14 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   return guarded(ERROR_CANTWRITE, [&]() -> LONG {
     Resolved at;
     if (!resolve(key, at)) return ERROR_INVALID_HANDLE;
+    if (at.store->userMayOnlyRead()) {
+      // Deleting opens the key for DELETE, which such a user is refused.
+      std::lock_guard lock(at.store->mutex());
+      if (!at.store->keyExists(at.id)) return ERROR_KEY_DELETED;
+      if (!walk(*at.store, at.id, subKey)) return ERROR_FILE_NOT_FOUND;
+      refusedForChange(*at.store, DELETE);
+      return ERROR_ACCESS_DENIED;
+    }
     return at.store->transaction([&]() -> LONG {
       if (!at.store->keyExists(at.id)) return ERROR_KEY_DELETED;
       auto id = walk(*at.store, at.id, subKey);

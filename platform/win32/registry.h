@@ -27,6 +27,7 @@ constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_SET_VALUE = 0x0002;
 constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
 constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+constexpr REGSAM DELETE = 0x00010000;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
@@ -45,7 +46,11 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // beyond). A value name of nullptr or "" is the key's default value. An open
 // key checks the access it was opened with: a set on a key opened for
 // KEY_READ answers ERROR_ACCESS_DENIED; a key deleted while open answers
-// ERROR_KEY_DELETED. A failed open or create sets *result to nullptr.
+// ERROR_KEY_DELETED. On a registry the user may only read, an open or create
+// for an access holding KEY_SET_VALUE, KEY_CREATE_SUB_KEY or DELETE (so
+// KEY_WRITE, KEY_ALL_ACCESS), a create that would make a key and a key
+// deletion answer ERROR_ACCESS_DENIED. A failed open or create sets *result
+// to nullptr.
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);

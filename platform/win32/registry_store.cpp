@@ -120,6 +120,7 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
   if (!inMemory && ::access(file.c_str(), R_OK) != 0)
     throw StoreError("cannot open " + file.string() + ": " + std::strerror(errno));
   bool writable = inMemory || ::access(file.c_str(), W_OK) == 0;
+  userMayOnlyRead_ = !writable;
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
   int rc = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -76,6 +76,12 @@ class Store {
     return rc;
   }
 
+  // Whether the user may only read the file: the Win32 calls then refuse a
+  // key opened for changing, as the platform does for such a user.
+  bool userMayOnlyRead() const { return userMayOnlyRead_; }
+  // What a refused change tells the user, naming the file.
+  std::string readOnlyText() const { return path_.string() + ": it is read-only for this user"; }
+
   // Serialises readers of this connection with its writers.
   std::recursive_mutex& mutex() { return mutex_; }
 
@@ -109,6 +115,7 @@ class Store {
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   std::string cannotChange_;  // why a change is refused, when not for the user's rights
+  bool userMayOnlyRead_ = false;
   std::recursive_mutex mutex_;
   int depth_ = 0;
 };

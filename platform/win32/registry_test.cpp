@@ -3,6 +3,7 @@
 // file written by two processes at once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -377,6 +378,88 @@ TEST_F(RegistryFile, OnAFullDiskTheRegistryIsStillRead) {
   EXPECT_NE(said.find("registry: " + db_.string() + ": it can be read but not changed now: "), std::string::npos)
       << said;
   EXPECT_NE(said.find("(is its disk full?)"), std::string::npos) << said;
+}
+
+// A registry the user may only read (as root, the calls run as nobody)
+// refuses a key opened for changing at the open, as the platform does, and
+// says why once; reading works as before.
+TEST_F(RegistryFile, AReadOnlyRegistryRefusesAnOpenForChanging) {
+  writeKept();
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "P\\Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  win32::registry::useInMemory();
+  fs::permissions(db_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  using Call = LONG (*)();
+  struct Case {
+    const char* what;
+    Call call;
+    LONG expected;
+  };
+  static const auto openAs = [](const char* path, REGSAM access) {
+    HKEY key = nullptr;
+    const LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &key);
+    if (rc == ERROR_SUCCESS) RegCloseKey(key);
+    return rc;
+  };
+  static const auto createAs = [](const char* path, REGSAM access) {
+    HKEY key = nullptr;
+    const LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, access, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    char buf[8] = {};
+    DWORD size = sizeof buf;
+    const LONG read = RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS && std::strcmp(buf, "kept") == 0 ? ERROR_SUCCESS : read;
+  };
+  const Case cases[] = {
+      {"open KEY_READ", [] { return openAs("P", KEY_READ); }, ERROR_SUCCESS},
+      {"open KEY_QUERY_VALUE", [] { return openAs("P", KEY_QUERY_VALUE); }, ERROR_SUCCESS},
+      {"open KEY_ENUMERATE_SUB_KEYS", [] { return openAs("P", KEY_ENUMERATE_SUB_KEYS); }, ERROR_SUCCESS},
+      {"open KEY_SET_VALUE", [] { return openAs("P", KEY_SET_VALUE); }, ERROR_ACCESS_DENIED},
+      {"open KEY_CREATE_SUB_KEY", [] { return openAs("P", KEY_CREATE_SUB_KEY); }, ERROR_ACCESS_DENIED},
+      {"open DELETE", [] { return openAs("P", DELETE); }, ERROR_ACCESS_DENIED},
+      {"open KEY_WRITE", [] { return openAs("P", KEY_WRITE); }, ERROR_ACCESS_DENIED},
+      {"open KEY_ALL_ACCESS", [] { return openAs("P", KEY_ALL_ACCESS); }, ERROR_ACCESS_DENIED},
+      {"open a missing key", [] { return openAs("Missing", KEY_ALL_ACCESS); }, ERROR_FILE_NOT_FOUND},
+      {"create an existing key KEY_READ", [] { return createAs("p", KEY_READ); }, ERROR_SUCCESS},
+      {"create an existing key KEY_ALL_ACCESS", [] { return createAs("P", KEY_ALL_ACCESS); }, ERROR_ACCESS_DENIED},
+      {"create a new key KEY_READ", [] { return createAs("P\\New", KEY_READ); }, ERROR_ACCESS_DENIED},
+      {"delete a key", [] { return RegDeleteKeyA(HKEY_LOCAL_MACHINE, "P\\Child"); }, ERROR_ACCESS_DENIED},
+  };
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    dup2(out[1], 2);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (!win32::registry::useDatabase(db_)) _exit(3);
+    for (const auto& c : cases) std::fprintf(stderr, "= %ld\n", static_cast<long>(c.call()));
+    _exit(0);
+  }
+  close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << said;
+
+  std::vector<LONG> got;
+  for (std::size_t at = said.find("= "); at != std::string::npos; at = said.find("= ", at + 1))
+    got.push_back(std::stol(said.substr(at + 2)));
+  ASSERT_EQ(got.size(), std::size(cases)) << said;
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].expected) << cases[i].what;
+  const std::string why = "registry: " + db_.string() + ": it is read-only for this user\n";
+  const std::size_t first = said.find(why);
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(why, first + 1), std::string::npos) << "said more than once:\n" << said;
 }
 
 // Two processes write interleaved transactions into one file; nothing is

@@ -22,6 +22,7 @@ class BrevikSnmp : public ::testing::Test {
     ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     machine->installAgent("sonetmib", "Brevik.dll", 4);
+    machine->installAgent("atmmib", "Dunmore.dll", 1);  // another agent's bindings beside Brevik's
     // Link 0's framer counts from 1000 at whole rates, on a clock that moves
     // only when told, so the current interval's counts are exact.
     const std::string scenario = agents_e2e::demoScenarioWith(*machine, [](nlohmann::json& s) {
@@ -40,6 +41,7 @@ class BrevikSnmp : public ::testing::Test {
     }
     ASSERT_TRUE(table.count("Sonetline0") && table.count("Sonetpath0"));
     line0 = std::to_string(table["Sonetline0"]);
+    if (table.count("atm0")) atm0 = std::to_string(table["atm0"]);
     path0 = std::to_string(table["Sonetpath0"]);
     machine->startSnmpd();
     machine->startService();
@@ -51,7 +53,7 @@ class BrevikSnmp : public ::testing::Test {
   }
   std::unique_ptr<SnmpMachine> machine;
   std::set<std::uint32_t> lines, paths;
-  std::string line0, path0;
+  std::string line0, path0, atm0;
 };
 
 TEST_F(BrevikSnmp, WalkServesMediumAndCurrentTables) {
@@ -97,15 +99,55 @@ TEST_F(BrevikSnmp, LinkDownShowsDefects) {
   EXPECT_EQ(value(kLine + "1." + line0), "INTEGER: 2");     // AIS
   EXPECT_EQ(value(kPath + "2." + path0), "INTEGER: 6");     // LOP and AIS
   ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 up"));
-  EXPECT_EQ(value(kSection + "1." + line0), "INTEGER: 1");
+  // Once the reads of the second before have left the agents' memo.
+  auto up = machine->runUntil("INTEGER: 1", "snmpget", {kSection + "1." + line0});
+  ASSERT_EQ(up.lines.size(), 1u) << up.output;
+  EXPECT_EQ(up.lines[0].value, "INTEGER: 1");
 }
 
 TEST_F(BrevikSnmp, FailedFramerReadIsGenErr) {
   ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x81 4 1 call"));
-  auto get = machine->run("snmpget", {kSection + "2." + line0});
+  auto get = machine->runUntil("genErr", "snmpget", {kSection + "2." + line0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
   EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
   ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
   EXPECT_EQ(value(kSection + "2." + line0), "Gauge32: 10");
+}
+
+// A GET binding whose driver read fails is answered genErr naming that
+// binding, whatever else the request holds (another agent's bindings,
+// snmpd's own, another of Brevik's). A v1 manager is told genErr too where
+// the binding is the first that snmpd passes to snmp-service, and
+// otherwise noSuchName (snmpd's v1 translation of an error answer).
+TEST_F(BrevikSnmp, AFailedBindingIsGenErrOnItsOwnIndexForEveryVersion) {
+  ASSERT_FALSE(atm0.empty());
+  const std::string failing = kSection + "2." + line0;
+  const std::string other = ".1.3.6.1.2.1.37.1.2.1.1." + atm0;  // Dunmore's atmInterfaceMaxVpcs
+  const std::string own = ".1.3.6.1.2.1.1.3.0";               // snmpd's sysUpTime
+  const std::string medium = kMedium + "1." + line0;          // Brevik's, asking no driver read
+  const struct {
+    const char* name;
+    std::vector<std::string> oids;
+    const char* v1;  // what a v1 manager is told
+  } cases[] = {
+      {"1 alone", {failing}, "(genError)"},
+      {"2 after another agent's", {other, failing}, "(noSuchName)"},
+      {"3 before another agent's", {failing, other}, "(genError)"},
+      {"4 after snmpd's own", {own, failing}, "(genError)"},
+      {"5 after another of its agent's", {medium, failing}, "(noSuchName)"},
+  };
+  for (const char* version : {"1", "2c", "3"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("v") + version + " " + c.name);
+      ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x81 4 1 call"));
+      std::vector<std::string> args{"-Cf"};  // the tool asks once, without the failed binding after
+      args.insert(args.end(), c.oids.begin(), c.oids.end());
+      const std::string told = version == std::string("1") ? c.v1 : "(genError)";
+      // The fault shows once the read of the case before has left the memo.
+      auto r = machine->runUntil(told, "snmpget", args, "public", version);
+      EXPECT_NE(r.output.find(told), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find("Failed object: " + failing + "\n"), std::string::npos) << r.output;
+      ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));  // none left over
+    }
 }
 }  // namespace

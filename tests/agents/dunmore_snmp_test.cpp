@@ -2,7 +2,9 @@
 // tables, the configuration values the simulated signalling gives, the VCs
 // of the bridged and routed PVCs, a driver fault and a refused SET.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include "tests/agents/agents_snmp_common.h"
@@ -98,7 +100,8 @@ TEST_F(DunmoreSnmp, ConfigurationAndVcValues) {
 
 TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x21 11 1 status 0xDEAD"));
-  auto get = machine->run("snmpget", {kConf + "1." + atm0});
+  // Each fault shows once the reads of the second before have left the memo.
+  auto get = machine->runUntil("genErr", "snmpget", {kConf + "1." + atm0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
   // Every manager is told genErr, v1 ones too (its GET went through
   // snmpd's v1 translation as noSuchName).
@@ -121,7 +124,7 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
       if (end == std::string::npos) end = f.oid.size();
       oids.push_back(f.oid.substr(at, end - at));
     }
-    auto r = machine->run(f.tool, oids, "public", f.version);
+    auto r = machine->runUntil("genError", f.tool, oids, "public", f.version);
     EXPECT_NE(r.output.find("genError"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("noSuchName"), std::string::npos) << r.output;
   }
@@ -159,6 +162,58 @@ TEST_F(DunmoreSnmp, AGetNextAtALinksLastInstanceAsksNothingOfThatLink) {
     EXPECT_EQ(next.lines[0].oid, table + atm2 + ".0.90");
     const auto asked = linkZeroRequests();
     EXPECT_TRUE(asked.empty()) << asked.size() << " requests of link 0, first " << asked[0];
+  }
+}
+
+// Tables larger than one driver record holds (its size is 16 bits: 3,275
+// routed PVCs of 20 bytes, 2,729 bridged PVCs of 24): every PVC of a link
+// with 4000 routed ones, and of a client with 3000 bridged ones, has its
+// row in the VCL table.
+TEST(DunmoreSnmpLargeTables, EveryPvcOfATableLargerThanARecordIsShown) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  SnmpMachine machine;
+  machine.installAgent("atmmib", "Dunmore.dll", 4);
+  constexpr int kRouted = 4000, kBridged = 3000;
+  const std::string scenario = agents_e2e::demoScenarioWith(machine, [&](nlohmann::json& s) {
+    nlohmann::json& routed = agents_e2e::board(s, 2)["ip"]["pvcs"];
+    routed = nlohmann::json::array();
+    for (int i = 0; i < kRouted; ++i)
+      routed.push_back({{"ip", "10.4." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1)},
+                        {"vci", 90 + i}, {"encap", 1}, {"tx", 1}, {"rx", 1}});
+    nlohmann::json& bridged = agents_e2e::board(s, 0)["lecs"][0]["pvcs"];
+    bridged = nlohmann::json::array();
+    for (int i = 0; i < kBridged; ++i) {
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "00:a0:3e:31:%02x:%02x", i / 256, i % 256);
+      bridged.push_back({{"mac", mac}, {"vci", 300 + i}, {"encap", 1}, {"bcast", 1}, {"tx", 1}, {"rx", 1}});
+    }
+  });
+  machine.startSimulator({"--scenario", scenario});
+  auto table = snmp_test::interfaceTable();
+  ASSERT_TRUE(table.count("atm0") && table.count("atm2"));
+  machine.startSnmpd();
+  machine.startService();
+  ASSERT_TRUE(machine.waitForView(kView, kView)) << machine.serviceLog();
+  const struct {
+    const char* name;
+    std::string atm;
+    int first, count;  // the PVCs' VCIs
+  } links[] = {
+      {"1 routed", std::to_string(table["atm2"]), 90, kRouted},
+      {"2 bridged", std::to_string(table["atm0"]), 300, kBridged},
+  };
+  for (const auto& l : links) {
+    SCOPED_TRACE(l.name);
+    // The encapsulation column: 1 routed, 2 bridged (802.3) for a PVC.
+    const std::string column = kVcl + "11." + l.atm + ".0.";
+    auto walk = machine.run("snmpbulkwalk", {"-Cr50", kVcl + "11." + l.atm});
+    ASSERT_EQ(walk.exitCode, 0) << walk.output.substr(0, 2000);
+    std::set<int> vcis;
+    for (const auto& line : walk.lines)
+      if (line.oid.rfind(column, 0) == 0) vcis.insert(std::stoi(line.oid.substr(column.size())));
+    int missing = 0;
+    for (int vci = l.first; vci < l.first + l.count; ++vci) missing += vcis.count(vci) == 0;
+    EXPECT_EQ(missing, 0) << "of " << l.count;
   }
 }
 }  // namespace

@@ -147,16 +147,19 @@ TEST_F(RequestPath, TheEmptyTableLinesOfAWalkAreBounded) {
   EXPECT_LE(lines, static_cast<long>(seconds) + 2) << walk.lines.size() << " values";
 }
 
-TEST_F(RequestPath, AChangeBetweenTwoRequestsShowsInTheSecond) {
-  auto alarm = [&] {
-    auto r = machine->run("snmpget", {kTcAlarm + atm0});
+// A change of the driver shows in the requests that begin a second after
+// the reads of the one before at the latest (the agents' memo serves the
+// requests of that second), without waiting for anything else.
+TEST_F(RequestPath, AChangeBetweenTwoRequestsShowsWithinASecond) {
+  auto alarm = [&](const char* expected) {
+    auto r = machine->runUntil(expected, "snmpget", {kTcAlarm + atm0});
     return r.lines.size() == 1 ? r.lines[0].value : r.output;
   };
-  EXPECT_EQ(alarm(), "INTEGER: 1");
+  EXPECT_EQ(alarm("INTEGER: 1"), "INTEGER: 1");
   ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 down"));
-  EXPECT_EQ(alarm(), "INTEGER: 2");
+  EXPECT_EQ(alarm("INTEGER: 2"), "INTEGER: 2");
   ASSERT_TRUE(agents_e2e::simControl(*machine, "link 0 up"));
-  EXPECT_EQ(alarm(), "INTEGER: 1");
+  EXPECT_EQ(alarm("INTEGER: 1"), "INTEGER: 1");
 }
 
 TEST_F(RequestPath, WalksAreTheSameWithoutTheMemo) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <nlohmann/json.hpp>
 #include "dai/dai_api.h"
 #include "dai/dai_records.h"
 #include "platform/tcpip/iftable.h"
@@ -61,7 +62,7 @@ class AdapterSim : public ::testing::Test {
     std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
     ASSERT_TRUE(fs::exists(program)) << program;
     program_ = program;
-    pid_ = start();
+    pid_ = start({}, 0, scenario());
     // Up when the driver answers (the program's start-up, not simulated time).
     ASSERT_TRUE(sim_test::waitForDriver(root_, [this] { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }));
     ASSERT_EQ(ctl("journal clear"), "ok");  // the tests count their own requests
@@ -107,22 +108,58 @@ class AdapterSim : public ::testing::Test {
 
   // Under umask 000, so that the modes of its sockets are its own doing;
   // with at most `files` descriptors when given.
-  pid_t start(const fs::path& log = {}, rlim_t files = 0) {
+  pid_t start(const fs::path& log = {}, rlim_t files = 0, const std::string& scenarioFile = {}) {
     pid_t pid = fork();
     if (pid == 0) {
       umask(0);
       const rlimit limit{files, files};
       if (files && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
       if (!log.empty() && !freopen(log.c_str(), "w", stderr)) _exit(127);
-      execl(program_.c_str(), program_.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
+      if (!scenarioFile.empty())
+        execl(program_.c_str(), program_.c_str(), "--stepped-clock", "--scenario", scenarioFile.c_str(),
+              static_cast<char*>(nullptr));
+      else
+        execl(program_.c_str(), program_.c_str(), "--stepped-clock", static_cast<char*>(nullptr));
       _exit(127);
     }
     return pid;
   }
 
+  // The scenario file to serve; the demo's own when empty.
+  virtual std::string scenario() { return {}; }
+
   fs::path root_;
   std::string program_;
   pid_t pid_ = -1;
+};
+
+// The demo with three rows in every chunked table of link 0 (its LE-ARP,
+// MPS, ingress, egress, LES client and VC tables), so that a read of one
+// row at a time takes several passes.
+class AdapterSimTables : public AdapterSim {
+ protected:
+  std::string scenario() override {
+    std::ifstream in(std::string(PELORA_SOURCE_DIR_PATH) + "/sim/scenarios/demo.json");
+    nlohmann::json s = nlohmann::json::parse(in);
+    nlohmann::json& a = s["adapters"][0];
+    // Copies of the last row, each told apart by one field.
+    auto third = [](nlohmann::json& list, const char* field, auto value) {
+      while (list.size() < 3) {
+        nlohmann::json e = list.back();
+        e[field] = value(list.size());
+        list.push_back(e);
+      }
+    };
+    auto text = [](const char* prefix) { return [prefix](std::size_t i) { return prefix + std::to_string(i); }; };
+    nlohmann::json& mpoa = a["lecs"][0]["mpoa"];
+    third(mpoa["mps"], "mac", text("00:a0:3e:00:00:1"));
+    third(mpoa["ingress"], "ip", text("10.2.0."));
+    third(mpoa["egress"], "cache_id", [](std::size_t i) { return 5000 + i; });
+    third(a["les"][0]["clients"], "mac", text("00:a0:3e:40:00:0"));
+    const fs::path file = root_ / "tables.json";
+    std::ofstream(file) << s.dump(2);
+    return file.string();
+  }
 };
 
 TEST_F(AdapterSim, AClientReadsTheBoardsAndSwitchesAPair) {
@@ -235,6 +272,71 @@ TEST_F(AdapterSim, ManyClientsAtOnce) {
     });
   for (auto& c : clients) c.join();
   EXPECT_EQ(good, 240);
+}
+
+// Each open handle has its own read position in a chunked table read: a
+// row count on one handle, or a new handle on a connection that a closed
+// one gave back to the pool, never moves another's. Read one row a pass.
+TEST_F(AdapterSimTables, EachHandleReadsItsOwnWayThroughEveryChunkedTable) {
+  const struct {
+    const char* name;
+    dai_kind count, read;
+    std::size_t rowSize;
+    int unit;
+  } tables[] = {
+      {"1 LE-ARP", GET_LEC_TBL_NROWS, GET_LEC_TBL, LEC_TBL_ROW, 0},
+      {"2 MPS", GET_MPC_MPS_TBL_NROWS, GET_MPC_MPS_TBL, MPC_MPS_TBL_ROW, 0},
+      {"3 ingress", GET_MPC_INGRESS_TBL_NROWS, GET_MPC_INGRESS_TBL, MPC_INGRESS_TBL_ROW, 0},
+      {"4 egress", GET_MPC_EGRESS_TBL_NROWS, GET_MPC_EGRESS_TBL, MPC_EGRESS_TBL_ROW, 0},
+      {"5 LES clients", GET_LES_TBL_NROWS, GET_LES_TBL, LES_TBL_ROW, 0},
+      {"6 VC table", GET_VC_TBL_NROWS, GET_VC_TBL, VC_TBL_ROW, 0},
+  };
+  using Row = std::vector<std::uint8_t>;
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.name);
+    auto count = [&](HANDLE h) {
+      Rec r(t.count, 0, 16);
+      r.h().unit = static_cast<std::uint8_t>(t.unit);
+      EXPECT_TRUE(send(h, r));
+      EXPECT_EQ(r.h().resp_status, 0);
+      return int{r.h().nrows};
+    };
+    auto next = [&](HANDLE h) {
+      Rec r(t.read, 0, 16 + t.rowSize);
+      r.h().unit = static_cast<std::uint8_t>(t.unit);
+      r.h().nrows = 1;
+      EXPECT_TRUE(send(h, r));
+      EXPECT_EQ(r.h().nrows, 1);
+      return Row(r.b.begin() + 16, r.b.end());
+    };
+    HANDLE a, b, other;
+    ASSERT_EQ(dai_open(0, 0, &a), 0);
+    ASSERT_EQ(dai_open(0, 0, &b), 0);
+    ASSERT_EQ(dai_open(0, 0, &other), 0);
+    const int n = count(a);
+    ASSERT_GE(n, 3);
+    std::vector<Row> alone;
+    for (int i = 0; i < n; ++i) alone.push_back(next(a));
+    for (int i = 1; i < n; ++i) ASSERT_NE(alone[i], alone[0]) << "rows told apart";
+
+    // Two handles interleave their passes while a third counts between each.
+    ASSERT_EQ(count(a), n);
+    ASSERT_EQ(count(b), n);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(next(a), alone[i]) << "handle a, row " << i;
+      EXPECT_EQ(count(other), n);
+      EXPECT_EQ(next(b), alone[i]) << "handle b, row " << i;
+    }
+    // A handle closed in the middle of its read leaves nothing to the next
+    // handle that takes its connection: that one's first row is the first.
+    ASSERT_EQ(count(a), n);
+    next(a);
+    EXPECT_EQ(dai_close(0, a), 0);
+    HANDLE again;
+    ASSERT_EQ(dai_open(0, 0, &again), 0);
+    EXPECT_EQ(next(again), alone[0]);
+    for (HANDLE h : {again, b, other}) EXPECT_EQ(dai_close(0, h), 0);
+  }
 }
 
 TEST_F(AdapterSim, ControlFaultsRefusalAndJournal) {
@@ -497,6 +599,11 @@ TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
       {R"({"adapters":[{"board":0,"vcs":[{"vci":70000}]}]})", "scenario: adapters[0]: vci out of range: 70000"},
       {R"({"adapters":[{"board":0,"mpoa_global":[1,2,3,4,5,6,7,8,9,10,11]}]})",
        "scenario: adapters[0]: mpoa_global: a list of at most 10 counters"},
+      {R"({"adapters":[{"board":0},{"board":0}]})", "scenario: adapters[1]: board 0 is given twice"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":1},{"unit":1}]}]})",
+       "scenario: adapters[0]: lecs[1]: unit 1 is given twice"},
+      {R"({"adapters":[{"board":0,"lecs":[{"unit":0,"le_arp":[{"mac":"02:00:00:00:00:09"},{"mac":"02:00:00:00:00:09"}]}]}]})",
+       "scenario: adapters[0]: lecs[0]: le_arp: MAC 02:00:00:00:00:09 is given twice"},
       {R"([1, 2])", "scenario: the scenario: must be an object"},
       {R"({"adapters":)", "scenario: not JSON"},
   };

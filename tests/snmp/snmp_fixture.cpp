@@ -272,7 +272,9 @@ void SnmpMachine::startSnmpd() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freeUdpPort();
     fs::path conf = root_ / "snmp" / "snmpd.conf";
-    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx", sourceDir_);
+    // The tests' own SNMPv3 manager: a user without authentication, read-only.
+    std::ofstream(conf) << snmpdConf(port_, root_ / "snmp" / "agentx", sourceDir_)
+                        << "createUser " << kV3User << "\nrouser " << kV3User << " noauth\n";
     snmpd_ = std::make_unique<Process>(
         std::vector<std::string>{snmpd.string(), "-f", "-C", "-c", conf.string(), "-Lf",
                                  (root_ / "snmp" / "snmpd.log").string(), "-p",
@@ -319,8 +321,12 @@ Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>&
     result.output = tool + " is not installed";
     return result;
   }
-  std::vector<std::string> argv{program.string(), "-v" + version, "-c", community, "-On", "-t", "5",
-                                "-r", "0", "127.0.0.1:" + std::to_string(port_)};
+  std::vector<std::string> argv{program.string(), "-v" + version};
+  if (version == "3")
+    argv.insert(argv.end(), {"-l", "noAuthNoPriv", "-u", kV3User});
+  else
+    argv.insert(argv.end(), {"-c", community});
+  argv.insert(argv.end(), {"-On", "-t", "5", "-r", "0", "127.0.0.1:" + std::to_string(port_)});
   argv.insert(argv.end(), args.begin(), args.end());
   fs::path out = root_ / ("tool-" + std::to_string(getpid()) + ".out");
   fs::remove(out);
@@ -337,6 +343,17 @@ Result SnmpMachine::run(const std::string& tool, const std::vector<std::string>&
       result.lines.push_back({line.substr(0, eq), line.substr(eq + 3)});
   }
   return result;
+}
+
+Result SnmpMachine::runUntil(const std::string& expected, const std::string& tool,
+                             const std::vector<std::string>& args, const std::string& community,
+                             const std::string& version) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    Result r = run(tool, args, community, version);
+    if (r.output.find(expected) != std::string::npos || std::chrono::steady_clock::now() >= end) return r;
+    std::this_thread::sleep_for(50ms);
+  }
 }
 
 bool SnmpMachine::waitForView(const std::string& oid, const std::string& prefix) {

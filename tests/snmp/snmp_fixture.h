@@ -104,10 +104,19 @@ class SnmpMachine {
   std::vector<std::string> environment() const;
 
   // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c (or
-  // the version given), the community, numeric OIDs and the agent's
-  // address before args.
+  // the version given), the community (for version 3, the read-only user
+  // kV3User without authentication), numeric OIDs and the agent's address
+  // before args.
+  static constexpr const char* kV3User = "pelora-test";
   Result run(const std::string& tool, const std::vector<std::string>& args,
              const std::string& community = "public", const std::string& version = "2c");
+  // run() until its output holds `expected`, for at most 10 s: the last
+  // result. A driver state a test has just changed shows once the reads
+  // the agents made within the last second have gone (their memo serves
+  // the requests of that second).
+  Result runUntil(const std::string& expected, const std::string& tool,
+                  const std::vector<std::string>& args, const std::string& community = "public",
+                  const std::string& version = "2c");
   // `adapter-sim ctl WORDS` (words as a shell would split them) on this
   // machine: its exit code and output.
   Result control(const std::string& words) const;

@@ -79,10 +79,12 @@ void Machine::writeFile(const std::string& windowsPath, const std::string& conte
   std::ofstream(p, std::ios::binary) << content;
 }
 
-Machine::Run Machine::runProgram(const fs::path& program, const std::string& input) const {
+Machine::Run Machine::runProgram(const fs::path& program, const std::string& input, const std::string& prefix,
+                                 const std::string& arguments) const {
   const fs::path in = root_ / "stdin.txt", out = root_ / "stdout.txt";
   std::ofstream(in, std::ios::binary) << input;
-  const std::string command = "PELORA_MACHINE=" + quoted(root_.string()) + " " + quoted(program.string()) + " <" +
+  const std::string command = "PELORA_MACHINE=" + quoted(root_.string()) + " " + prefix + quoted(program.string()) + " " +
+                              arguments + " <" +
                               quoted(in.string()) + " >" + quoted(out.string()) + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream o(out, std::ios::binary);

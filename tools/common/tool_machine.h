@@ -35,8 +35,11 @@ class Machine {
     int code;  // the exit status, 255 for -1
     std::string output;
   };
-  // Runs a program of the build in this machine with input on its stdin.
-  Run runProgram(const std::filesystem::path& program, const std::string& input) const;
+  // Runs a program of the build in this machine with input on its stdin and
+  // the arguments (shell words) after it; a prefix (such as a setpriv
+  // command) runs it as another user.
+  Run runProgram(const std::filesystem::path& program, const std::string& input, const std::string& prefix = {},
+                 const std::string& arguments = {}) const;
 
  private:
   std::filesystem::path root_;

@@ -1,9 +1,11 @@
 // `Iskel` after `Garrow`: what it removes, what it passes over, and which
 // final box the last ExtensionAgents value decides.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -92,6 +94,54 @@ TEST(ToolPrograms, EndOfInputAtTheFirstQuestionChangesNothing) {
     EXPECT_EQ(run.code, c.code) << c.program << ":\n" << run.output;
     EXPECT_NE(run.output.find(c.lastWords), std::string::npos) << c.program << ":\n" << run.output;
     EXPECT_EQ(machineState(machine), before) << c.program;
+  }
+}
+
+// A registry the user may only read, with a C: drive the user may change
+// (as root, the tools run as nobody): each tool stops at its first open for
+// changing with the message of that failure, and the registry and the
+// drive are as they were.
+TEST(ToolPrograms, OnARegistryTheUserMayOnlyReadChangeNothing) {
+  struct Case {
+    const char* program;
+    const char* arguments;
+    const char* input;
+    int code;
+    const char* says;
+  } cases[] = {
+      {UPDATE_EXE, "", "y\n", 255, "Make sure you have Administrator permissions"},
+      {GARROW_EXE, "", "y\nC:\\agents\n\n", 255, "Registry Setup Failed. Make sure you have Administrator permissions"},
+      {ISKEL_EXE, "", "y\n\n", 255, "Registry Error : Software not uninstalled "},
+      {FENWICK_EXE, "", "y\n\ny\n\ny\n\ny\n\nn\n", 255,
+       "Registry Error : Make sure you have Adm,inistrative permissions"},
+      {REG_EXE, "set 'HKLM\\SOFTWARE\\Example' x REG_SZ y", "", 1, "access denied"},
+      {REG_EXE, "delete 'HKLM\\SOFTWARE\\Microsoft\\atmmib\\currentversion'", "", 1, "access denied"},
+      {REG_EXE, "delete 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\SNMP\\Parameters\\ExtensionAgents' atmmib", "",
+       1, "access denied"},
+      {REG_EXE, "import '{machine}/more.reg'", "", 1, "access denied"},
+  };
+  const std::string asAnother = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  for (const auto& c : cases) {
+    tt::Machine machine;
+    install(machine);
+    std::ofstream(machine.root() / "more.reg") << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\More]\n\"x\"=\"y\"\n";
+    const std::string before = machineState(machine);
+    win32::registry::useMachineFolder();  // closed, so the file holds everything
+    fs::permissions(machine.root() / "registry.db", fs::perms::owner_read | fs::perms::group_read |
+                                                        fs::perms::others_read);
+    if (geteuid() == 0) {
+      ASSERT_EQ(std::system(("chown -R 65534:65534 '" + (machine.root() / "c").string() + "'").c_str()), 0);
+    }
+    std::string arguments = c.arguments;
+    if (auto at = arguments.find("{machine}"); at != std::string::npos)
+      arguments.replace(at, 9, machine.root().string());
+    auto run = machine.runProgram(c.program, c.input, asAnother, arguments);
+    const std::string what = std::string(c.program) + " " + c.arguments;
+    EXPECT_EQ(run.code, c.code) << what << ":\n" << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << what << ":\n" << run.output;
+    EXPECT_NE(run.output.find("it is read-only for this user"), std::string::npos) << what << ":\n" << run.output;
+    EXPECT_EQ(machineState(machine), before) << what << ":\n" << run.output;
+    win32::registry::useMachineFolder();
   }
 }
 
