@@ -17,6 +17,13 @@ function(pelora_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
+  # The whole program in one process, its tests shuffled, twice: a test that
+  # passes only in a process of its own leaves or takes state another test
+  # owns. Labelled "whole", run by the whole preset (scripts/test runs it).
+  add_test(NAME ${name}.whole
+    COMMAND env PELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR} PELORA_BINARY_DIR=${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:${name}> --gtest_shuffle --gtest_repeat=2)
+  set_tests_properties(${name}.whole PROPERTIES LABELS whole TIMEOUT 2400)
 endfunction()
 
 # pelora_windows_name(TARGET FILE): a shared object carrying the Windows file

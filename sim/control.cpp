@@ -137,6 +137,13 @@ const Command COMMANDS[] = {
        d.clearFaults();
        return std::string("ok");
      }},
+    {"delay", 1, 1, "delay SECONDS",
+     [](Driver& d, const ControlHooks&, const Words& w) {
+       const double s = seconds(w[1]);
+       if (s > 60) throw BadArgs{"at most 60 seconds"};
+       d.setAnswerDelay(s);
+       return std::string("ok");
+     }},
     {"refuse-open", 1, 1, "refuse-open on|off",
      [](Driver&, const ControlHooks& h, const Words& w) {
        if (w[1] != "on" && w[1] != "off") throw BadArgs{"expected on or off"};

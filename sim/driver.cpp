@@ -4,8 +4,10 @@
 // under its own.
 #include "sim/driver.h"
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <strings.h>
+#include <thread>
 #include "platform/tcpip/tcpinfo.h"
 #include "platform/win32/registry.h"
 #include "sim/scenario.h"
@@ -76,6 +78,8 @@ bool Driver::request(DWORD code, const std::vector<std::uint8_t>& in, DWORD outS
   // Journalled outside the model's lock, so that callers at once wait only
   // for one another's answers.
   record("kr7140", code, in, out, ok);
+  if (const long delay = delayMicros_.load(std::memory_order_relaxed); delay > 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
   return ok;
 }
 
@@ -327,7 +331,12 @@ void Driver::clearFaults() {
   faults_.clear();
 }
 
+void Driver::setAnswerDelay(double seconds) {
+  delayMicros_ = static_cast<long>(seconds * 1e6);
+}
+
 void Driver::reset() {
+  delayMicros_ = 0;
   std::lock_guard lock(mu_);
   model_ = parseScenario(scenario_, clock_.now());
   sessions_.clear();

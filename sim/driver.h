@@ -86,7 +86,10 @@ class Driver {
   std::string setAdminStatus(const std::string& interfaceName, int status);
   void addFault(const Fault& f);
   void clearFaults();
-  void reset();  // back to the scenario as loaded; journal and faults cleared
+  // Each answer of dev/kr7140 goes that much later (0: at once), as a busy
+  // driver's would; reset ends it.
+  void setAnswerDelay(double seconds);
+  void reset();  // back to the scenario as loaded; journal, faults and delay cleared
 
   // ---- journal of every record in and out (the most recent kJournalMax,
   // fewer when their kept bytes pass kJournalData)
@@ -118,6 +121,7 @@ class Driver {
   std::map<SessionKey, TableSession> sessions_;
   std::atomic<std::uint64_t> served_{0};
   std::vector<Fault> faults_;
+  std::atomic<long> delayMicros_{0};
   std::map<std::string, int> adminStatus_;  // interface description -> 1 up, 2 down
   // The journal is two rings made once, so that recording a request
   // allocates nothing: the entries, and the bytes they keep, laid end to end.

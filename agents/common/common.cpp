@@ -56,7 +56,7 @@ class RepeatBound {
     // Bounded: the texts name requests and links, a few dozen in all.
     constexpr std::size_t kTexts = 64;
     std::lock_guard guard(lock_);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = now_();
     auto key = std::make_pair(sink, text);
     auto it = seen_.find(key);
     if (it != seen_.end() && now - it->second.written < std::chrono::seconds(1)) {
@@ -76,6 +76,12 @@ class RepeatBound {
     it->second = Seen{now, 0};
   }
 
+  void reset(std::function<std::chrono::steady_clock::time_point()> now) {
+    std::lock_guard guard(lock_);
+    seen_.clear();
+    now_ = now ? std::move(now) : std::chrono::steady_clock::now;
+  }
+
  private:
   struct Seen {
     std::chrono::steady_clock::time_point written;
@@ -83,6 +89,7 @@ class RepeatBound {
   };
   std::mutex lock_;
   std::map<std::pair<std::string, std::string>, Seen> seen_;
+  std::function<std::chrono::steady_clock::time_point()> now_ = std::chrono::steady_clock::now;
 };
 RepeatBound& repeats() {
   static RepeatBound bound;
@@ -130,6 +137,10 @@ void agent_stream(FILE* stream, const std::string& text) {
     std::fflush(stream);
     return true;
   });
+}
+
+void agent_stream_reset(std::function<std::chrono::steady_clock::time_point()> now) {
+  repeats().reset(std::move(now));
 }
 
 void get_loglevel(HKEY key) {

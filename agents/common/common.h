@@ -3,9 +3,11 @@
 // the table, value copying, the end-of-view answer and the agent log.
 // Each agent library links its own copy, so these globals are per agent.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include "platform/snmp/snmp.h"
@@ -131,6 +133,10 @@ void get_loglevel(HKEY key);
 // stream goes to. The copies left out are counted in a line after the
 // next copy written.
 void agent_stream(FILE* stream, const std::string& text);
+// Forgets every text agent_stream wrote and what it left out, and takes its
+// time from now (the steady clock when empty) from then on: tests start
+// from a limiter of their own and step its second by hand.
+void agent_stream_reset(std::function<std::chrono::steady_clock::time_point()> now = {});
 
 // Dotted decimal text of an OID, "1.3.6.1.2.1".
 std::string oid_text(const UINT* ids, std::size_t length);

@@ -126,6 +126,7 @@ int sendRecord(void* record, int link) {
     std::lock_guard guard(m.lock);
     generation = m.generation;
     if (m.open && now() - m.named < kLifetime) {
+      m.named = now();  // read for: the request has not gone quiet
       key = keyOf(bytes, size, input);
       auto it = m.answers.find(key);
       if (it != m.answers.end()) {

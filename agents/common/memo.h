@@ -15,9 +15,10 @@ namespace memo {
 
 // The service says which request the next queries belong to, for each of
 // its PDUs; another number than the last forgets every answer once the
-// oldest is kLifetimeMs old. A request the service has not named for
-// kLifetimeMs (it went quiet: snmpd may have restarted and numbered anew)
-// answers nothing from the memo.
+// oldest is kLifetimeMs old. A request the service has neither named nor
+// read for in kLifetimeMs (it went quiet: snmpd may have restarted and
+// numbered anew) answers nothing from the memo; a slow driver's reads keep
+// it going.
 void beginRequest(DWORD request);
 constexpr int kLifetimeMs = 1000;
 

@@ -3,6 +3,7 @@
 // table and the failure texts.
 #include "agents/common/snmp_dai.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,15 @@ class Driver {
   Reply reply_;
 };
 
-TEST(SnmpDai, HeaderAndLecIndexSplit) {
+// Each test starts from a stream limiter that has written nothing, on the
+// steady clock unless the test steps its own.
+class SnmpDai : public ::testing::Test {
+ protected:
+  void SetUp() override { agent_stream_reset(); }
+  void TearDown() override { agent_stream_reset(); }
+};
+
+TEST_F(SnmpDai, HeaderAndLecIndexSplit) {
   Driver driver([](std::vector<std::uint8_t>& r) {
     Driver::setWord(r, 7);
     return true;
@@ -66,7 +75,7 @@ TEST(SnmpDai, HeaderAndLecIndexSplit) {
                           [](std::uint8_t b) { return b == 0; }));
 }
 
-TEST(SnmpDai, ValueMappings) {
+TEST_F(SnmpDai, ValueMappings) {
   std::int32_t driverValue = 0;
   Driver driver([&](std::vector<std::uint8_t>& r) {
     Driver::setWord(r, driverValue);
@@ -97,7 +106,7 @@ TEST(SnmpDai, ValueMappings) {
     }
 }
 
-TEST(SnmpDai, EmptyBridgedTableAndRows) {
+TEST_F(SnmpDai, EmptyBridgedTableAndRows) {
   int rows = -1;
   {
     Driver empty([](std::vector<std::uint8_t>&) { return true; });
@@ -127,7 +136,7 @@ TEST(SnmpDai, EmptyBridgedTableAndRows) {
   EXPECT_EQ(second.unit, 2);
 }
 
-TEST(SnmpDai, FailedCounterRequestNamesKindAndResult) {
+TEST_F(SnmpDai, FailedCounterRequestNamesKindAndResult) {
   agent_test::Machine machine;  // no driver at all
   std::vector<std::uint32_t> counters(VCI_COUNT);
   Driver refusing(nullptr);
@@ -139,7 +148,7 @@ TEST(SnmpDai, FailedCounterRequestNamesKindAndResult) {
 
 // The lines of every empty or failed read, bounded: a repeat within a
 // second is left out, another text is not.
-TEST(SnmpDai, RepeatedLinesAreWrittenOnceASecond) {
+TEST_F(SnmpDai, RepeatedLinesAreWrittenOnceASecond) {
   Driver empty([](std::vector<std::uint8_t>&) { return true; });
   int rows = 0;
   testing::internal::CaptureStderr();
@@ -151,7 +160,46 @@ TEST(SnmpDai, RepeatedLinesAreWrittenOnceASecond) {
             "pvc Bridged: Empty Bridged PVC table\npvc Routed: Empty 1577 PVC table\n");
 }
 
-TEST(SnmpDai, ReqErrTexts) {
+// The copies left out are counted in a line after the next copy, once a
+// second has passed, and the count starts again after it was said.
+TEST_F(SnmpDai, TheCopiesLeftOutAreCountedAfterTheNextCopy) {
+  std::chrono::steady_clock::time_point now{};
+  agent_stream_reset([&now] { return now; });
+  Driver empty([](std::vector<std::uint8_t>&) { return true; });
+  int rows = 0;
+  const std::string line = "pvc Bridged: Empty Bridged PVC table\n";
+  const struct {
+    int msLater;  // since the step before
+    int reads;
+    std::string says;
+  } steps[] = {
+      {0, 3, line},
+      {1000, 1, line + "(the line above came 2 more times since its last copy)\n"},
+      {0, 1, ""},
+      {999, 4, ""},
+      {1, 1, line + "(the line above came 5 more times since its last copy)\n"},
+      {1000, 1, line},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.says);
+    now += std::chrono::milliseconds(step.msLater);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < step.reads; ++i) Bpvc_table(0, 0, &rows);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), step.says);
+  }
+  // A text of two lines says "lines".
+  Driver refusing(nullptr);
+  std::vector<std::uint32_t> counters(VCI_COUNT);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) get_rzeph_cer_stat(0, counters.data());
+  now += std::chrono::seconds(1);
+  get_rzeph_cer_stat(0, counters.data());
+  const std::string failed = "DAI request fails\nGET_RZEPH_CER_STATS: REQ_NOT_SERVICED \n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            failed + failed + "(the lines above came 1 more times since its last copy)\n");
+}
+
+TEST_F(SnmpDai, ReqErrTexts) {
   req_param_t h{};
   char text[256];
   h.primitive = 0x81;
@@ -167,14 +215,14 @@ TEST(SnmpDai, ReqErrTexts) {
   EXPECT_STREQ(text, "Bad DAI request: prim=0x99 type=0x7");
 }
 
-TEST(SnmpDai, NoDriverIsFailure) {
+TEST_F(SnmpDai, NoDriverIsFailure) {
   agent_test::Machine machine;
   std::uint8_t mac[6];
   EXPECT_EQ(get_mac_address(mac, 0), -1);
   EXPECT_EQ(get_numInterfaces(), -1);
 }
 
-TEST(SnmpDai, LeArpEntryWalkStep) {
+TEST_F(SnmpDai, LeArpEntryWalkStep) {
   Driver driver([](std::vector<std::uint8_t>& r) {
     learpentry e;
     std::memcpy(&e, r.data() + 16, sizeof e);
@@ -217,7 +265,7 @@ void putPlconf(const agent_test::Machine& m, const std::string& lf) {
   std::ofstream(dir / "plconf", std::ios::binary) << crlf;
 }
 
-TEST(SnmpDai, LecModifyStatusFromTheConfiguration) {
+TEST_F(SnmpDai, LecModifyStatusFromTheConfiguration) {
   agent_test::Machine machine;
   putPlconf(machine,
             "[Adapter1\n"
@@ -260,7 +308,7 @@ TEST(SnmpDai, LecModifyStatusFromTheConfiguration) {
   EXPECT_EQ(driver.sent.size(), 2u);
 }
 
-TEST(SnmpDai, SonetIntervalsFromTheFirstLink) {
+TEST_F(SnmpDai, SonetIntervalsFromTheFirstLink) {
   const struct {
     const char* value;
     int ring;

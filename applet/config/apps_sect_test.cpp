@@ -416,12 +416,16 @@ TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
   const std::string dead = "PL" + std::to_string(child) + "#";
   ASSERT_TRUE(fs::exists(dir_ / dead));
   // Files of a live process and files that only look alike stay, among them
-  // one named as a temporary file was once named, which plconf may name.
+  // one named as a temporary file was once named, which plconf may name,
+  // and the dead writer's digits with another last character than "#".
   const std::string live = "PL" + std::to_string(::getppid()) + "#";
   const std::string named = "PL" + std::to_string(child);
+  const std::string lettered = named + "a", dotted = named + ".";
   putRaw("live", live.c_str());
   putRaw("notes", "PLnotes");
   putRaw("pvcs", named.c_str());
+  putRaw("lettered", lettered.c_str());
+  putRaw("dotted", dotted.c_str());
 
   // Reading does not sweep; the next update does.
   CloseSection(OpenSection("plconf", "/Adapter0", SECT_READ));
@@ -429,7 +433,7 @@ TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
   sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
   ASSERT_NE(h, nullptr);
   CloseSection(h);
-  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), "PLnotes", named.c_str()}));
+  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), "PLnotes", named.c_str(), lettered.c_str(), dotted.c_str()}));
   EXPECT_EQ(raw(), crlf(kPlconf));
 }
 

@@ -141,6 +141,7 @@ struct ScriptedClient {
   LecStatsReply stats{};
   std::vector<LeArpRow> arp;
   std::vector<LecVcRow> vcs;
+  std::size_t arpUncounted = 0;  // LE-ARP rows counted but never answered
 
   ScriptedClient() {
     std::memcpy(stats.elan_name, "scripted", 9);
@@ -164,7 +165,7 @@ struct ScriptedClient {
       if (k.prim == GET_LEC_STATE.prim && k.type == GET_LEC_STATE.type) std::memcpy(body, &state, sizeof state);
       if (k.prim == GET_LEC_STATS.prim && k.type == GET_LEC_STATS.type) std::memcpy(body, &stats, sizeof stats);
       if (k.prim == GET_LEC_TBL_NROWS.prim && k.type == GET_LEC_TBL_NROWS.type)
-        h.nrows = static_cast<std::uint16_t>(arp.size());
+        h.nrows = static_cast<std::uint16_t>(arp.size() + arpUncounted);
       if (k.prim == GET_LEC_TBL.prim && k.type == GET_LEC_TBL.type) rowsOut(arp);
       if (k.prim == GET_VC_TBL_NROWS.prim && k.type == GET_VC_TBL_NROWS.type)
         h.nrows = static_cast<std::uint16_t>(vcs.size());
@@ -543,6 +544,47 @@ TEST_F(LecPage, MulticastForwardRowsAndTheirTitles) {
       EXPECT_EQ(cell(ctl, 2, 6), "VBR");  // found in the VC table
       EXPECT_EQ(cell(ctl, 3, 6), "11");
       EXPECT_EQ(cell(ctl, 2, 5), "");     // not found: left as it was
+    }
+    closePage();
+    fake_.reset();
+  }
+}
+
+// A driver that counts more LE-ARP rows than it then answers: the rows it
+// answered, and one more row saying how many were not read; no such row
+// when every row came.
+TEST_F(LecPage, ALeArpReadCutShortSaysHowManyRowsWereNotRead) {
+  constexpr int kAnswered = 3;
+  for (int k : {0, 1, 5}) {
+    SCOPED_TRACE(k);
+    FakeDriver& fake = startFake();
+    ScriptedClient client;
+    client.state.state = 7;
+    for (int i = 0; i < kAnswered; ++i) {
+      LeArpRow row{};
+      row.vci = static_cast<std::uint16_t>(40 + i);
+      row.mac[5] = static_cast<std::uint8_t>(i + 1);
+      client.arp.push_back(row);
+    }
+    client.arpUncounted = static_cast<std::size_t>(k);
+    client.serve(fake);
+    DStatsDlgLECPG* page = openPage(0);
+    const LECPGLECTBL* grid = page->leArpGrid();
+    ASSERT_EQ(rows(grid), kAnswered + (k > 0 ? 1 : 0));
+    EXPECT_EQ(cell(grid, 1, kAnswered), "00:00:00:00:00:03");
+    // The notice is the last row's only text, wherever in the row it stands.
+    std::vector<std::string> said;
+    for (int r = 1; r <= rows(grid); ++r)
+      for (int c = 1; c <= grid->model()->cols(); ++c)
+        if (cell(grid, c, r).find("not read") != std::string::npos) said.push_back(cell(grid, c, r));
+    if (k == 0) {
+      EXPECT_TRUE(said.empty()) << said[0];
+    } else {
+      EXPECT_EQ(said, std::vector<std::string>{std::to_string(k) + " more rows not read"});
+      std::string rest;
+      for (int c = 1; c <= grid->model()->cols(); ++c)
+        if (cell(grid, c, kAnswered + 1) != said[0]) rest += cell(grid, c, kAnswered + 1);
+      EXPECT_EQ(rest, "");
     }
     closePage();
     fake_.reset();

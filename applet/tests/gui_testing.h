@@ -38,7 +38,11 @@ class GuiTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     if (!folder_.empty()) {
-      root_ = std::filesystem::temp_directory_path() / (folder_ + std::to_string(::getpid()));
+      // A folder of this test's own: the device connections a process keeps
+      // for a folder's sockets then never reach an earlier test's driver.
+      static int tests = 0;
+      root_ = std::filesystem::temp_directory_path() /
+              (folder_ + std::to_string(::getpid()) + "-" + std::to_string(++tests));
       std::filesystem::create_directories(root_);
       win32::setMachineRoot(root_);
     }

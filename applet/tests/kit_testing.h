@@ -1,7 +1,8 @@
 // Test-only: what every test of a window starts from: the kit offscreen (the
 // harness makes the application on first use), the applet's application
 // object when asked for, and at the end the modal-run checks: every scripted
-// modal run has happened and none came unscripted.
+// modal run has happened (a script left over is dropped, so that it cannot
+// run in the next test) and none came unscripted.
 // Usage: struct Fields : KitTest { ... };  or KitTest(KitTest::WithApp) for
 // the applet's zApp (message boxes are then the kit's).
 #pragma once
@@ -30,7 +31,7 @@ class KitTest : public ::testing::Test {
     unscripted_ = h.unscriptedModals();
   }
   void TearDown() override {
-    EXPECT_EQ(h.pendingScripts(), 0);
+    EXPECT_EQ(h.dropScripts(), 0) << "scripted modal runs that never came";
     EXPECT_EQ(h.unscriptedModals(), unscripted_) << unscriptedText_;
     if (app_) {
       zApp::setInstance(nullptr);

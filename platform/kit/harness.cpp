@@ -177,6 +177,11 @@ void Harness::processEvents() {
 }
 
 void Harness::onNextModal(std::function<void(QWidget*)> script) { scripts_.push_back(std::move(script)); }
+int Harness::dropScripts() {
+  const int dropped = pendingScripts();
+  scripts_.clear();
+  return dropped;
+}
 void Harness::answerBox(int buttonId) {
   onNextModal([this, buttonId](QWidget* w) { clickId(w, buttonId); });
 }

@@ -45,6 +45,9 @@ class Harness {
   void answerBox(int buttonId);  // the next modal run is a message box: press buttonId
   int unscriptedModals() const { return unscripted_; }
   int pendingScripts() const { return static_cast<int>(scripts_.size()); }
+  // Forgets the scripts no modal run took, answering how many: they would
+  // run in a later test, on the frames of one that has returned.
+  int dropScripts();
   static bool isMessageBox(const QWidget* w);
   static std::string boxText(const QWidget* box);
   static std::string caption(const QWidget* w);

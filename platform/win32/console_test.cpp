@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/win32/console.h"
 
@@ -30,7 +33,21 @@ TEST(Console, AllocOnceFreeAndStdHandles) {
   EXPECT_EQ(_open_osfhandle(12345, 0), -1);
 }
 
+// Sets the command line back to what started the process when it ends, as
+// the next test of this process expects to find it.
+struct OwnCommandLine {
+  ~OwnCommandLine() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string raw{std::istreambuf_iterator<char>(in), {}};
+    raw += '\0';
+    std::vector<char*> argv;
+    for (std::size_t i = 0; i + 1 < raw.size(); i = raw.find('\0', i) + 1) argv.push_back(raw.data() + i);
+    win32::setCommandLine(static_cast<int>(argv.size()), argv.data());
+  }
+};
+
 TEST(Console, CommandLineQuotesArguments) {
+  const OwnCommandLine restore;
   EXPECT_NE(std::string(GetCommandLineA()).find("win32_test"), std::string::npos);
   char a0[] = "control", a1[] = "--console", a2[] = "C:\\Program Files\\Pelora.cpl";
   char* argv[] = {a0, a1, a2};

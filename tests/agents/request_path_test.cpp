@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include "tests/agents/agents_snmp_common.h"
@@ -39,6 +40,18 @@ std::vector<std::string> driverRequests(const SnmpMachine& m) {
     char kind[32];
     std::snprintf(kind, sizeof kind, "0x%lx/%lu", byte(0) | byte(1) << 8, byte(2) | byte(3) << 8);
     out.push_back(kind);
+  }
+  return out;
+}
+// The input bytes of each driver record of the journal.
+std::vector<std::string> driverInputs(const SnmpMachine& m) {
+  std::vector<std::string> out;
+  std::istringstream journal(m.control("journal").output);
+  for (std::string line; std::getline(journal, line);) {
+    std::istringstream words(line);
+    std::string seq, time, device, ok, code, in;
+    words >> seq >> time >> device >> ok >> code >> in;
+    if (device == "kr7140" && in.rfind("in=", 0) == 0) out.push_back(in);
   }
   return out;
 }
@@ -96,6 +109,26 @@ TEST_F(RequestPath, OneRequestAsksEachDriverReadOnce) {
   requests = journalOf("snmpbulkget", {"-Cr10", kVclAdmin, kVclAdmin + ".0"}, &get);
   EXPECT_EQ(get.lines.size(), 20u) << get.output;
   EXPECT_LE(count(requests, "0x42/5"), atmLinks) << "one routed-PVC count per link at most";
+}
+
+// A GETBULK whose repetitions take longer than a second, the driver holding
+// back each answer (its first repetition alone reads for more than one):
+// the request stays one request to its end, so each driver record is
+// still read once.
+TEST_F(RequestPath, ASlowGetBulkStillReadsEachDriverRecordOnce) {
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "journal clear"));
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "delay 0.05"));
+  const auto begun = std::chrono::steady_clock::now();
+  auto bulk = machine->run("snmpbulkget", {"-t", "60", "-Cr30", kAal5 + "3"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "delay 0"));
+  ASSERT_EQ(bulk.exitCode, 0) << bulk.output;
+  EXPECT_EQ(bulk.lines.size(), 30u) << bulk.output;
+  const std::vector<std::string> inputs = driverInputs(*machine);
+  ASSERT_GT(seconds, 1.5) << inputs.size() << " driver reads: too few to outlast a second";
+  std::map<std::string, int> times;
+  for (const std::string& in : inputs) ++times[in];
+  for (const auto& [in, n] : times) EXPECT_EQ(n, 1) << in.substr(0, 40) << " of " << inputs.size();
 }
 
 TEST_F(RequestPath, TheEmptyTableLinesOfAWalkAreBounded) {

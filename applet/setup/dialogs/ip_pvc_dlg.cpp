@@ -170,6 +170,9 @@ void DIpPvcDLG::onUnitClick(bool advance) {
 }
 
 void DIpPvcDLG::onOk() {
+  // The address is checked where it is left; OK pressed with the focus
+  // still in it checks it too, rather than store it cut to what fits.
+  if (!ipFieldStorable(*ipEdit_, handle())) return;
   store();
   endDlg(1);
 }

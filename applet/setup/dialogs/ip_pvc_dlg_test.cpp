@@ -136,7 +136,7 @@ TEST_F(IpPvc, OkStoresTheFieldsAndCancelLeavesTheRecordAsItWas) {
   const std::string beforeText = ipPvcEditRecord.Addr.text;
   auto edit = [&](DIpPvcDLG& dlg, int button) {
     h->onNextModal([&, button](QWidget*) {
-      ctl<zEditBase>(dlg, IDC_IP_ADDRESS)->setText("10.0.300.4");
+      ctl<zEditBase>(dlg, IDC_IP_ADDRESS)->setText("10.0.30.4");
       ctl<zEditBase>(dlg, IDC_VCI)->setText("77");
       h->click(dlg.item(IDC_LLC_SNAP));
       h->clickId(dlg.widget(), button);
@@ -154,7 +154,7 @@ TEST_F(IpPvc, OkStoresTheFieldsAndCancelLeavesTheRecordAsItWas) {
   EXPECT_EQ(edit(dlg, IDC_DLG_OK), 1);
   const AtmRoutedPvc& r = ipPvcEditRecord;
   EXPECT_EQ((std::vector<int>{r.Addr.octets[0], r.Addr.octets[1], r.Addr.octets[2], r.Addr.octets[3]}),
-            (std::vector<int>{10, 0, 0, 4}));  // an octet above 255 becomes 0
+            (std::vector<int>{10, 0, 30, 4}));
   EXPECT_EQ(r.VC, 77);
   EXPECT_EQ(r.Encap, 1);
   EXPECT_EQ(r.Bcast, 1);  // passes through

@@ -5,6 +5,8 @@
 // received and what plconf and its side files hold afterwards.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -637,6 +639,7 @@ struct Typed {
   std::string saved;   // the plconf value afterwards
   std::string before;  // the plconf value before
   int boxes;           // message boxes shown
+  std::vector<std::string> said;  // their texts
 };
 
 // An address the field shows with an octet above 255 has no stored form.
@@ -742,7 +745,10 @@ TEST_F(SetupFields, EveryTextFieldHoldsWhatItShows) {
     std::string text;
     bool textField;  // only for the free-text fields
   } inputs[] = {
-      {std::string(40, 'x'), true}, {"  sales  x  ", true}, {"sales ", true}, {"a#b[c]", true}, {"a\tb", true},
+      // Each refusal rule has an input only it refuses: " sales" the
+      // leading blank's, "sales " the trailing blank's.
+      {std::string(40, 'x'), true}, {"  sales  x  ", true}, {" sales", true}, {"sales ", true}, {"a#b[c]", true},
+      {"a\tb", true},
       {"12345678", false},
   };
   for (const Field& f : fields) {
@@ -829,8 +835,9 @@ class SetupDialogFields : public SetupFields {
  protected:
   // Types into the dialog's field, leaves it for another edit of the
   // dialog, presses the dialog's OK, and when it stays open, its Cancel;
-  // the notebook is then cancelled.
-  Typed typeAndOk(const DialogField& f, const std::string& text) {
+  // the notebook is then cancelled. With leave false the focus stays in the
+  // field and OK is clicked without taking it, so only OK's check can act.
+  Typed typeAndOk(const DialogField& f, const std::string& text, bool leave = true) {
     win32::ScriptedMessageBoxes boxes;
     ipCheckCount = 0;
     auto d = openMainDialog();
@@ -845,13 +852,23 @@ class SetupDialogFields : public SetupFields {
       h.focus(e);
       e->selectAll();
       h.type(e, text);
-      for (QLineEdit* other : w->findChildren<QLineEdit*>())
-        if (other != e && other->isEnabled() && !other->isReadOnly() && other->isVisible()) {
-          h.focus(other);
-          break;
-        }
+      if (leave) {
+        for (QLineEdit* other : w->findChildren<QLineEdit*>())
+          if (other != e && other->isEnabled() && !other->isReadOnly() && other->isVisible()) {
+            h.focus(other);
+            break;
+          }
+      }
       t.shown = e->text().toStdString();
-      h.clickId(w, f.okId);
+      if (leave) {
+        h.clickId(w, f.okId);
+      } else {
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        auto* ok = qobject_cast<QAbstractButton*>(Harness::find(dlg, f.okId));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        EXPECT_TRUE(!w->isVisible() || QApplication::focusWidget() == e) << "OK took the focus";
+      }
       if (w->isVisible()) {
         t.refused = true;
         h.clickId(w, f.cancelId);
@@ -879,6 +896,7 @@ class SetupDialogFields : public SetupFields {
     h.click(h.find(d.get(), IDC_MAIN_SETUP));
     EXPECT_TRUE(reached) << "the dialog did not open";
     t.boxes = static_cast<int>(boxes.shown().size());
+    for (const win32::ShownBox& b : boxes.shown()) t.said.push_back(b.text);
     d.reset();
     freshDemo();
     return t;
@@ -944,6 +962,36 @@ TEST_F(SetupDialogFields, EveryDialogAddressFieldRefusesMalformedInput) {
     // so; an octet above 255 refused with a box.
     for (const std::string& text : bad) expectHeld(f, text, ip && (text == "10.3.0.999" || text == "300.1.2.3"));
   }
+}
+
+// OK's own check of the dialogs' addresses: an octet above 255 (in the
+// client entry's mask too) typed, and OK clicked with the focus still in
+// the field, so that no check on leaving it acts: the dialog stays open
+// with the range warning, and nothing is handed back.
+TEST_F(SetupDialogFields, OkRefusesAnAddressWhileTheFocusIsStillInIt) {
+  advancedSettingsFlag = 1;
+  const auto arpOff = [](SetupEndToEnd& t, DConfigDlg& nb) {
+    if (item<QCheckBox>(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE)->isChecked())
+      t.click(nb, DConfigDlg::CIP, IDC_I1577_ARP_ENABLE);
+  };
+  const DialogField fields[] = {
+      {"classical-IP PVC address", 3, DConfigDlg::CIP, IDC_I1577_ADD, 0, IDC_IP_ADDRESS, IDC_DLG_OK, IDC_DLG_CANCEL,
+       asIp, [] { return ipOf(ipPvcEditRecord.Addr); }},
+      {"ATMARP server entry address", 3, DConfigDlg::CIP, IDC_I1577_MORE_SERVERS, IDC_DLG_ADD, IDC_IP_ADDRESS,
+       IDC_DLG_OK, IDC_DLG_CANCEL, asIp, addedServerIp, arpOff},
+      {"client entry address", 3, DConfigDlg::CIP, IDC_I1577_MORE_CLIENTS, IDC_DLG_ADD, IDC_CLIENT_IP, IDC_DLG_OK,
+       IDC_DLG_CANCEL, none, nothing},
+      {"client entry mask", 3, DConfigDlg::CIP, IDC_I1577_MORE_CLIENTS, IDC_DLG_ADD, IDC_CLIENT_MASK, IDC_DLG_OK,
+       IDC_DLG_CANCEL, none, nothing},
+  };
+  for (const DialogField& f : fields)
+    for (const std::string text : {"10.3.0.999", "300.1.2.3", "255.255.256.0"}) {
+      SCOPED_TRACE(std::string(f.name) + " typed '" + text + "'");
+      const Typed t = typeAndOk(f, text, false);
+      EXPECT_TRUE(t.refused) << "taken at OK: '" << t.shown << "'";
+      EXPECT_EQ(t.saved, t.before);
+      EXPECT_NE(std::find(t.said.begin(), t.said.end(), kIpRangeText), t.said.end()) << t.boxes << " boxes";
+    }
 }
 }  // namespace
 
