@@ -440,6 +440,9 @@ TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
           EXPECT_EQ(boxes, 0) << "Esc showed a box";
         } else {
           EXPECT_TRUE(ended || boxes > 0) << "Enter did nothing";
+          // Its boxes are its answer (a check, or the page's question after
+          // the driver refused what the dialog asked for), not a stray run.
+          unscripted_ += boxes;
         }
       }
   }
