@@ -512,7 +512,7 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!WIFEXITED(st)) kill(ctl, SIGKILL), waitpid(ctl, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << st;
-  EXPECT_LT(waited, win32::kFirstAnswerSeconds + 3.0);
+  EXPECT_LT(waited, win32::deviceWaitSeconds() + 3.0);
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("adapter-sim: the simulator serving the machine folder " + root_.string() +
