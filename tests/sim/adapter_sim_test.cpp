@@ -535,6 +535,10 @@ TEST_F(AdapterSim, TheCtlProgramAnswersWithItsExitCodes) {
       {"advance 2x", 1, "error: not a number of seconds: 2x"},
       {"advance 1e9", 1, "error: not a number of seconds: 1e9"},
       {"advance -1", 1, "error: time only moves forward"},
+      // Past this the clock would no longer move by a microsecond, nor by a second.
+      {"advance " + std::string(40, '9'), 1, "error: the clock goes no further than 1000000000 seconds"},
+      {"advance 999999998", 0, "ok"},  // to 999999999.5, with the 1.5 before
+      {"advance 1.5", 1, "error: the clock goes no further than 1000000000 seconds"},
       {"rls 2 0x1x", 1, "error: not a number: 0x1x"},
       {"rls 2 +1", 1, "error: not a number: +1"},
       {"rls 2 010", 0, "ok"},  // decimal ten, not octal eight
