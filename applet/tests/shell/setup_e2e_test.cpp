@@ -272,7 +272,7 @@ TEST_F(SetupEndToEnd, EachPageChangeSendsExactlyItsRequestsAndWritesExactlyItsKe
       EXPECT_EQ(after.count(name) ? after.at(name) : "(deleted)", text) << name;
     }
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(h.unscriptedModals(), 0);
+    EXPECT_EQ(strayModals(), 0);
     d.reset();
     freshDemo();
   }
@@ -297,7 +297,7 @@ TEST_F(SetupEndToEnd, OkWithoutAChangeSendsNothingAndLeavesTheFilesByteForByte) 
     EXPECT_EQ(requests(), std::vector<std::string>{});
   }
   EXPECT_EQ(files(), before);
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 }
 
 // Each adapter's role reaches the Physical page through the copies Setup
@@ -385,7 +385,7 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
       false);
   EXPECT_EQ(requests(), (std::vector<std::string>{"BRDG_PVCADD(0,0)", "BRDG_PVCADD(0,1)", "LECS_SET_ADDR(0,0)",
                                                    "LECS_SET_ADDR(0,1)"}));
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 
   // A restart reads what was written: the driver's lists and the file's agree.
   auto m = std::make_unique<AtmDevices>();
