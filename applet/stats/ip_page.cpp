@@ -41,8 +41,10 @@ IP1577PGConnectionTBL::IP1577PGConnectionTBL(zWindow* parent, int id, zTableSmal
   sizeColumn(0, "99", 4);
   sizeColumns({{1, "000.000.000.000"},
                {2, "VPI/VCI"},
+               {3, "Waiting for InARP response"},
                {6, "00:00:00:00:00:00:00:00:00:00:00:00:00"},
                {7, "00:00:00:00:00:00-00"}});
+  showOneRow();
   if (statsDeviceReady(adapter_))
     info_ = std::make_unique<ip1577Info>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
 }

@@ -46,8 +46,12 @@ std::uint32_t baselineOf(const MacAddressTable& table, const macAddress& mac) {
 LESPGClientTBL::LESPGClientTBL(zWindow* parent, int id, zTableSmallModel* model, int adapter)
     : myTable(parent, id, model), adapter_(adapter) {
   setColTitles(IDR_LES_COL_TITLES, kCols);
-  setColWidth(0, 20);
-  sizeColumns({{1, "00:00:00:00:00:00"}, {9, "00:00:00:00:00:00:00:00:00:00:00:00:00"}, {10, "00:00:00:00:00:00-00"}});
+  sizeColumn(0, "99");
+  sizeColumns({{1, "00:00:00:00:00:00"},
+               {2, "Signalling A"},
+               {9, "00:00:00:00:00:00:00:00:00:00:00:00:00"},
+               {10, "00:00:00:00:00:00-00"}});
+  showOneRow();
   if (statsDeviceReady(adapter_))
     info_ = std::make_unique<lesInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
 }

@@ -56,8 +56,9 @@ SignallingPGSigStatsTBL::SignallingPGSigStatsTBL(zWindow* parent, int id, int ad
     : GridModelHolder(3, kRows), myTable(parent, id, ownedModel.get()) {
   setColTitles(IDR_SIG_COL_TITLES, 3);
   setRowTitles(IDR_SIG_ROW_TITLES, kRows);
-  sizeColumn(0, "Signalling");
+  sizeColumns({{0, "Signalling"}, {2, "4294967295"}, {3, "4294967295"}});
   for (int r = 0; r <= kRows; ++r) setRowHeight(r, textExtent("Signalling").height() + 8);
+  showOneRow();
   if (statsDeviceReady(adapter)) info_ = std::make_unique<vccInfo>(hDevice, static_cast<std::uint8_t>(adapter), 0);
 }
 

@@ -2,6 +2,7 @@
 // row, and the write that leaves unchanged cells alone.
 #include "applet/widgets/my_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -38,14 +39,23 @@ void setTitles(zTableSmallModel& m, int listId, int most, void (zTableSmallModel
 }
 }  // namespace
 
-void myTable::setColTitles(int listId, int most) { setTitles(*model(), listId, most, &zTableSmallModel::setColTitle); }
+void myTable::setColTitles(int listId, int most) {
+  setTitles(*model(), listId, most, &zTableSmallModel::setColTitle);
+  for (int c = 1; c <= model()->cols(); ++c) {
+    const int title = textExtent(model()->colTitle(c)).width() + kPad;
+    if (colWidth(c) < title) setColWidth(c, title);
+  }
+}
 void myTable::setRowTitles(int listId, int most) { setTitles(*model(), listId, most, &zTableSmallModel::setRowTitle); }
 
 void myTable::setRows(int rows) {
   if (model()->rows() != rows) model()->resize(model()->cols(), rows);
 }
 
-void myTable::sizeColumn(int col, const char* sample, int pad) { setColWidth(col, textExtent(sample).width() + pad); }
+void myTable::sizeColumn(int col, const char* sample, int pad) {
+  const int title = col >= 1 ? textExtent(model()->colTitle(col)).width() + kPad : 0;
+  setColWidth(col, std::max(textExtent(sample).width() + pad, title));
+}
 
 void myTable::sizeColumns(std::initializer_list<ColumnSample> columns, int pad) {
   for (const ColumnSample& c : columns) sizeColumn(c.col, c.sample, pad);

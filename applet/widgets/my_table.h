@@ -24,12 +24,14 @@ class myTable : public zTable {
   void setCellText(zTableCellPos position, const char* text);
   void setCellText(zTableCellPos position, const std::string& text) { setCellText(position, text.c_str()); }
 
-  // Column (or row) titles 1, 2, ... from an RCDATA string list, no more than most.
+  // Column (or row) titles 1, 2, ... from an RCDATA string list, no more
+  // than most; a column is never narrower than its title.
   void setColTitles(int listId, int most);
   void setRowTitles(int listId, int most);
   // The model resized to rows (its columns kept) when it has another count.
   void setRows(int rows);
-  // A column as wide as its widest text in the grid's font, plus pad pixels.
+  // A column as wide as its widest text (the sample or its title) in the
+  // grid's font, plus pad pixels: widths follow the font the grid has.
   struct ColumnSample {
     int col;
     const char* sample;
