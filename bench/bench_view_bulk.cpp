@@ -10,9 +10,9 @@
 //   request per value, as snmpwalk and every SNMPv1 manager asks) of the
 //   ATM view at 1000 VCs.
 // Rounds measure both sides in turn; each ratio is of the rounds' medians.
-// The ATM and LEC view ratios are measured twice: on the machine as it is,
-// and with every core kept busy by loops of this program's own (which stop
-// when the figure is taken, and after ten minutes at most).
+// Every figure is measured twice: on the machine as it is, and with every
+// core kept busy by loops of this program's own (which stop when the figure
+// is taken or this program ends, and after ten minutes at most).
 // snmp-service and bare-agentx share one CPU, so the load of the machine's
 // other work falls on both alike; adapter-sim runs on that CPU too, so a
 // driver request costs what a call into a driver costs (a switch on the
@@ -30,6 +30,7 @@
 //   atm_getnext_requests_per_value_1000
 //                                    driver requests per value of a
 //                                    GETNEXT walk of the ATM view, 1000 VCs
+//   ..._busy                         each of these two with every core busy
 #include <unistd.h>
 #include <algorithm>
 #include <sstream>
@@ -159,11 +160,26 @@ int main() {
   };
   pinStack();
 
-  Pair big = measure(m, kLecView, bigValues, bareTable(2), bigRows * kColumns, 3);
-  std::printf("lec view, %d LE-ARP entries: %ld values; per value %.1f us (bare %.1f us over %ld); "
-              "load %.2f\n",
-              kLeArp, bigValues, big.ours * 1e6, big.bare * 1e6, bigRows * kColumns, bench::loadAverage());
-  std::fflush(stdout);
+  // The LEC view with 1900 LE-ARP entries: seconds per value, and driver
+  // requests per value over the rounds.
+  auto measureBig = [&](const char* how) {
+    const long before = driverRequests(s);
+    Pair big = measure(m, kLecView, bigValues, bareTable(2), bigRows * kColumns, 3);
+    const long requests = driverRequests(s) - before;
+    std::printf("lec view, %d LE-ARP entries (%s): %ld values; per value %.1f us (bare %.1f us "
+                "over %ld); %.2f driver requests per value; load %.2f\n",
+                kLeArp, how, bigValues, big.ours * 1e6, big.bare * 1e6, bigRows * kColumns,
+                static_cast<double>(requests) / (3.0 * static_cast<double>(bigValues)),
+                bench::loadAverage());
+    std::fflush(stdout);
+    return big;
+  };
+  const Pair big = measureBig("quiet");
+  Pair bigBusy;
+  {
+    bench::BusyCores busy;
+    bigBusy = measureBig("every core busy");
+  }
 
   check(s.restartWith("", "1.3.6.1.4.1.353.5.3.1"), "the LEC view is not served again");
   pinStack();
@@ -188,14 +204,24 @@ int main() {
   }
 
   // A GETNEXT walk of the ATM view at 1000 VCs (the last scenario served),
-  // counted by the simulator.
-  const long before = driverRequests(s);
-  const long values = m.walk(kAtmView, 0);
-  const long after = driverRequests(s);
-  check(before >= 0 && after >= before && values > 1000, "the GETNEXT walk was not counted");
-  const double perValueRequests = static_cast<double>(after - before) / static_cast<double>(values);
-  std::printf("atm view 1000 VCs, GETNEXT walk: %ld values, %ld driver requests; load %.2f\n",
-              values, after - before, bench::loadAverage());
+  // counted by the simulator: the memo's answers last a second, so a slower
+  // walk may ask more.
+  auto getNextRequests = [&](const char* how) {
+    const long before = driverRequests(s);
+    const long values = m.walk(kAtmView, 0);
+    const long after = driverRequests(s);
+    check(before >= 0 && after >= before && values > 1000, "the GETNEXT walk was not counted");
+    std::printf("atm view 1000 VCs, GETNEXT walk (%s): %ld values, %ld driver requests; load %.2f\n",
+                how, values, after - before, bench::loadAverage());
+    std::fflush(stdout);
+    return static_cast<double>(after - before) / static_cast<double>(values);
+  };
+  const double perValueRequests = getNextRequests("quiet");
+  double perValueRequestsBusy = 0;
+  {
+    bench::BusyCores busy;
+    perValueRequestsBusy = getNextRequests("every core busy");
+  }
 
   std::printf("load average %.2f\n", bench::loadAverage());
   std::printf("ratio atm_view_bulk_over_bare_table %.3f\n", atm.worst);
@@ -204,6 +230,9 @@ int main() {
   std::printf("ratio lec_view_bulk_over_bare_table %.3f\n", lec.bare / lec.ours);
   std::printf("ratio lec_view_bulk_over_bare_table_busy %.3f\n", lecBusy.bare / lecBusy.ours);
   std::printf("ratio lec_view_bulk_1900_learp_over_bare_table %.3f\n", big.bare / big.ours);
+  std::printf("ratio lec_view_bulk_1900_learp_over_bare_table_busy %.3f\n",
+              bigBusy.bare / bigBusy.ours);
   std::printf("ratio atm_getnext_requests_per_value_1000 %.3f\n", perValueRequests);
+  std::printf("ratio atm_getnext_requests_per_value_1000_busy %.3f\n", perValueRequestsBusy);
   return 0;
 }

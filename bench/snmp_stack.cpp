@@ -4,6 +4,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -105,9 +106,13 @@ const AgentView* Stack::serveAllViews() {
 
 BusyCores::BusyCores(unsigned seconds) {
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const pid_t parent = getpid();
   for (long i = 0; i < cores; ++i) {
     const pid_t p = fork();
     if (p == 0) {
+      // Ends with the benchmark, however that ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(0);
       alarm(seconds);
       volatile unsigned long n = 0;
       for (;;) n = n + 1;

@@ -90,7 +90,8 @@ struct AgentView {
 extern const AgentView kAgentViews[4];
 
 // Every core kept busy while it lives, by one child process per core; each
-// child also ends by itself after `seconds`, so none outlives a killed run.
+// child ends with this process too, and by itself after `seconds`, so none
+// outlives a killed run.
 class BusyCores {
  public:
   explicit BusyCores(unsigned seconds = 600);

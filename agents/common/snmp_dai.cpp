@@ -268,22 +268,28 @@ int get_mac_address(std::uint8_t* out, int lec) {
   return 1;
 }
 
-int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column) {
+int read_learp_entry(learpentry* body, int* lec, int getnext) {
   constexpr int size = HDR + sizeof(learpentry);
   std::vector<std::uint8_t> record(size, 0);
-  learpentry body{};
-  body.getnext = static_cast<std::uint32_t>(getnext);
-  std::memcpy(body.mac_addr, mac, kMacAddressSize);
-  std::memcpy(record.data() + HDR, &body, sizeof body);
+  learpentry asked{};
+  asked.getnext = static_cast<std::uint32_t>(getnext);
+  std::memcpy(asked.mac_addr, body->mac_addr, kMacAddressSize);
+  std::memcpy(record.data() + HDR, &asked, sizeof asked);
   if (make_dai_req(record.data(), lec_mib::leArpAtmAddress.prim, lec_mib::leArpAtmAddress.type,
                    lecLink(*lec), lecUnit(*lec), size, kLeArpAsked, 0) != 0)
     return -1;
-  std::memcpy(&body, record.data() + HDR, sizeof body);
+  std::memcpy(body, record.data() + HDR, sizeof *body);
+  const req_param_t& reply = header(record);
+  *lec = reply.link * MAX_CLIENTS + reply.unit;
+  return 1;
+}
+
+int learp_column(const learpentry& body, int column, unsigned char* out) {
   std::int32_t value = 0;
   switch (column) {
     case LEARPATMADDRESS:
       std::memcpy(out, body.atm_address, kAtmAddressSize);
-      break;
+      return 1;
     case LEARPISREMOTEADDRESS:
       value = body.entry_type != 0 ? 1 : 2;
       break;
@@ -296,9 +302,16 @@ int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext
     default:
       return -1;
   }
-  if (column != LEARPATMADDRESS) std::memcpy(out, &value, sizeof value);
-  const req_param_t& reply = header(record);
-  *lec = reply.link * MAX_CLIENTS + reply.unit;
+  std::memcpy(out, &value, sizeof value);
+  return 1;
+}
+
+int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column) {
+  learpentry body{};
+  std::memcpy(body.mac_addr, mac, kMacAddressSize);
+  int n = *lec;
+  if (read_learp_entry(&body, &n, getnext) < 0 || learp_column(body, column, out) < 0) return -1;
+  *lec = n;
   std::memcpy(mac, body.mac_addr, kMacAddressSize);
   return 1;
 }

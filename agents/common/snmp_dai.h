@@ -65,6 +65,12 @@ constexpr std::int32_t LEARPROWSTATUS = 5;
 // (LEARPATMADDRESS: the 20-byte ATM address; the others a 32-bit number).
 // 1 or -1.
 int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column);
+// The request of get_learp_entry for (*lec, body->mac_addr): on success
+// *body is the driver's entry and *lec its client. 1 or -1.
+int read_learp_entry(learpentry* body, int* lec, int getnext);
+// A column's value of a driver entry, as get_learp_entry answers it: 1, or
+// -1 for another column.
+int learp_column(const learpentry& body, int column, unsigned char* out);
 // Creates (status 1) or deletes (2) an LE-ARP entry; 1 or -1.
 int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, int status);
 

@@ -3,6 +3,7 @@
 // driver failures, LE-ARP SETs and the admin-status timer.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,21 @@ class Calder : public ::testing::Test {
     return count;
   }
   void minute() { timers.advance(LEC_TIMER_MS); }
+  // LEC 0's LE-ARP table gets kAddedLeArp entries more, MACs 00:a0:3e:21:00:xx.
+  static constexpr int kAddedLeArp = 60;
+  void addLeArpEntries() {
+    driver.withModel([](sim::Model& m) {
+      auto& table = m.adapters[0].lec[0].leArp;
+      for (int i = 0; i < kAddedLeArp; ++i) {
+        sim::LeArpEntry e;
+        e.mac = {0x00, 0xa0, 0x3e, 0x21, 0x00, static_cast<std::uint8_t>(i)};
+        e.atm[19] = static_cast<std::uint8_t>(i);
+        e.vci = static_cast<std::uint16_t>(300 + i);
+        table.push_back(e);
+      }
+      return 0;
+    });
+  }
 
   std::string lastStdout;
   bool failExactArpRead = false;  // the LE-ARP look-ups with getnext 0 fail
@@ -368,10 +384,10 @@ TEST_F(Calder, DriverFailuresAreGenErr) {
     EXPECT_EQ(a.status, SNMP_ERRORSTATUS_GENERR);
     EXPECT_EQ(a.index, 1);
   }
-  // Columns 3 to 5 read the entry again; column 2 answers from the walk.
+  // Every column answers from the walk's reply: no entry is looked up again.
   failExactArpRead = true;
-  EXPECT_EQ(get(col(9, 3, macIndex(0, kMac05))).status, SNMP_ERRORSTATUS_GENERR);
-  EXPECT_EQ(get(col(9, 2, macIndex(0, kMac05))).status, 0);
+  for (UINT column : {2u, 3u, 4u, 5u})
+    EXPECT_EQ(get(col(9, column, macIndex(0, kMac05))).status, 0) << column;
   failExactArpRead = false;
   // The walk failing at once is the end of the table, not an error.
   driver.addFault({0x17, 47, 1, true, 0});
@@ -617,45 +633,121 @@ namespace {
 // table once: each search stops at the first entry past the name asked, and
 // the entries read serve the later searches (it used to read the whole
 // table for every value).
+// The memo's clock in these tests, stepped by hand.
+std::chrono::steady_clock::time_point memoNow;
+std::chrono::steady_clock::time_point memoClock() { return memoNow; }
+
+// A walk of the LE-ARP table reads each driver entry once: its columns all
+// answer from the walk's reply, and a walk whose requests each come in a
+// memo scope of their own (a manager asking once a second) goes on from
+// where the last answer left the driver's walk instead of from its start.
 TEST_F(Calder, AWalkOfTheLeArpTableReadsTheDriversTableOnce) {
-  constexpr int kAdded = 60;
-  driver.withModel([](sim::Model& m) {
-    auto& table = m.adapters[0].lec[0].leArp;
-    for (int i = 0; i < kAdded; ++i) {
-      sim::LeArpEntry e;
-      e.mac = {0x00, 0xa0, 0x3e, 0x21, 0x00, static_cast<std::uint8_t>(i)};
-      e.atm[19] = static_cast<std::uint8_t>(i);
-      e.vci = static_cast<std::uint16_t>(300 + i);
-      table.push_back(e);
-    }
-    return 0;
-  });
+  addLeArpEntries();
   ASSERT_TRUE(start());
-  int walkReads = 0;  // the driver walk's requests (getnext 1)
-  win32::registerDevice("kr7140", [this, &walkReads](DWORD code, const std::vector<std::uint8_t>& in,
-                                                     DWORD outSize, std::vector<std::uint8_t>& out) {
+  int reads = 0;  // the driver's LE-ARP look-ups, getnext 1 or 0
+  win32::registerDevice("kr7140", [this, &reads](DWORD code, const std::vector<std::uint8_t>& in,
+                                                 DWORD outSize, std::vector<std::uint8_t>& out) {
     req_param_t h;
-    learpentry body;
-    if (in.size() >= sizeof h + sizeof body) {
+    if (in.size() >= sizeof h + sizeof(learpentry)) {
       std::memcpy(&h, in.data(), sizeof h);
-      std::memcpy(&body, in.data() + sizeof h, sizeof body);
-      walkReads += h.primitive == 0x17 && h.type == 47 && body.getnext == 1;
+      reads += h.primitive == 0x17 && h.type == 47;
     }
     return driver.request(code, in, outSize, out);
   });
-  memo::beginRequest(1);
-  const Oid table = col(9, 1);
-  std::map<UINT, int> perColumn;
-  Oid name = Oid(table.begin(), table.end() - 1);
-  for (int guard = 0; guard < 1000; ++guard) {
-    Answer a = next(name);
-    ASSERT_EQ(a.status, 0);
-    if (a.name.size() < kColumnLength || !std::equal(table.begin(), table.end() - 1, a.name.begin())) break;
-    ++perColumn[a.name[kColumnLength - 1]];
-    name = a.name;
+  memoNow = std::chrono::steady_clock::now();
+  memo::setClock(memoClock);
+  const int entries = kAddedLeArp + 3;  // and the scenario's own
+  const struct {
+    const char* name;
+    bool scopeEachRequest;  // each request a second after the one before
+    int atMost;             // driver reads for the walk of 4 columns
+  } cases[] = {
+      {"one request", false, entries + 2},
+      {"a request a second", true, 4 * entries + 8},
+  };
+  DWORD request = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    memoNow += std::chrono::seconds(10);
+    memo::beginRequest(++request);
+    reads = 0;
+    const Oid table = col(9, 1);
+    std::map<UINT, int> perColumn;
+    std::map<UINT, std::map<Oid, std::int32_t>> values;
+    Oid name = Oid(table.begin(), table.end() - 1);
+    for (int guard = 0; guard < 1000; ++guard) {
+      if (c.scopeEachRequest) {
+        memoNow += std::chrono::milliseconds(memo::kLifetimeMs);
+        memo::beginRequest(++request);
+      }
+      Answer a = next(name);
+      ASSERT_EQ(a.status, 0);
+      if (a.name.size() < kColumnLength || !std::equal(table.begin(), table.end() - 1, a.name.begin()))
+        break;
+      const UINT column = a.name[kColumnLength - 1];
+      ++perColumn[column];
+      if (column != 2) values[column][Oid(a.name.begin() + kColumnLength, a.name.end())] = a.number;
+      name = a.name;
+    }
+    for (UINT column : {2u, 3u, 4u, 5u}) EXPECT_EQ(perColumn[column], entries) << column;
+    // The scenario's MAC 05 is a remote entry, MAC 07 a local one.
+    EXPECT_EQ(values[3][macIndex(0, kMac05)], 1);
+    EXPECT_EQ(values[4][macIndex(0, kMac05)], 3);
+    EXPECT_EQ(values[4][macIndex(0, kMac07)], 2);
+    EXPECT_EQ(values[5][macIndex(0, kMac07)], 1);
+    EXPECT_LE(reads, c.atMost);
   }
-  const int entries = kAdded + 3;  // and the scenario's own
-  for (UINT column : {2u, 3u, 4u, 5u}) EXPECT_EQ(perColumn[column], entries) << column;
-  EXPECT_LE(walkReads, entries + 2);
+  memo::setClock(nullptr);
+}
+
+// A walk that begins where the scope before left the driver's walk answers
+// every name as a walk from LEC 0 does: names inside, between, below and
+// above the entries, partial indexes and sub-identifiers past a byte.
+TEST_F(Calder, AWalkBegunWhereTheLastScopeLeftItAnswersAsAWalkFromTheStart) {
+  addLeArpEntries();
+  ASSERT_TRUE(start());
+  memoNow = std::chrono::steady_clock::now();
+  memo::setClock(memoClock);
+  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
+  const struct {
+    const char* name;
+    Oid asked;
+  } probes[] = {
+      {"1 the column", col(9, 3)},
+      {"2 an entry", col(9, 3, macIndex(0, kMac05))},
+      {"3 between two entries", col(9, 3, macIndex(0, {0x00, 0xa0, 0x3e, 0x20, 0x00, 0x06}))},
+      {"4 a partial index", col(9, 4, {0, 0x00, 0xa0, 0x3e, 0x21})},
+      {"5 the client alone", col(9, 3, {5})},
+      {"6 LEC 0's last entry", col(9, 2, macIndex(0, lastOfLec0))},
+      {"7 the table's last entry", col(9, 3, macIndex(5, kMac02))},
+      {"8 the last column's last entry", col(9, 5, macIndex(5, kMac02))},
+      {"9 a MAC byte past 255", col(9, 3, {0, 0x00, 0xa0, 0x3e, 0x20, 0x00, 300})},
+      {"10 below every entry", col(9, 3, macIndex(0, {0, 0, 0, 0, 0, 0}))},
+  };
+  DWORD request = 0;
+  for (const auto& p : probes)
+    for (bool exact : {false, true}) {
+      SCOPED_TRACE(std::string(p.name) + (exact ? " GET" : " GETNEXT"));
+      auto ask = [&] { return exact ? get(p.asked) : next(p.asked); };
+      memoNow += std::chrono::seconds(10);  // the memo has gone quiet: live reads
+      const Answer live = ask();
+      memoNow += std::chrono::seconds(10);
+      memo::beginRequest(++request);
+      for (Oid name = col(9, 2);;) {  // this scope reads the whole driver walk
+        Answer a = next(name);
+        if (a.status != 0 || a.name.size() < kColumnLength || a.name[kColumnLength - 1] != 2) break;
+        name = a.name;
+      }
+      memoNow += std::chrono::milliseconds(memo::kLifetimeMs);
+      memo::beginRequest(++request);
+      const Answer begunLater = ask();
+      EXPECT_EQ(begunLater.status, live.status);
+      EXPECT_EQ(begunLater.name, live.name);
+      EXPECT_EQ(begunLater.number, live.number);
+      EXPECT_EQ(begunLater.bytes, live.bytes);
+      // The same scope asked for the table's start again.
+      EXPECT_EQ(next(col(9, 2)).name, col(9, 2, macIndex(0, kMac05)));
+    }
+  memo::setClock(nullptr);
 }
 }  // namespace

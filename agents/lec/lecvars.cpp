@@ -431,28 +431,35 @@ const unsigned char* var_lecArpRDtbl(const variable*, UINT*, std::size_t*, int, 
 // ----------------------------------------------------------------- LE-ARP
 
 namespace {
-// The driver's walk over (n, MAC) from LEC 0, as far as it has been read:
-// its entries in the order the driver gave them, and where it goes on. The
-// driver walks in ascending (n, MAC), so a search reads no further than the
-// first entry at or past the name asked; within the memo's scope the
-// entries read serve every later search, so a walk of the whole view reads
-// the table once. A driver that walks out of order is read to its end and
-// the entries sorted, so the answer never depends on its order.
+// The driver's walk over (n, MAC), as far as it has been read: its entries
+// in the order the driver gave them, and where it goes on. The driver walks
+// in ascending (n, MAC), so a search reads no further than the first entry
+// at or past the name asked; within the memo's scope the entries read serve
+// every later search and every column, so a walk of the whole view reads
+// each entry once. A new scope's walk begins at the last entry the scope
+// before read below the name asked (one request on, for a manager walking
+// the view), and from LEC 0 once it is asked for a name at or below where
+// it began. A driver that walks out of order is read from LEC 0 to its end
+// and the entries sorted, so the answer never depends on its order.
 class LeArpWalk {
  public:
   struct Entry {
     int n;
-    std::uint8_t mac[6];
-    std::uint8_t atm[20];
+    learpentry body;  // the driver's reply: MAC, ATM address, entry type
   };
 
   // The entry a GET (exact) or GETNEXT asks for, or null.
   const Entry* find(const variable* vp, const UINT* name, std::size_t length, int exact) {
     // Before the answer: below the request for a GET, not above it for a GETNEXT.
     auto before = [&](const Entry& e) {
-      Candidate c(vp, static_cast<UINT>(e.n), e.mac, sizeof e.mac, false);
+      Candidate c(vp, static_cast<UINT>(e.n), e.body.mac_addr, sizeof e.body.mac_addr, false);
       return c.against(name, length) < (exact ? 0 : 1);
     };
+    if (!fromStart_ && !before(start_)) restart();
+    if (fresh() && !previous_.empty()) {
+      auto past = std::partition_point(previous_.begin(), previous_.end(), before);
+      if (past != previous_.begin()) beginAt(*std::prev(past));
+    }
     while (!done_ && (entries_.empty() || !ordered_ || before(entries_.back()))) step();
     if (!ordered_) {
       std::sort(entries_.begin(), entries_.end(),
@@ -461,19 +468,25 @@ class LeArpWalk {
     }
     auto first = std::partition_point(entries_.begin(), entries_.end(), before);
     if (first == entries_.end()) return nullptr;
-    if (exact && Candidate(vp, static_cast<UINT>(first->n), first->mac, sizeof first->mac, false)
+    if (exact && Candidate(vp, static_cast<UINT>(first->n), first->body.mac_addr,
+                           sizeof first->body.mac_addr, false)
                          .against(name, length) != 0)
       return nullptr;
     return &*first;
   }
 
-  // The walk of this memo scope: kept while the scope lasts, anew for live reads.
+  // The walk of this memo scope: kept while the scope lasts, anew for live
+  // reads; a new scope's walk keeps the entries the last one read in order
+  // to begin at.
   static LeArpWalk& current() {
     static LeArpWalk walk;
     const std::uint64_t scope = memo::scope();
     if (scope == 0 || walk.scope_ != scope) {
+      std::vector<Entry> read;
+      if (scope != 0 && walk.scope_ != 0 && walk.ordered_) read = std::move(walk.entries_);
       walk = LeArpWalk{};
       walk.scope_ = scope;
+      walk.previous_ = std::move(read);
     }
     return walk;
   }
@@ -481,8 +494,26 @@ class LeArpWalk {
  private:
   static std::pair<int, std::uint64_t> key(const Entry& e) {
     std::uint64_t k = 0;
-    for (std::uint8_t b : e.mac) k = k << 8 | b;
+    for (std::uint8_t b : e.body.mac_addr) k = k << 8 | b;
     return {e.n, k};
+  }
+
+  bool fresh() const { return fromStart_ && n_ == 0 && entries_.empty() && !done_; }
+
+  // The driver's walk from an entry it gave: the next request asks for the
+  // one after it.
+  void beginAt(const Entry& e) {
+    fromStart_ = false;
+    start_ = e;
+    n_ = e.n;
+    std::memcpy(mac_, e.body.mac_addr, sizeof mac_);
+  }
+
+  // The walk from LEC 0 (this scope's walk begins no later again).
+  void restart() {
+    const std::uint64_t scope = scope_;
+    *this = LeArpWalk{};
+    scope_ = scope;
   }
 
   // One more entry of the driver's walk: an unmapped n is passed over, and a
@@ -495,12 +526,23 @@ class LeArpWalk {
         continue;
       }
       Entry e{};
-      if (get_learp_entry(e.atm, &n_, mac_, 1, LEARPATMADDRESS) < 0) break;
-      e.n = n_;
-      std::memcpy(e.mac, mac_, sizeof mac_);
+      std::memcpy(e.body.mac_addr, mac_, sizeof mac_);
+      int n = n_;
+      if (read_learp_entry(&e.body, &n, 1) < 0) break;
+      e.n = n;
+      n_ = n;
+      std::memcpy(mac_, e.body.mac_addr, sizeof mac_);
+      const Entry& last = entries_.empty() ? start_ : entries_.back();
+      const bool ascending = (entries_.empty() && fromStart_) || key(last) < key(e);
+      // A walk begun later relies on the driver's order: out of order, it is
+      // read again from LEC 0.
+      if (!ascending && !fromStart_) {
+        restart();
+        continue;
+      }
       // A driver that names an entry twice would keep the walk going forever.
       if (!seen_.insert(key(e)).second) break;
-      if (!entries_.empty() && !(key(entries_.back()) < key(e))) ordered_ = false;
+      if (!ascending) ordered_ = false;
       entries_.push_back(e);
       return;
     }
@@ -509,6 +551,9 @@ class LeArpWalk {
 
   std::uint64_t scope_ = 0;
   std::vector<Entry> entries_;
+  std::vector<Entry> previous_;  // the scope before's entries, in order
+  bool fromStart_ = true;        // else the walk began after start_
+  Entry start_{};
   int n_ = 0;  // where the walk goes on
   std::uint8_t mac_[6] = {};
   bool done_ = false;
@@ -518,7 +563,7 @@ class LeArpWalk {
 }  // namespace
 
 // A GET takes the walk's entry equal to the request, a GETNEXT the first
-// above it.
+// above it; every column answers from the driver's reply of the walk.
 const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* length, int exact,
                                    std::size_t* var_len, WriteMethod* write_method) {
   *write_method = set_learp;
@@ -526,19 +571,14 @@ const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* 
   const LeArpWalk::Entry* e = LeArpWalk::current().find(vp, name, *length, exact);
   if (e == nullptr) return nullptr;
   const LeArpWalk::Entry hit = *e;
-  const Candidate c(vp, static_cast<UINT>(hit.n), hit.mac, sizeof hit.mac, false);
-  if (vp->magic == LEARPATMADDRESS) {
-    c.writeTo(name, length);
-    return answerBytes(hit.atm, sizeof hit.atm, var_len);
-  }
-  std::int32_t value = 0;
-  int n = hit.n;
-  std::uint8_t mac[6];
-  std::memcpy(mac, hit.mac, sizeof mac);
-  if (get_learp_entry(reinterpret_cast<unsigned char*>(&value), &n, mac, 0, vp->magic) < 0)
-    return driverFailed();
-  c.writeTo(name, length);
-  return answerNumber(value, var_len);
+  unsigned char value[sizeof hit.body.atm_address];
+  if (learp_column(hit.body, static_cast<int>(vp->magic), value) < 0) return nullptr;
+  Candidate(vp, static_cast<UINT>(hit.n), hit.body.mac_addr, sizeof hit.body.mac_addr, false)
+      .writeTo(name, length);
+  if (vp->magic == LEARPATMADDRESS) return answerBytes(value, sizeof value, var_len);
+  std::int32_t number;
+  std::memcpy(&number, value, sizeof number);
+  return answerNumber(number, var_len);
 }
 
 std::size_t pending_learp_rows() {
