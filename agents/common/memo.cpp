@@ -99,6 +99,14 @@ void forget() {
   m.clear(now());
 }
 
+void reset() {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  m.clear(now());
+  m.open = false;
+  m.request = 0;
+}
+
 std::uint64_t scope() {
   if (queryDepth == 0) return 0;
   Memo& m = state();

@@ -40,6 +40,10 @@ class QueryScope {
 // Forgets every answer (a SET, a driver-changing request).
 void forget();
 
+// Forgets the answers and the request named, as at the process's start:
+// the next reads are live until the service names a request.
+void reset();
+
 // While the memo serves this thread's reads: a number that stays the same
 // as long as its answers do (nothing forgotten, none too old), so a module
 // may keep what it derived from them for as long. 0 when reads are live.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "agents/common/common.h"
+#include "agents/common/memo.h"
 #include "platform/tcpip/tcpinfo.h"
 #include "platform/win32/device.h"
 #include "platform/win32/machine.h"
@@ -30,6 +31,8 @@ class Machine {
     win32::registry::useInMemory();
     loglevel = 1;
     gen_err = 0;
+    // Answers an earlier test's request left would answer this test's reads.
+    memo::reset();
   }
   ~Machine() {
     win32::registerDevice("Tcp", {});

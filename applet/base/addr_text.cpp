@@ -375,6 +375,21 @@ const char* ipv4Address::reformat(const std::string& src, int form) {
   return format(form);
 }
 
+bool ipv4Address::fourNumbers(const std::string& text) {
+  const bool any = text.find_first_of("0123456789") != std::string::npos;
+  int parts = 1, digits = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 3) return false;
+    } else if (c == '.') {
+      if (digits == 0 && any) return false;
+      ++parts;
+      digits = 0;
+    }
+  }
+  return !any || (parts == 4 && digits > 0);
+}
+
 bool ipv4Address::checkEdit(IpEditField& field, HWND mainWindow) {
   std::string s = field.text();
   stripLeadingZeros(s);
@@ -387,7 +402,8 @@ bool ipv4Address::checkEdit(IpEditField& field, HWND mainWindow) {
     told = true;
   } else {
     ipCheckCount = 0;
-    field.setText(format(3));
+    // Its form 3 would show another address than the one typed.
+    if (fourNumbers(s)) field.setText(format(3));
   }
   field.repaint();
   return told;

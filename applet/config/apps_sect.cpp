@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,25 @@ std::size_t standardWrite(const void* data, std::size_t size, std::size_t count,
 
 sect_buf_s* ValidHandle(sect_buf_s* h) { return handles.valid(h); }
 
+// The file whose commits this process gathers into one (BeginFileUpdate):
+// its folder's lock, held throughout, and the staged copy beside it that
+// the file's handles read and commit to until EndFileUpdate renames it.
+struct Gathered {
+  bool active = false;
+  std::string file;    // Windows path
+  std::string stage;   // Windows path of the staged copy
+  std::filesystem::path folder;  // host path of the locked folder
+  int lockFd = -1;
+  bool staged = false;  // a commit made the staged copy
+};
+Gathered gathered;
+
+bool isGathered(const char* file) { return gathered.active && ::strcasecmp(file, gathered.file.c_str()) == 0; }
+// What a handle on the file reads: the staged copy once a commit made it.
+const char* readPath(const char* file) { return isGathered(file) && gathered.staged ? gathered.stage.c_str() : file; }
+// Where a commit of the file goes.
+const char* commitPath(const char* file) { return isGathered(file) ? gathered.stage.c_str() : file; }
+
 // Writes text, each '\n' as CR LF (the files' line end on disk).
 bool writeText(std::FILE* f, const char* text, std::size_t n) {
   const auto write = writeCall ? writeCall : standardWrite;
@@ -85,6 +105,10 @@ using sect_frame::holdsBracket;
 using sect_frame::isBlank;
 using sect_frame::isEnd;
 
+// The staged copy of a file whose commits are gathered: the temporary's
+// name and this mark.
+constexpr char kStagedMark = 'S';
+
 std::string temporaryPath(const char* file) {
   const std::string path = file;
   const std::size_t slash = path.find_last_of("/\\");
@@ -104,7 +128,8 @@ void removeStaleTemporaries(const char* wfn) {
   if (dir.empty()) dir = ".";
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
+    std::string name = entry.path().filename().string();
+    if (!name.empty() && name.back() == kStagedMark) name.pop_back();  // a staged copy
     if (name.size() < 4 || name.size() > 13 || name.compare(0, 2, "PL") != 0 || name.back() != '#') continue;
     if (name.find_first_not_of("0123456789", 2) != name.size() - 1) continue;
     const long pid = std::strtol(name.c_str() + 2, nullptr, 10);
@@ -149,6 +174,8 @@ int lockFolder(const char* wfn) {
   if (!host) return -1;
   std::filesystem::path dir = host->parent_path();
   if (dir.empty()) dir = ".";
+  // Held already for gathered commits: the same lock, not a second wait.
+  if (gathered.active && dir == gathered.folder) return ::dup(gathered.lockFd);
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   while (::flock(fd, LOCK_EX) != 0) {
@@ -396,12 +423,13 @@ bool replaceFile(sect_buf_s* h) {
     ok = false;
   }
   const auto from = win32::mapPath(h->wfn);
-  const auto to = win32::mapPath(h->rfn);
+  const auto to = win32::mapPath(commitPath(h->rfn));
   if (ok && from && to) {
     std::error_code ec;
     std::filesystem::rename(*from, *to, ec);
     if (ec) noteFailure(ec.value());
     ok = !ec;
+    if (ok && isGathered(h->rfn)) gathered.staged = true;
   } else if (ok) {
     noteFailure(ENOENT);
     ok = false;
@@ -436,7 +464,7 @@ sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
     }
   }
   // Read only once the lock is held: the file is then the last writer's.
-  h->rfd = win32::openFile(file, "rb");
+  h->rfd = win32::openFile(readPath(file), "rb");
   if (!h->rfd) return fail(h);
 
   if (update) {
@@ -783,6 +811,57 @@ int ReplaceFile(const char* file, const std::string& text) {
   }
   discardTemporary(h);
   release(h);
+  return ok ? 0 : -1;
+}
+
+int BeginFileUpdate(const char* file) {
+  lastFailure = 0;
+  if (gathered.active || !file) {
+    noteFailure(EBUSY);
+    return -1;
+  }
+  const auto host = win32::mapPath(file);
+  const std::string stage = temporaryPath(file) + kStagedMark;
+  if (!host || stage.size() >= SECT_PATH_SIZE) {
+    noteFailure(ENAMETOOLONG);
+    return -1;
+  }
+  errno = 0;
+  const int fd = lockFolder(stage.c_str());
+  if (fd < 0) {
+    noteFailure();
+    return -1;
+  }
+  gathered.active = true;
+  gathered.file = file;
+  gathered.stage = stage;
+  gathered.folder = host->parent_path().empty() ? std::filesystem::path(".") : host->parent_path();
+  gathered.lockFd = fd;
+  gathered.staged = false;
+  removeStaleTemporaries(stage.c_str());
+  DeleteFileA(stage.c_str());  // a leftover of an earlier process with this id
+  return 0;
+}
+
+int EndFileUpdate() {
+  if (!gathered.active) return 0;
+  lastFailure = 0;
+  bool ok = true;
+  if (gathered.staged) {
+    // Each commit flushed the staged copy to disk before it became it.
+    const auto from = win32::mapPath(gathered.stage);
+    const auto to = win32::mapPath(gathered.file);
+    std::error_code ec;
+    if (from && to) std::filesystem::rename(*from, *to, ec);
+    else ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (ec) {
+      noteFailure(ec.value());
+      DeleteFileA(gathered.stage.c_str());
+      ok = false;
+    }
+  }
+  ::close(gathered.lockFd);  // lets the next writer read
+  gathered = Gathered{};
   return ok ? 0 : -1;
 }
 

@@ -76,6 +76,16 @@ int DeleteSection(sect_buf_s* h);
 // flushed to disk and renamed over the file. 0, or -1 with the file as it
 // was (sect_io::lastError says why).
 int ReplaceFile(const char* file, const std::string& text);
+// Gathers every commit of one file into one: from BeginFileUpdate to
+// EndFileUpdate this process holds the folder's lock, and its handles on the
+// file read and commit a staged copy beside it, which EndFileUpdate renames
+// over the file; another reader sees all of the updates or none. One file
+// at a time. Both 0, or -1 (sect_io::lastError says why): a Begin refused
+// leaves each update its own commit; an End that failed leaves the file as
+// it was before the Begin.
+int BeginFileUpdate(const char* file);
+int EndFileUpdate();
+
 // The library's lowest write call, replaceable so tests can fail any write.
 namespace sect_io {
 // The name of the temporary file of this process's updates: "PL", the

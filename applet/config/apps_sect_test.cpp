@@ -426,6 +426,9 @@ TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
   putRaw("pvcs", named.c_str());
   putRaw("lettered", lettered.c_str());
   putRaw("dotted", dotted.c_str());
+  // A staged copy of gathered commits: the dead writer's goes, a live one's stays.
+  putRaw("staged", (dead + "S").c_str());
+  putRaw("staged", (live + "S").c_str());
 
   // Reading does not sweep; the next update does.
   CloseSection(OpenSection("plconf", "/Adapter0", SECT_READ));
@@ -433,7 +436,8 @@ TEST_F(SectFile, KilledCommitsLeaveNoTemporaryFileBehindTheNextUpdate) {
   sect_buf_s* h = OpenSection("plconf", "/Adapter0", SECT_UPDATE);
   ASSERT_NE(h, nullptr);
   CloseSection(h);
-  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), "PLnotes", named.c_str(), lettered.c_str(), dotted.c_str()}));
+  EXPECT_TRUE(onlyFiles({"plconf", live.c_str(), (live + "S").c_str(), "PLnotes", named.c_str(), lettered.c_str(),
+                         dotted.c_str()}));
   EXPECT_EQ(raw(), crlf(kPlconf));
 }
 

@@ -455,6 +455,7 @@ void DriverPdfEdit::ReadIP1577(int n) {
 
 void DriverPdfEdit::WriteLink(int n) {
   if (n < 0 || n >= MAX_ADAPTERS) return;
+  beginCommit();
   WriteVersion();
   WritePhy(n);
   WriteSignalling(n);
@@ -465,7 +466,7 @@ void DriverPdfEdit::WriteLink(int n) {
   WriteRoutedPVCs(n);
   WriteBridgedPVCs(n);
   WriteMappedClients(n);
-  CloseKey();
+  endCommit();
 }
 
 void DriverPdfEdit::WriteVersion() {

@@ -74,6 +74,20 @@ void PdfEdit::CloseKey() {
   }
 }
 
+void PdfEdit::beginCommit() {
+  CloseKey();
+  if (BeginFileUpdate(path_.c_str()) != 0) appletLog << "BeginFileUpdate error: " << path_ << std::endl;
+}
+
+void PdfEdit::endCommit() {
+  CloseKey();
+  if (EndFileUpdate() != 0) {
+    status_ = 2;
+    appletLog << "EndFileUpdate error: " << path_ << std::endl;
+    noteSaveFailure(path_);
+  }
+}
+
 std::string PdfEdit::knownId(const char* key) const {
   return std::string(section_->rfn) + '|' + section_->name + '|' + key;
 }

@@ -39,6 +39,11 @@ class PdfEdit {
   bool OpenNextKey();
   // Commits and closes the open section, if any.
   void CloseKey();
+  // Between the two, plconf's sections are committed to it in one rename at
+  // the end, so a reader never sees a save half done. A failure is noted as
+  // a save that failed.
+  void beginCommit();
+  void endCommit();
 
   // True only when the key held a value (an empty text is still stored as
   // empty). A size that does not suit the type is logged first.

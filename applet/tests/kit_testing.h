@@ -39,6 +39,10 @@ class KitTest : public ::testing::Test {
     }
   }
 
+  // Modal runs nobody scripted since this test began: the harness counts
+  // for the whole program, and some tests make such runs on purpose.
+  int strayModals() const { return h.unscriptedModals() - unscripted_; }
+
   Harness& h = Harness::instance();
   std::unique_ptr<zApp> app_;
   int unscripted_ = 0;

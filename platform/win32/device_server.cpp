@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,8 @@ struct DeviceServer::Impl {
   std::map<Connection*, std::unique_ptr<Connection>> connections;
   std::atomic<bool> stopped{false};
   bool joined = false;
+  // Counts the loops down as each begins: the server is up once all run.
+  std::latch running{kLoops};
 
   static bool watch(int epollFd, int op, int fd, void* tag, std::uint32_t events) {
     epoll_event ev{};
@@ -234,6 +237,7 @@ struct DeviceServer::Impl {
   }
 
   void run(int loop) {
+    running.count_down();
     epoll_event events[kEvents];
     for (;;) {
       int n = ::epoll_wait(loops[loop].epollFd, events, kEvents, -1);
@@ -280,6 +284,37 @@ DeviceServer::DeviceServer(const std::string& name, ClientDeviceHandler handler,
     ::unlink(temp.c_str());
     fail(err, "cannot serve " + s.path);
   }
+  // The loops run before the name is claimed: a loop first run later, when
+  // the process may be out of descriptors, would start in a process that can
+  // no longer make what a thread's start may need; and a server that
+  // answers at its name is then whole. The stop signal is level-triggered
+  // and never read, so it wakes every loop for good.
+  auto abandon = [&s, &temp](int err, const std::string& why, bool named) {
+    if (s.running.try_wait()) {
+      s.stopped = true;
+      std::uint64_t one = 1;
+      if (::write(s.wakeFd, &one, sizeof one) < 0) {
+      }
+      for (auto& l : s.loops) l.thread.join();
+    }
+    ::close(s.listenFd);
+    if (s.wakeFd >= 0) ::close(s.wakeFd);
+    for (auto& l : s.loops)
+      if (l.epollFd >= 0) ::close(l.epollFd);
+    ::unlink(temp.c_str());
+    if (named) ::unlink(s.path.c_str());
+    fail(err, why);
+  };
+  s.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  bool ready = s.wakeFd >= 0;
+  for (int i = 0; i < Impl::kLoops && ready; ++i) {
+    s.loops[i].epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    ready = s.loops[i].epollFd >= 0 && Impl::watch(s.loops[i].epollFd, EPOLL_CTL_ADD, s.wakeFd, nullptr, EPOLLIN);
+  }
+  if (!ready) abandon(errno, "cannot serve " + s.path, false);
+  for (int i = 0; i < Impl::kLoops; ++i) s.loops[i].thread = std::thread([&s, i] { s.run(i); });
+  s.running.wait();
+
   // A socket file nobody answers on was left by a server that died; a live
   // server keeps its own, and anything that is not a socket is not ours.
   // Servers starting at once take turns, so that none removes as stale a
@@ -298,40 +333,19 @@ DeviceServer::DeviceServer(const std::string& name, ClientDeviceHandler handler,
   }
   const int claimErr = errno;
   if (dirFd >= 0) ::close(dirFd);
-  errno = claimErr;
   if (!claimed) {
-    const int err = errno;
-    ::close(s.listenFd);
-    ::unlink(temp.c_str());
     struct stat st{};
-    if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-      fail(EADDRINUSE, "another server is already serving " + s.path);
-    fail(err, "cannot serve " + s.path);
+    if (claimErr == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+      abandon(EADDRINUSE, "another server is already serving " + s.path, false);
+    abandon(claimErr, "cannot serve " + s.path, false);
   }
   struct stat st{};
   if (::stat(s.path.c_str(), &st) == 0) {
     s.dev = st.st_dev;
     s.ino = st.st_ino;
   }
-  // The stop signal is level-triggered and never read, so it wakes every
-  // loop for good.
-  s.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  bool ready = s.wakeFd >= 0;
-  for (int i = 0; i < Impl::kLoops && ready; ++i) {
-    s.loops[i].epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-    ready = s.loops[i].epollFd >= 0 && Impl::watch(s.loops[i].epollFd, EPOLL_CTL_ADD, s.wakeFd, nullptr, EPOLLIN);
-  }
-  ready = ready && Impl::watch(s.loops[0].epollFd, EPOLL_CTL_ADD, s.listenFd, &s, EPOLLIN);
-  if (!ready) {
-    const int err = errno;
-    ::close(s.listenFd);
-    if (s.wakeFd >= 0) ::close(s.wakeFd);
-    for (auto& l : s.loops)
-      if (l.epollFd >= 0) ::close(l.epollFd);
-    ::unlink(s.path.c_str());
-    fail(err, "cannot serve " + s.path);
-  }
-  for (int i = 0; i < Impl::kLoops; ++i) s.loops[i].thread = std::thread([&s, i] { s.run(i); });
+  if (!Impl::watch(s.loops[0].epollFd, EPOLL_CTL_ADD, s.listenFd, &s, EPOLLIN))
+    abandon(errno, "cannot serve " + s.path, true);
 }
 
 DeviceServer::~DeviceServer() { stop(); }

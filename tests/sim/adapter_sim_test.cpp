@@ -431,9 +431,7 @@ TEST_F(AdapterSim, OneSimulatorPerMachineFolder) {
   const fs::path log = root_ / "second.log";
   pid_t second = start(log);
   int st = -1;
-  for (int i = 0; i < 2000 && waitpid(second, &st, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (st == -1) kill(second, SIGKILL), waitpid(second, &st, 0);
+  ASSERT_EQ(waitpid(second, &st, 0), second);  // one that served on ends at the test's timeout
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2);
   std::ifstream in(log);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -488,10 +486,11 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
     clients.push_back(c);
   };
   const sockaddr_un driver = address("kr7140"), control = address("kr7140.ctl");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (held() < kFiles && std::chrono::steady_clock::now() < deadline) {
+  // Each connection once the simulator has taken it: one more descriptor.
+  while (held() < kFiles) {
+    const std::size_t before = held();
     connectTo(driver);
-    if (clients.size() > 2 * kFiles) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (held() == before) std::this_thread::yield();
   }
   ASSERT_EQ(held(), kFiles);
   // Queued behind these, ctl's connection gets no descriptor that another
@@ -506,13 +505,15 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
     execl(program_.c_str(), program_.c_str(), "ctl", "status", static_cast<char*>(nullptr));
     _exit(127);
   }
+  // Its answer is its exit; a ctl that never gives up ends at the test's timeout.
   int st = -1;
-  while (waitpid(ctl, &st, WNOHANG) == 0 && std::chrono::steady_clock::now() < started + std::chrono::seconds(20))
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(waitpid(ctl, &st, 0), ctl);
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!WIFEXITED(st)) kill(ctl, SIGKILL), waitpid(ctl, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << st;
-  EXPECT_LT(waited, win32::kFirstAnswerSeconds + 3.0);
+  // It gave up on the bound (the request went and no answer came), not at
+  // once; and not at some much longer wait, however loaded the machine.
+  EXPECT_GE(waited, win32::kFirstAnswerSeconds);
+  EXPECT_LT(waited, 4.0 * win32::kFirstAnswerSeconds);
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("adapter-sim: the simulator serving the machine folder " + root_.string() +

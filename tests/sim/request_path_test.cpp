@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <mutex>
 
 #include "dai/dai_api.h"
 #include "platform/win32/device.h"
@@ -119,15 +120,19 @@ TEST(RequestPath, AnswersAllocateNothingOnceWarm) {
     constexpr int kClients = 4, kWarm = 3, kCounted = 20;
     std::atomic<int> failed{0}, warm{0};
     std::atomic<bool> go{false};
+    std::mutex warming;
     {
       // As many connections in the pool as clients ask at once, so that no
-      // counted request waits for the server to take a new one.
+      // counted request waits for the server to take a new one; each has
+      // carried every request, since its buffers at the server grow to the
+      // largest it has served and a counted round may meet any of them.
       std::vector<std::uint8_t> rec;
       HANDLE at[kClients];
       for (HANDLE& h : at) {
         h = CreateFileA("\\\\.\\kr7140", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_TRUE(h != INVALID_HANDLE_VALUE && ask(h, kRequests[0], rec));
+        ASSERT_TRUE(h != INVALID_HANDLE_VALUE);
+        for (const Request& r : kRequests) ASSERT_TRUE(ask(h, r, rec));
       }
       for (HANDLE h : at) CloseHandle(h);
     }
@@ -144,7 +149,13 @@ TEST(RequestPath, AnswersAllocateNothingOnceWarm) {
             CloseHandle(h);
           }
         };
-        for (int i = 0; i < kWarm; ++i) round();
+        {
+          // One client at a time, as a loaded machine may run them: the
+          // pool then hands each the same connection, and the counted
+          // rounds meet the others.
+          std::lock_guard one(warming);
+          for (int i = 0; i < kWarm; ++i) round();
+        }
         ++warm;
         while (!go) std::this_thread::yield();
         for (int i = 0; i < kCounted; ++i) round();

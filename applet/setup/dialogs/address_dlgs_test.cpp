@@ -112,7 +112,7 @@ TEST_F(ArpServers, AtSixteenAddIsGreyAndADeleteKeepsTheOthersInOrder) {
   DArpServersDlg dlg(page());
   EXPECT_FALSE(dlg.control(IDC_DLG_ADD)->isEnabled());
   dlg.command(IDC_DLG_ADD);  // refused even when pressed from code
-  EXPECT_EQ(h->unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
   h->selectCell(dlg.grid(), 2, 5);
   EXPECT_EQ(dlg.selectedRow(), 5u);
   dlg.command(IDC_DLG_DELETE);
@@ -199,7 +199,7 @@ TEST_F(IpClients, ShowsTheSamePlaceholdersBeforeAndAfterAddOrModify) {
   }
   dlg.command(IDC_DLG_DELETE);
   EXPECT_EQ(rows(), placeholders);
-  EXPECT_EQ(h->unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
   EXPECT_TRUE(xferBuffers.ip1577 == before);
 }
 

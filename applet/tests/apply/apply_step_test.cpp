@@ -14,7 +14,9 @@
 #include <map>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -638,6 +640,37 @@ TEST_F(ApplyStepTest, ASaveThatCannotBeWrittenLeavesEveryFileWholeAndIsToldOnce)
     EXPECT_EQ(text.rfind("Unable to save C:\\WINNT\\system32\\drivers\\etc\\atm\\", 0), 0u) << text;
     EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
   }
+}
+
+// A reader of plconf at any moment of a save (here at each write the save
+// makes) finds it as it was before the save or as the save leaves it,
+// never with part of the adapter's changes.
+struct PlconfReader {
+  static inline fs::path file;
+  static inline std::set<std::string> seen;
+  static std::size_t write(const void* data, std::size_t size, std::size_t count, std::FILE* f) {
+    std::ifstream in(file, std::ios::binary);
+    seen.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+    return std::fwrite(data, size, count, f);
+  }
+};
+
+TEST_F(ApplyStepTest, AReaderDuringASaveSeesTheAdapterBeforeOrAfterIt) {
+  const std::string before = file("plconf");
+  model_->phy[0].vpi = 4;
+  std::strcpy(model_->lec[0][0].elanName, "research");
+  model_->lec[0][0].pvcs.append(bridgedPvc(250, 0x40));
+  PlconfReader::file = atmDir_ / "plconf";
+  PlconfReader::seen.clear();
+  sect_io::setWrite(PlconfReader::write);
+  writeAfterApply(0, *reg_, *pdf_);
+  sect_io::setWrite(nullptr);
+  const std::string after = file("plconf");
+  ASSERT_NE(after.find("research"), std::string::npos);
+  EXPECT_GT(PlconfReader::seen.size(), 0u);
+  for (const std::string& seen : PlconfReader::seen) EXPECT_TRUE(seen == before || seen == after) << seen;
+  for (const auto& e : fs::directory_iterator(atmDir_))
+    EXPECT_EQ(e.path().filename().string().find('#'), std::string::npos) << e.path();  // no copy left
 }
 
 // Another program holds the registry locked through a whole save: the save

@@ -375,7 +375,7 @@ TEST_F(Legibility, EveryTemplateShowsWholeReadableTextsEnabledAndGreyed) {
   std::ostringstream all;
   for (const std::string& f : walk.faults) all << f << "\n";
   EXPECT_TRUE(walk.faults.empty()) << walk.faults.size() << " faults:\n" << all.str();
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
   EXPECT_EQ(h.pendingScripts(), 0);
 }
 

@@ -69,7 +69,7 @@ TEST_F(AppletMachine, StartUpShowsTheDemoAdapters) {
   for (const char* line : {" r> ReadPdf() from plconf\n", "NumBoards  - 3\n", "Board Mask - 0x7\n",
                            "Registry NumBoards - 3\n", "Starting main timer.\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 }
 
 TEST_F(AppletMachine, DeActivateSwitchesThePairAndTheNextPollShowsIt) {
@@ -135,7 +135,7 @@ TEST_F(AppletMachine, DeActivateTowardsABackupWhoseLinkIsDownLeavesThePair) {
   expectRow(*d, 2, {"Backup", " ", "-", "Available", " "});
   EXPECT_EQ(d->statusLine()->itemText(0), "Adapter 1: Active, backup is adapter 2");
   EXPECT_EQ(d->button(IDC_MAIN_SWITCH)->text(), "De-Activate");
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 }
 
 // The poll stores each board's redundant-link status as the driver reports
@@ -364,7 +364,7 @@ TEST_F(AppletMachine, StatsOpensTheStatisticsNotebookWithEveryPage) {
   h.processEvents();
   const std::vector<std::string> tabs = statsNotebookTabs();
   EXPECT_EQ(tabs, (std::vector<std::string>{"Signalling", "AAL5", "LEC", "MPOA", "CIP"}));
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 }
 
 // Close takes the window tree down with every statistics notebook still
@@ -384,5 +384,5 @@ TEST_F(AppletMachine, CloseWithStatisticsNotebooksOpenEndsCleanly) {
     h.processEvents();
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
   }
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 }

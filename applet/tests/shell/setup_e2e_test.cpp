@@ -272,7 +272,7 @@ TEST_F(SetupEndToEnd, EachPageChangeSendsExactlyItsRequestsAndWritesExactlyItsKe
       EXPECT_EQ(after.count(name) ? after.at(name) : "(deleted)", text) << name;
     }
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(h.unscriptedModals(), 0);
+    EXPECT_EQ(strayModals(), 0);
     d.reset();
     freshDemo();
   }
@@ -297,7 +297,7 @@ TEST_F(SetupEndToEnd, OkWithoutAChangeSendsNothingAndLeavesTheFilesByteForByte) 
     EXPECT_EQ(requests(), std::vector<std::string>{});
   }
   EXPECT_EQ(files(), before);
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 }
 
 // Each adapter's role reaches the Physical page through the copies Setup
@@ -385,7 +385,7 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
       false);
   EXPECT_EQ(requests(), (std::vector<std::string>{"BRDG_PVCADD(0,0)", "BRDG_PVCADD(0,1)", "LECS_SET_ADDR(0,0)",
                                                    "LECS_SET_ADDR(0,1)"}));
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(strayModals(), 0);
 
   // A restart reads what was written: the driver's lists and the file's agree.
   auto m = std::make_unique<AtmDevices>();
@@ -642,6 +642,40 @@ struct Typed {
   std::vector<std::string> said;  // their texts
 };
 
+// Malformed addresses: an octet above 255, numbers missing or empty, a
+// number too many.
+struct Malformed {
+  std::string text;
+  enum Kind { aboveRange, missing, extra } kind;
+};
+const Malformed kMalformedAddresses[] = {
+    {"10.3.0.999", Malformed::aboveRange}, {"300.1.2.3", Malformed::aboveRange}, {"10.3.0", Malformed::missing},
+    {"255.255", Malformed::missing},       {"1", Malformed::missing},            {"10..3.1", Malformed::missing},
+    {"10.3.0.", Malformed::missing},       {".10.3.0", Malformed::missing},      {"1.2.3.4.5", Malformed::extra},
+    {"1.2.3.4.", Malformed::extra},
+};
+
+// An address typed: refused at OK with the range notice and nothing stored,
+// or taken as the four numbers the field showed. A plain edit refuses
+// every malformed address. A picture field drops a number too many as it
+// is typed, and shows an octet above 255 as 0 once it was told; numbers
+// missing it refuses at OK.
+void expectAddressHeld(const Typed& t, const Malformed& typed, bool plain) {
+  const bool told = std::find(t.said.begin(), t.said.end(), kIpRangeText) != t.said.end();
+  if (plain || typed.kind == Malformed::missing) {
+    EXPECT_TRUE(t.refused) << "taken at OK as '" << t.shown << "'";
+  }
+  if (t.refused) {
+    EXPECT_EQ(t.saved, t.before);
+    EXPECT_TRUE(told) << t.boxes << " boxes";
+    return;
+  }
+  EXPECT_TRUE(ipv4Address::fourNumbers(t.shown)) << "taken at OK as '" << t.shown << "'";
+  if (typed.kind == Malformed::aboveRange) {
+    EXPECT_TRUE(told) << "taken without a word: '" << t.shown << "'";
+  }
+}
+
 // An address the field shows with an octet above 255 has no stored form.
 std::string asIp(const std::string& shown) {
   ipv4Address a;
@@ -707,9 +741,18 @@ class SetupFields : public SetupEndToEnd {
     h.click(h.find(d.get(), IDC_MAIN_SETUP));
     t.saved = keysOf(files().at("plconf"))[f.key];
     t.boxes = static_cast<int>(boxes.shown().size());
+    for (const win32::ShownBox& b : boxes.shown()) t.said.push_back(b.text);
     d.reset();
     freshDemo();
     return t;
+  }
+  void expectAddressHeld(const Field& f, const Malformed& typed, bool plain) {
+    SCOPED_TRACE(std::string(f.name) + " typed '" + typed.text + "'");
+    const Typed t = typeAndOk(f, typed.text);
+    ::expectAddressHeld(t, typed, plain);
+    if (!t.refused) {
+      EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
+    }
   }
   // Refused where typed or at OK, never stored otherwise than shown.
   void expectHeld(const Field& f, const std::string& text, bool mustRefuse) {
@@ -786,15 +829,13 @@ TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
       {"LECS ESI", 1, DConfigDlg::LECS, IDC_LECS_ESI, "/Adapter0/LECS0/AtmEsiSel", 20, asHex},
   };
   for (const Field& f : fields) {
-    const bool ip = f.stored == asIp;
-    // Octets out of range, numbers missing, a number too many.
-    const std::vector<std::string> bad =
-        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0", "255.255", "1.2.3.4.5", "10..3.1"}
-           : std::vector<std::string>{"47:00:7", "zz"};
-    // A field left with numbers missing or one too many completes or cuts
-    // the address where it is left, and so shows what it stores; an octet
-    // above 255 is refused with a box.
-    for (const std::string& text : bad) expectHeld(f, text, ip && (text == "10.3.0.999" || text == "300.1.2.3"));
+    if (f.stored == asIp) {
+      // The server's address is a picture field; the client's address and
+      // mask are plain edits.
+      for (const Malformed& typed : kMalformedAddresses) expectAddressHeld(f, typed, f.id != IDC_I1577_ARP_IP);
+    } else {
+      for (const std::string text : {"47:00:7", "zz"}) expectHeld(f, text, false);
+    }
   }
 }
 
@@ -954,13 +995,19 @@ TEST_F(SetupDialogFields, EveryDialogAddressFieldRefusesMalformedInput) {
        [] { return hexOf(elanClientBuffer.bytes, ESI_SEL_BYTES); }},
   };
   for (const DialogField& f : fields) {
-    const bool ip = f.stored == asIp || f.id == IDC_CLIENT_IP || f.id == IDC_CLIENT_MASK;
-    const std::vector<std::string> bad =
-        ip ? std::vector<std::string>{"10.3.0.999", "300.1.2.3", "10.3.0", "255.255", "1.2.3.4.5", "10..3.1"}
-           : std::vector<std::string>{"47:00:7", "zz"};
-    // As on the page: completed or cut where the field is left, and shown
-    // so; an octet above 255 refused with a box.
-    for (const std::string& text : bad) expectHeld(f, text, ip && (text == "10.3.0.999" || text == "300.1.2.3"));
+    if (f.stored == asIp || f.id == IDC_CLIENT_IP || f.id == IDC_CLIENT_MASK) {
+      // Picture fields all: as the page's server address.
+      for (const Malformed& typed : kMalformedAddresses) {
+        SCOPED_TRACE(std::string(f.name) + " typed '" + typed.text + "'");
+        const Typed t = typeAndOk(f, typed.text);
+        ::expectAddressHeld(t, typed, false);
+        if (!t.refused) {
+          EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
+        }
+      }
+    } else {
+      for (const std::string text : {"47:00:7", "zz"}) expectHeld(f, text, false);
+    }
   }
 }
 

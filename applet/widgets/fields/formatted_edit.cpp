@@ -216,33 +216,12 @@ void IpFieldAdapter::repaint() {
   if (windowExists()) field_->repaint();
 }
 
-namespace {
-// Four numbers of one to three digits between three dots, or no number at
-// all (an empty field, stored as 0.0.0.0). Anything else would be stored
-// cut or completed, not as shown.
-bool fourNumbers(const std::string& text) {
-  int parts = 1, digits = 0;
-  bool any = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      any = true;
-      if (++digits > 3) return false;
-    } else if (c == '.') {
-      if (digits == 0 && any) return false;
-      ++parts;
-      digits = 0;
-    }
-  }
-  return !any || (parts == 4 && digits > 0);
-}
-}  // namespace
-
 bool ipFieldStorable(zEditBase& field, HWND owner, bool tell) {
   ipv4Address a;
   std::string text = field.text();
   a.stripLeadingZeros(text);
   a.parseFrom(text);
-  if (!a.error && fourNumbers(text)) return true;
+  if (!a.error && ipv4Address::fourNumbers(text)) return true;
   if (!tell) return false;
   MessageBoxA(owner, kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
   field.setFocus();
