@@ -183,7 +183,12 @@ const Command COMMANDS[] = {
      [](Driver&, const ControlHooks& h, const Words& w) {
        if (!h.stepped) return std::string("error: the clock is real (start with --stepped-clock)");
        if (!w[1].empty() && w[1][0] == '-') throw BadArgs{"time only moves forward"};
-       h.stepped->advance(seconds(w[1]));
+       // Beyond this the clock's seconds keep no microseconds, and soon
+       // not even whole seconds: time would stand still, unsaid.
+       constexpr double kLatest = 1e9;
+       const double step = seconds(w[1]);
+       if (step > kLatest - h.stepped->now()) throw BadArgs{"the clock goes no further than 1000000000 seconds"};
+       h.stepped->advance(step);
        return std::string("ok");
      }},
 };

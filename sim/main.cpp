@@ -70,7 +70,7 @@ int control(int argc, char** argv) {
   auto silent = [] {
     std::fprintf(stderr,
                  "adapter-sim: the simulator serving the machine folder %s did not answer within %d s\n",
-                 win32::machineRoot().c_str(), win32::kFirstAnswerSeconds);
+                 win32::machineRoot().c_str(), win32::deviceWaitSeconds());
     return 2;
   };
   HANDLE h = CreateFileA("\\\\.\\kr7140.ctl", GENERIC_READ | GENERIC_WRITE, 0, nullptr,

@@ -375,7 +375,9 @@ bool hasKind(const json& v, const Field& f, const std::string& where) {
     case Kind::Words:
       if (!v.is_object()) return false;
       for (auto& [key, value] : v.items()) {
-        if (key.empty() || (key[0] == '@' && !isDigits(key.substr(1))))
+        // Nine digits at most, so that the offset is a number (and any
+        // offset past the block is refused as an unknown word).
+        if (key.empty() || (key[0] == '@' && (!isDigits(key.substr(1)) || key.size() > 10)))
           fail(where + "." + key + ": a word is named, or \"@\" and its byte offset");
         if (!isCounter(value)) fail(where + "." + key + ": must be " + kindText(Kind::Counter));
       }

@@ -568,6 +568,10 @@ const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* 
                                    std::size_t* var_len, WriteMethod* write_method) {
   *write_method = set_learp;
   if (vp->magic == LEARPMACADDRESS) return nullptr;
+  // No client has an index past the last one: a GET or SET naming one asks
+  // the driver nothing (its LE-ARP tables would be read in full to find no
+  // entry).
+  if (exact && *length > 14 && name[14] >= static_cast<UINT>(MAX_LECS)) return nullptr;
   const LeArpWalk::Entry* e = LeArpWalk::current().find(vp, name, *length, exact);
   if (e == nullptr) return nullptr;
   const LeArpWalk::Entry hit = *e;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -32,6 +33,7 @@
 
 #include "platform/win32/device_socket.h"
 #include "platform/win32/machine.h"
+#include "platform/win32/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -75,16 +77,11 @@ std::string upper(std::string s) {
 // Read once, and again in a forked child, since every handle asks it.
 std::atomic<pid_t> processId{::getpid()};
 
-// A connection's socket calls wait at most this long until its server has
-// answered once: a server that never takes the connection (out of file
-// descriptors, or stopped) must not hold its client for ever. After that a
-// request waits for its answer as long as the driver takes.
-constexpr int kFirstAnswerSeconds = 5;
-
 struct Connection {
   int fd = -1;
-  bool answered = false;  // the server has answered on it: its waits are no longer bounded
 };
+
+using Clock = std::chrono::steady_clock;
 
 // One socket device as this process reaches it: the socket file it was
 // last found at and the connections closed handles left. An endpoint lives
@@ -94,7 +91,23 @@ struct Endpoint {
   std::string name;    // as the caller spelt it
   std::string path;    // the socket file, as last found; guarded by the pool's mutex
   std::vector<Connection> idle;
+  // Until then (steady clock ticks; 0: not at all) the device is taken as
+  // silent: one of its calls waited its whole bound for nothing.
+  std::atomic<Clock::rep> silentUntil{0};
 };
+
+// The device did not answer within the bound: for as long again its calls
+// fail without waiting.
+void markSilent(Endpoint& e) {
+  e.silentUntil = (Clock::now() + std::chrono::seconds(win32::deviceWaitSeconds())).time_since_epoch().count();
+}
+bool silent(Endpoint& e) {
+  const Clock::rep until = e.silentUntil.load(std::memory_order_relaxed);
+  if (until == 0) return false;
+  if (Clock::now().time_since_epoch().count() < until) return true;
+  e.silentUntil = 0;
+  return false;
+}
 
 class Pool {
  public:
@@ -192,7 +205,12 @@ void setTimeouts(int fd, int seconds) {
 
 }  // namespace
 
-int win32::devsock::connectTo(const fs::path& path, bool bounded) {
+int win32::deviceWaitSeconds() {
+  static const int seconds = setting(kDeviceWaitSeconds);
+  return seconds;
+}
+
+int win32::devsock::connectTo(const fs::path& path) {
   SocketAddress addr(path);
   if (!addr.ok()) {
     errno = ENAMETOOLONG;
@@ -200,7 +218,7 @@ int win32::devsock::connectTo(const fs::path& path, bool bounded) {
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (bounded) setTimeouts(fd, kFirstAnswerSeconds);
+  setTimeouts(fd, win32::deviceWaitSeconds());
   if (::connect(fd, addr.get(), addr.size()) != 0) {
     const int err = errno;
     ::close(fd);
@@ -215,13 +233,13 @@ namespace {
 // name matched without regard to case, when it is not where it was.
 Connection connectDevice(Endpoint& e) {
   Pool& pool = Pool::pool();
-  int fd = connectTo(pool.path(e), true);
+  int fd = connectTo(pool.path(e));
   if (fd < 0 && errno == ENOENT) {
     const fs::path found = win32::inFolder(e.folder, e.name);
     pool.setPath(e, found.string());
-    fd = connectTo(found, true);
+    fd = connectTo(found);
   }
-  return Connection{fd, false};
+  return Connection{fd};
 }
 
 // ---- in-process devices and the handle table
@@ -343,10 +361,6 @@ Outcome socketCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD ou
     }
   }
   if (got != whole) return Outcome::broken;  // bytes past the answer
-  if (!d.conn.answered) {
-    setTimeouts(fd, 0);
-    d.conn.answered = true;
-  }
   if (ok != 1) return Outcome::refused;
   answer = buf + 16;
   answerLen = whole - 16;
@@ -354,9 +368,10 @@ Outcome socketCall(Device& d, DWORD code, const void* in, DWORD inSize, DWORD ou
 }
 
 void reportTimeout(const Device& d) {
+  markSilent(*d.endpoint);
   std::fprintf(stderr, "device %s: the server at %s did not answer within %d s\n",
                d.endpoint->name.c_str(), Pool::pool().path(*d.endpoint).c_str(),
-               kFirstAnswerSeconds);
+               win32::deviceWaitSeconds());
 }
 
 // A request whose connection the server had closed before any of it went
@@ -443,6 +458,11 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, const void* in, DWORD inSize, vo
     return FALSE;
   }
   if (d->endpoint) {
+    if (silent(*d->endpoint)) {
+      SetLastError(ERROR_TIMEOUT);
+      if (returned) *returned = 0;
+      return FALSE;
+    }
     std::lock_guard lock(d->mutex);
     const std::uint8_t* answer = nullptr;
     std::size_t len = 0;

@@ -30,13 +30,14 @@ namespace win32 {
 // a header); larger requests are refused, by the client and by the server.
 constexpr DWORD kMaxTransfer = 65535 + 64;
 
-// Until its server has answered once, a connection's calls wait at most
-// this long (connecting, sending, the first answer), then fail with
-// ERROR_TIMEOUT and a line on standard error naming the server: a server
-// that never takes the connection (out of file descriptors, or stopped)
-// must not hold its client for ever. After that a request waits for its
-// answer as long as the driver takes.
-constexpr int kFirstAnswerSeconds = 5;
+// Each wait of a device call (connecting, sending, the answer) lasts at
+// most this many seconds (the setting kDeviceWaitSeconds), then the call
+// fails with ERROR_TIMEOUT and a line on standard error naming the server:
+// a server that takes no connection (out of file descriptors) or has
+// stopped must not hold its client for ever. For as long again after that,
+// the device's calls in this process fail at once with ERROR_TIMEOUT, so a
+// caller that reads it many times in a row waits for it once.
+int deviceWaitSeconds();
 
 // The lowest socket calls, replaceable so a test can cut a frame short or
 // fail any step; a table with empty members restores the real calls.

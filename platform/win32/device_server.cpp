@@ -34,7 +34,7 @@ using namespace devsock;
 namespace {
 // Someone answers on the socket file: a server is serving it.
 bool answers(const fs::path& path) {
-  int fd = connectTo(path, true);
+  int fd = connectTo(path);
   if (fd >= 0) {
     ::close(fd);
     return true;

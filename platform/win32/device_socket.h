@@ -77,6 +77,7 @@ SocketCalls currentCalls();
 
 // A new connection to the socket file; -1 with errno when nobody takes it.
 // Connecting waits only while the server's queue of new connections is
-// full, and then, when bounded, at most kFirstAnswerSeconds (EAGAIN after it).
-int connectTo(const std::filesystem::path& path, bool bounded);
+// full, and then at most deviceWaitSeconds() (EAGAIN after it), as every
+// send and receive on the connection does.
+int connectTo(const std::filesystem::path& path);
 }  // namespace win32::devsock

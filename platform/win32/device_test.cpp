@@ -535,28 +535,42 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// A server that takes no new connection must not hold its client for
-// ever; one that has answered may take as long as it takes.
-TEST_F(Pool, OnlyTheFirstAnswerIsAwaitedWithinABound) {
+// A server that stops answering must not hold its client for ever, on a
+// connection it has answered on as on a new one; once one call has waited
+// its bound, the device's next calls fail without waiting (the server sees
+// none of them) until the bound has passed again.
+TEST_F(Pool, EveryAnswerIsAwaitedWithinTheBoundAndASilentDeviceOnlyOnce) {
   HANDLE h = open("\\\\.\\kr7140");
   ASSERT_TRUE(reverses(h, 1));
   HANDLE other = open("\\\\.\\kr7140");  // a connection of its own, not yet answered on
   server_->answerDelayMs = 6500;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(reverses(h, 2));
-  EXPECT_GE(secondsSince(start), 6.0);
-  CloseHandle(h);
 
   ::testing::internal::CaptureStderr();
-  start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(reverses(other, 3));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(reverses(h, 2));
   const double waited = secondsSince(start);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_GE(waited, 4.5);
-  EXPECT_LT(waited, 6.0);
+  EXPECT_LT(waited, 8.0);
   EXPECT_NE(said.find((root_ / "dev" / "kr7140").string()), std::string::npos) << said;
   EXPECT_NE(said.find("did not answer within 5 s"), std::string::npos) << said;
+
+  const int seen = server_->requests();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(reverses(other, 3));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // said once, for the wait
+  EXPECT_EQ(server_->requests(), seen);
+
+  server_->answerDelayMs = 0;
+  bool back = false;
+  for (start = std::chrono::steady_clock::now(); !back && secondsSince(start) < 30;) {
+    back = reverses(other, 4);
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(back);
+  CloseHandle(h);
   CloseHandle(other);
 }
 

@@ -90,7 +90,11 @@ TEST_F(BrevikSnmp, WalkServesMediumAndCurrentTables) {
       {farLine + "3." + line0, "Gauge32: 400"},  {kPath + "5." + path0, "Gauge32: 500"},
       {farPath + "3." + path0, "Gauge32: 600"},
   };
-  for (const auto& c : counts) EXPECT_EQ(value(c.oid), c.value) << c.oid;
+  // The reads of the second before the advance may still answer (the memo).
+  for (const auto& c : counts) {
+    auto r = machine->runUntil(c.value, "snmpget", {c.oid});
+    EXPECT_EQ(r.lines.size() == 1 ? r.lines[0].value : r.output, c.value) << c.oid;
+  }
 }
 
 TEST_F(BrevikSnmp, LinkDownShowsDefects) {

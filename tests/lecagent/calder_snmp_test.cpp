@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include "tests/snmp/snmp_fixture.h"
 
@@ -137,5 +138,34 @@ TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
   EXPECT_NE(value(kLeArp + "2." + kNewEntry).find("No Such Instance"), std::string::npos);
   EXPECT_EQ(value(kLeArp + "3." + kLec0Mac05), "INTEGER: 2");
   EXPECT_EQ(value(kView + ".1.1.1.2.0"), configBefore);
+}
+}  // namespace
+
+namespace {
+// The driver records of the simulator's journal since it was last cleared.
+std::size_t driverRecords(const SnmpMachine& m) {
+  std::istringstream journal(m.control("journal").output);
+  std::size_t n = 0;
+  for (std::string line; std::getline(journal, line);) {
+    std::istringstream words(line);
+    std::string seq, time, device;
+    words >> seq >> time >> device;
+    n += device == "kr7140";
+  }
+  return n;
+}
+
+// No client has a LEC index past the last one, so a SET naming one is
+// refused before the driver is asked anything (its LE-ARP tables were read
+// in full, client by client, only to find no such entry).
+TEST_F(CalderSnmp, ASetPastTheLastLecIndexIsRefusedWithoutAskingTheDriver) {
+  for (const char* n : {"128", "200", "255"}) {
+    SCOPED_TRACE(n);
+    const std::string oid = kLeArp + "5." + n + ".2.0.0.0.0.9";
+    ASSERT_EQ(machine->control("journal clear").exitCode, 0);
+    auto r = machine->run("snmpset", {oid, "i", "4"}, "private");
+    EXPECT_NE(r.output.find("Reason: notWritable "), std::string::npos) << r.output;
+    EXPECT_EQ(driverRecords(*machine), 0u) << machine->control("journal").output;
+  }
 }
 }  // namespace

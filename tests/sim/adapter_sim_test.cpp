@@ -512,8 +512,8 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << st;
   // It gave up on the bound (the request went and no answer came), not at
   // once; and not at some much longer wait, however loaded the machine.
-  EXPECT_GE(waited, win32::kFirstAnswerSeconds);
-  EXPECT_LT(waited, 4.0 * win32::kFirstAnswerSeconds);
+  EXPECT_GE(waited, win32::deviceWaitSeconds());
+  EXPECT_LT(waited, 4.0 * win32::deviceWaitSeconds());
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("adapter-sim: the simulator serving the machine folder " + root_.string() +
@@ -536,6 +536,10 @@ TEST_F(AdapterSim, TheCtlProgramAnswersWithItsExitCodes) {
       {"advance 2x", 1, "error: not a number of seconds: 2x"},
       {"advance 1e9", 1, "error: not a number of seconds: 1e9"},
       {"advance -1", 1, "error: time only moves forward"},
+      // Past this the clock would no longer move by a microsecond, nor by a second.
+      {"advance " + std::string(40, '9'), 1, "error: the clock goes no further than 1000000000 seconds"},
+      {"advance 999999998", 0, "ok"},  // to 999999999.5, with the 1.5 before
+      {"advance 1.5", 1, "error: the clock goes no further than 1000000000 seconds"},
       {"rls 2 0x1x", 1, "error: not a number: 0x1x"},
       {"rls 2 +1", 1, "error: not a number: +1"},
       {"rls 2 010", 0, "ok"},  // decimal ten, not octal eight
@@ -566,16 +570,49 @@ TEST_F(AdapterSim, TheCtlProgramAnswersWithItsExitCodes) {
 }
 
 // A scenario the simulator cannot take stops it before it serves, with exit
-// code 2 and the field named by its path: a wrong type, a misspelt field
-// (which would otherwise give a simulator without boards) or a missing one.
-TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
-  char tmpl[] = "/tmp/adapter-sim-scenario-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  const fs::path root = tmpl;
-  win32::setMachineRoot(root);
-  win32::registry::useMachineFolder();
-  ASSERT_EQ(win32::registry::transaction([] { return ERROR_SUCCESS; }), ERROR_SUCCESS);
-  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
+// code 2 and the field named by its path.
+class AdapterSimScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/adapter-sim-scenario-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    root_ = tmpl;
+    win32::setMachineRoot(root_);
+    win32::registry::useMachineFolder();
+    ASSERT_EQ(win32::registry::transaction([] { return ERROR_SUCCESS; }), ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // The program started on the scenario: refused with exit code 2, saying
+  // what `says` says, and serving nothing.
+  void expectRefused(const std::string& scenario, const std::string& says) {
+    const fs::path file = root_ / ("case" + std::to_string(cases_++) + ".json");
+    std::ofstream(file) << scenario;
+    const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "adapter-sim").string();
+    // A scenario taken by mistake would serve on: the timeout ends it.
+    const std::string command = "PELORA_MACHINE='" + root_.string() + "' timeout 30 '" + program +
+                                "' --stepped-clock --scenario '" + file.string() + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << scenario << "\n" << out;
+    EXPECT_NE(out.find("adapter-sim: " + says), std::string::npos) << scenario << "\n" << out;
+    EXPECT_FALSE(fs::exists(root_ / "dev" / "kr7140")) << scenario;
+  }
+
+  fs::path root_;
+  int cases_ = 0;
+};
+
+// A wrong type, a misspelt field (which would otherwise give a simulator
+// without boards) or a missing one.
+TEST_F(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
   const struct {
     const char* scenario;
     const char* says;
@@ -608,25 +645,65 @@ TEST(AdapterSimScenario, ABadScenarioStopsNamingTheField) {
       {R"([1, 2])", "scenario: the scenario: must be an object"},
       {R"({"adapters":)", "scenario: not JSON"},
   };
-  int n = 0;
-  for (const auto& c : cases) {
-    const fs::path file = root / ("case" + std::to_string(n++) + ".json");
-    std::ofstream(file) << c.scenario;
-    // A scenario taken by mistake would serve on: the timeout ends it.
-    const std::string command = "PELORA_MACHINE='" + root.string() + "' timeout 30 '" + program +
-                                "' --stepped-clock --scenario '" + file.string() + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int st = pclose(p);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << c.scenario << "\n" << out;
-    EXPECT_NE(out.find(std::string("adapter-sim: ") + c.says), std::string::npos) << c.scenario << "\n" << out;
-    EXPECT_FALSE(fs::exists(root / "dev" / "kr7140")) << c.scenario;
+  for (const auto& c : cases) expectRefused(c.scenario, c.says);
+}
+
+// Every counter of every kind of scenario object, each given a value of
+// another type: refused naming its path, as any other field is. A counter
+// is a rate or {"base", "rate"}; a word block's words and a list's entries
+// are counters too.
+TEST_F(AdapterSimScenario, ACounterOfAnotherTypeIsRefusedNamingIt) {
+  const std::string wrong[] = {R"({"base": "x"})", R"("x")", "true", "null", "[1]", R"({"speed": 1})",
+                               R"({"rate": "1"})"};
+  const struct {
+    const char* at;     // where the counter goes in adapter 0, % marking it
+    const char* named;  // its path as the message names it
+    const char* kind;   // "a counter" or "a list of counters"
+  } counters[] = {
+      {R"("vcs": [{"vci": 40, "tx": %}])", "vcs[0].tx", "a counter"},
+      {R"("vcs": [{"vci": 40, "rx": %}])", "vcs[0].rx", "a counter"},
+      {R"("vcs": [{"vci": 40, "crc": %}])", "vcs[0].crc", "a counter"},
+      {R"("vcs": [{"vci": 40, "pte": %}])", "vcs[0].pte", "a counter"},
+      {R"("vcs": [{"vci": 40}, {"vci": 41, "ofl": %}])", "vcs[1].ofl", "a counter"},
+      {R"("lecs": [{"unit": 0, "le_arp": [{"mac": "02:00:00:00:00:01", "tx": %}]}])", "lecs[0].le_arp[0].tx", "a counter"},
+      {R"("lecs": [{"unit": 3, "le_arp": [{"mac": "02:00:00:00:00:01", "rx": %}]}])", "lecs[0].le_arp[0].rx", "a counter"},
+      {R"("lecs": [{"unit": 0, "pvcs": [{"mac": "02:00:00:00:00:01", "tx": %}]}])", "lecs[0].pvcs[0].tx", "a counter"},
+      {R"("lecs": [{"unit": 0, "pvcs": [{"mac": "02:00:00:00:00:01", "rx": %}]}])", "lecs[0].pvcs[0].rx", "a counter"},
+      {R"("lecs": [{"unit": 0, "mpoa": {"ingress": [{"ip": "10.0.0.1", "frames_sc": %}]}}])",
+       "lecs[0].mpoa.ingress[0].frames_sc", "a counter"},
+      {R"("lecs": [{"unit": 0, "mpoa": {"ingress": [{"ip": "10.0.0.1", "frames_lane": %}]}}])",
+       "lecs[0].mpoa.ingress[0].frames_lane", "a counter"},
+      {R"("lecs": [{"unit": 0, "mpoa": {"egress": [{"packets": %}]}}])", "lecs[0].mpoa.egress[0].packets", "a counter"},
+      {R"("les": [{"unit": 0, "clients": [{"mac": "02:00:00:00:00:01", "cd_tx": %}]}])", "les[0].clients[0].cd_tx", "a counter"},
+      {R"("les": [{"unit": 0, "clients": [{"mac": "02:00:00:00:00:01", "cd_rx": %}]}])", "les[0].clients[0].cd_rx", "a counter"},
+      {R"("les": [{"unit": 0, "clients": [{"mac": "02:00:00:00:00:01", "ms_tx": %}]}])", "les[0].clients[0].ms_tx", "a counter"},
+      {R"("les": [{"unit": 0, "clients": [{"mac": "02:00:00:00:00:01", "ms_rx": %}]}])", "les[0].clients[0].ms_rx", "a counter"},
+      {R"("lecs_server": {"valid": %})", "lecs_server.valid", "a counter"},
+      {R"("lecs_server": {"invalid": %})", "lecs_server.invalid", "a counter"},
+      {R"("lecs_server": {"rejected": %})", "lecs_server.rejected", "a counter"},
+      {R"("lecs_server": {"made": %})", "lecs_server.made", "a counter"},
+      {R"("ip": {"arp": [{"ip": "10.0.0.1", "tx": %}]})", "ip.arp[0].tx", "a counter"},
+      {R"("ip": {"arp": [{"ip": "10.0.0.1", "rx": %}]})", "ip.arp[0].rx", "a counter"},
+      {R"("ip": {"pvcs": [{"ip": "10.0.0.1", "tx": %}]})", "ip.pvcs[0].tx", "a counter"},
+      {R"("ip": {"pvcs": [{"ip": "10.0.0.1", "rx": %}]})", "ip.pvcs[0].rx", "a counter"},
+      {R"("aal": {"tx_cells": %})", "aal.tx_cells", "a counter"},
+      {R"("aal": {"@96": %})", "aal.@96", "a counter"},
+      {R"("sonet": {"lineCVs": %})", "sonet.lineCVs", "a counter"},
+      {R"("ip": {"stats": {"rx_unicast": %}})", "ip.stats.rx_unicast", "a counter"},
+      {R"("mpoa_global": [1, %])", "mpoa_global", "a list of counters"},
+      {R"("lecs": [{"unit": 0, "stats": [%]}])", "lecs[0].stats", "a list of counters"},
+      {R"("lecs": [{"unit": 0, "mpoa": {"counters": [2, 3, %]}}])", "lecs[0].mpoa.counters", "a list of counters"},
+  };
+  std::size_t n = 0;
+  for (const auto& c : counters) {
+    std::string at = c.at;
+    at.replace(at.find('%'), 1, wrong[n++ % std::size(wrong)]);
+    expectRefused(R"({"adapters": [{"board": 0, )" + at + "}]}",
+                  std::string("scenario: adapters[0].") + c.named + ": must be " + c.kind);
   }
-  std::error_code ec;
-  fs::remove_all(root, ec);
+  // A word's offset too long for a number names the word as well.
+  expectRefused(R"({"adapters": [{"board": 0, "aal": {"@99999999999": 1}}]})",
+                "scenario: adapters[0].aal.@99999999999: a word is named, or \"@\" and its byte offset");
 }
 
 }  // namespace

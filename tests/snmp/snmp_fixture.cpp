@@ -237,7 +237,12 @@ std::vector<std::string> SnmpMachine::environment() const {
   env.push_back("SNMP_PERSISTENT_DIR=" + (root_ / "snmp" / "persist").string());
   env.push_back("SNMPCONFPATH=" + (root_ / "snmp" / "conf").string());
   env.push_back("MIBS=");  // numeric OIDs only: no MIB files are read
+  env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
   return env;
+}
+
+void SnmpMachine::setEnvironment(const std::string& name, const std::string& value) {
+  extraEnvironment_.push_back(name + "=" + value);
 }
 
 void SnmpMachine::installAgent(const std::string& mib, const std::string& file, int loglevel) {

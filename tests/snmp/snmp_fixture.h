@@ -102,6 +102,9 @@ class SnmpMachine {
   int port() const { return port_; }
   // This environment, pointing a child at the machine and snmpd's files.
   std::vector<std::string> environment() const;
+  // NAME=VALUE in the environment of every child started from now on (a
+  // program's setting, such as a short bound on a wait).
+  void setEnvironment(const std::string& name, const std::string& value);
 
   // snmpwalk, snmpbulkwalk, snmpget, snmpgetnext, snmpset with -v2c (or
   // the version given), the community (for version 3, the read-only user
@@ -131,6 +134,7 @@ class SnmpMachine {
   std::filesystem::path sourceDir_;
   std::filesystem::path root_;
   int port_ = 0;
+  std::vector<std::string> extraEnvironment_;
   std::unique_ptr<Process> sim_;
   std::unique_ptr<Process> snmpd_;
   std::unique_ptr<Process> service_;
