@@ -2,7 +2,8 @@
 // harness makes the application on first use), the applet's application
 // object when asked for, and at the end the modal-run checks: every scripted
 // modal run has happened (a script left over is dropped, so that it cannot
-// run in the next test) and none came unscripted.
+// run in the next test), none came unscripted, and an end of the
+// application's loop told here is spent.
 // Usage: struct Fields : KitTest { ... };  or KitTest(KitTest::WithApp) for
 // the applet's zApp (message boxes are then the kit's).
 #pragma once
@@ -37,6 +38,7 @@ class KitTest : public ::testing::Test {
       zApp::setInstance(nullptr);
       app_.reset();
     }
+    h.spendApplicationQuit();  // a main window ended here ends no later test's runs
   }
 
   // Modal runs nobody scripted since this test began: the harness counts

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
@@ -174,6 +176,16 @@ void Harness::processEvents() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Harness::spendApplicationQuit() {
+  processEvents();
+  QEventLoop probe;
+  QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+  if (probe.exec() != -1) return;  // no end was told: a loop runs as it should
+  // Only the application's own loop clears an end once told.
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 void Harness::onNextModal(std::function<void(QWidget*)> script) { scripts_.push_back(std::move(script)); }

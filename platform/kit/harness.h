@@ -48,6 +48,11 @@ class Harness {
   // Forgets the scripts no modal run took, answering how many: they would
   // run in a later test, on the frames of one that has returned.
   int dropScripts();
+  // The application's loop told to end (its main window ended) makes every
+  // loop started after it return at once: a later test's modal runs would
+  // end unanswered. Takes an end still queued and spends it, as the
+  // program's own loop would; does nothing when none was told.
+  void spendApplicationQuit();
   static bool isMessageBox(const QWidget* w);
   static std::string boxText(const QWidget* box);
   static std::string caption(const QWidget* w);

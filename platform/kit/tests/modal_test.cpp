@@ -221,6 +221,30 @@ TEST(Application, MessageBoxesOfThePlatformUseTheKitOnceAnApplicationExists) {
   // The text form is back: with no input it answers the default button.
   EXPECT_EQ(win32::setMessageBoxForm(nullptr), nullptr);
 }
+
+// The main window's end tells the application's loop to end; once that is
+// taken, every loop started after it returns at once, so the modal runs of
+// whatever test comes next would end unanswered. The harness spends it as
+// the program's own loop would, and the next run is answered again.
+TEST(Application, ModalRunsAfterTheMainWindowEndedAreAnsweredOnceTheEndIsSpent) {
+  Harness& h = Harness::instance();
+  {
+    zApp app(nullptr, nullptr, "", 5);
+    zFormDialog main(nullptr, IDD_CONTROLS);
+    main.show();
+    main.endDlg(0);
+    h.processEvents();  // the queued end of the loop is taken
+  }
+  h.spendApplicationQuit();
+  bool answered = false;
+  h.onNextModal([&](QWidget* box) {
+    answered = true;
+    h.clickId(box, IDNO);
+  });
+  EXPECT_EQ(kit::guiMessageBox(nullptr, "Again?", "Notice", MB_YESNO), IDNO);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(h.dropScripts(), 0);
+}
 }  // namespace
 
 namespace {
