@@ -331,6 +331,13 @@ void Driver::clearFaults() {
   faults_.clear();
 }
 
+int Driver::armedFaults() const {
+  std::lock_guard lock(mu_);
+  int n = 0;
+  for (const Fault& f : faults_) n += f.count;
+  return n;
+}
+
 void Driver::setAnswerDelay(double seconds) {
   delayMicros_ = static_cast<long>(seconds * 1e6);
 }

@@ -86,6 +86,9 @@ class Driver {
   std::string setAdminStatus(const std::string& interfaceName, int status);
   void addFault(const Fault& f);
   void clearFaults();
+  // Requests the faults armed so far would still fail: what no request has
+  // taken yet.
+  int armedFaults() const;
   // Each answer of dev/kr7140 goes that much later (0: at once), as a busy
   // driver's would; reset ends it.
   void setAnswerDelay(double seconds);

@@ -14,6 +14,7 @@
 #include "agents/lec/lecvars.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
+#include "sim/faults_testing.h"
 
 extern "C" BOOL SnmpExtensionInit(DWORD, HANDLE*, AsnObjectIdentifier*);
 extern "C" BOOL SnmpExtensionQuery(BYTE, RFC1157VarBindList*, AsnInteger*, AsnInteger*);
@@ -380,7 +381,7 @@ TEST_F(Calder, DriverFailuresAreGenErr) {
     SCOPED_TRACE(oid_text(c.name.data(), c.name.size()));
     driver.addFault({0x17, c.type, 1, true, 0});
     Answer a = c.getNext ? next(c.name) : get(c.name);
-    driver.clearFaults();
+    EXPECT_TRUE(sim_test::faultsSpent(driver));
     EXPECT_EQ(a.status, SNMP_ERRORSTATUS_GENERR);
     EXPECT_EQ(a.index, 1);
   }
@@ -480,6 +481,7 @@ TEST_F(Calder, LeArpSetRefusals) {
   // The driver refusing a creation is genErr.
   driver.addFault({0x18, 1, 1, true, 0});
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), SNMP_ERRORSTATUS_GENERR);
+  EXPECT_TRUE(sim_test::faultsSpent(driver));
   EXPECT_TRUE(leArpTable[17].empty());
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), 0);
   EXPECT_TRUE(leArpTable[17].empty());
@@ -512,6 +514,7 @@ TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
     SCOPED_TRACE(c.name);
     if (c.driverRefuses) driver.addFault({0x18, 1, 1, true, 0});
     EXPECT_EQ(set(c.oid, c.value), c.expected);
+    EXPECT_TRUE(sim_test::faultsSpent(driver));
     EXPECT_EQ(pending_learp_rows(), 0u);
   }
 
@@ -520,6 +523,7 @@ TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
   EXPECT_EQ(set(status, integer(7)), SNMP_ERRORSTATUS_BADVALUE);
   driver.addFault({0x18, 1, 1, true, 0});
   EXPECT_EQ(set(status, integer(4)), SNMP_ERRORSTATUS_GENERR);
+  EXPECT_TRUE(sim_test::faultsSpent(driver));
   EXPECT_EQ(pending_learp_rows(), 1u);
   EXPECT_EQ(set(status, integer(4)), 0);
   EXPECT_EQ(driverArp(0, 5)[kNewMac], atmBytes(0x0b));
@@ -590,6 +594,7 @@ TEST_F(Calder, FailedChangesAreRetriedEachMinute) {
   EXPECT_TRUE(lecEnabled(0, 0));
   EXPECT_EQ(machine.log().find("made down"), std::string::npos);
   minute();
+  EXPECT_TRUE(sim_test::faultsSpent(driver));
   EXPECT_FALSE(lecEnabled(0, 0));
   EXPECT_EQ(requestsOf(0x11, 2), 3);
   minute();

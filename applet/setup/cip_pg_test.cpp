@@ -38,6 +38,7 @@
 #include "platform/win32/machine.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
+#include "sim/faults_testing.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -448,6 +449,7 @@ TEST_F(CipPageTest, DeleteCountsTheNotFoundAnswersAsDone) {
     if (c.fault) driver_->addFault(*c.fault);
     if (c.answer) question("Delete", c.answer);
     click(page, IDC_I1577_DELETE);
+    EXPECT_TRUE(sim_test::faultsSpent(*driver_));
     EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), c.left);
     if (c.left == 1) {
       EXPECT_EQ(xferBuffers.ip1577.pvcs.at(0).VC, 91);
@@ -486,6 +488,7 @@ TEST_F(CipPageTest, ModifyReplacesTheDriversEntryThenTheList) {
   });
   question("Modify", IDOK);
   click(page, IDC_I1577_MODIFY);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(pvcRequests(), std::vector<std::string>{"5:95:163"});
   EXPECT_EQ(xferBuffers.ip1577.pvcs.at(0).VC, 96);
   EXPECT_EQ(driverVcis(), std::vector<int>{95});

@@ -11,6 +11,7 @@
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
 #include "platform/win32/msgbox.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -177,10 +178,12 @@ TEST_F(LecPvcs, ARefusedAddAsksAndOkChangesTheListOnly) {
   dialogGives(pvc(0x10, 300));
   questionAnswered("Add", IDCANCEL);
   click(page, IDC_LECPG_ADD);
+  EXPECT_EQ(driver_->armedFaults(), 1);  // one refusal for each Add
   EXPECT_EQ(vcis(), std::vector<int>{120});
   dialogGives(pvc(0x10, 300));
   questionAnswered("Add", IDOK);
   click(page, IDC_LECPG_ADD);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(vcis(), (std::vector<int>{120, 300}));
 }
 
@@ -286,9 +289,11 @@ TEST_F(LecPvcs, DeleteKeepsTheDefaultIndexOnItsPvc) {
   questionAnswered("Delete", IDCANCEL);
   h.selectCell(page->pvcTable(), 1, 1);
   click(page, IDC_LECPG_DELETE);
+  EXPECT_EQ(driver_->armedFaults(), 1);  // one refusal for each Delete
   EXPECT_EQ(vcis(), std::vector<int>{321});
   questionAnswered("Delete", IDOK);
   click(page, IDC_LECPG_DELETE);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_TRUE(vcis().empty());
   EXPECT_EQ(x.defaultPvc, -1);
 }
@@ -310,6 +315,7 @@ TEST_F(LecPvcs, LeavingPvcOnlyMakesTheDefaultAPlainPvc) {
   driver_->addFault({0x11, 5, 1, false, DAI_INVALID_PVC});
   page = open();
   click(page, IDC_LECPG_PVC_ONLY);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_TRUE(logged("Error: modPVC from Default."));
   EXPECT_EQ(xferBuffers.lec[0].defaultPvc, -1);
   EXPECT_EQ(defaultFlags(), std::vector<int>{0});

@@ -14,6 +14,7 @@
 #include "applet/setup/lan_servers_testing.h"
 #include "applet/setup/setup_ids.h"
 #include "platform/win32/msgbox.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -272,6 +273,9 @@ TEST_F(LesPageTest, RefusedOrImpossibleAddAsksWhetherToChangeOnlyTheStaticList) 
     addDialogOk();
     expectBox(question, IDCANCEL);
     press(pg, IDC_LES_ADD);
+    if (device) {
+      EXPECT_TRUE(sim_test::faultsSpent(*driver_));  // one refusal for each Add
+    }
     EXPECT_EQ(entries(xferBuffers.les[0].clients), std::vector<esiSelector>{client(0x11)});
     EXPECT_EQ(lines(pg), std::vector<std::string>{line(0x11, "PERM")});
   }
@@ -322,6 +326,7 @@ TEST_F(LesPageTest, RefusedDeleteOfAStaticMappingAsksAndOfAJoinedClientOnlyWarns
   userSelectsLine(pg, 0);
   expectBox(question, IDOK);
   press(pg, IDC_LES_DELETE);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));  // one refusal for each Delete
   EXPECT_TRUE(xferBuffers.les[0].clients.isEmpty());
   EXPECT_EQ(lines(pg), std::vector<std::string>{line(0x31, "TEMP")});
 }

@@ -31,6 +31,7 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ TEST_F(CipPage, AFailedStateQueryGreysAllUntilTheNextReply) {
   const Totals shown = totals(page);
   driver_->addFault({0x42, 1, 1});
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_FALSE(page->lamp()->isEnabled());
   EXPECT_EQ(totals(page), (Totals{"", "", "", ""}));
   EXPECT_EQ(rows(page), 0);
@@ -214,10 +216,12 @@ TEST_F(CipPage, FailedStatisticsOrTableReadsEmptyWhatTheyFeed) {
   DStatsDlgIP1577PG* page = openPage();
   driver_->addFault({0x42, 4, 1});  // the table rows
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(page), 0);
   EXPECT_EQ(totals(page)[IpReceived], "70");
   driver_->addFault({0x42, 2, 1});  // the statistics
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(totals(page), (Totals{"", "", "", ""}));
   EXPECT_EQ(rows(page), 0);
   EXPECT_TRUE(page->lamp()->check());

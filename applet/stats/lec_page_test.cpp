@@ -36,6 +36,7 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
+#include "sim/faults_testing.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -332,6 +333,7 @@ TEST_F(LecPage, AFailedStateQueryGreysTheLampAndEmptiesEverything) {
   ASSERT_EQ(rows(page->leArpGrid()), 4);
   driver_->addFault({GET_LEC_STATE.prim, GET_LEC_STATE.type, 1});
   h.step(10);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_FALSE(lamp(page)->isEnabled());
   EXPECT_EQ(page->mode(), LecModeNone);
   for (int id : {IDC_LEC_PREFIX, IDC_LEC_ESI, IDC_LEC_ELAN_NAME, IDC_LEC_MAC, IDC_LEC_MTU, IDC_LEC_ELAN_TYPE,
@@ -352,6 +354,7 @@ TEST_F(LecPage, AFailedTableReadEmptiesThatGridOnly) {
   page->startTimer();
   driver_->addFault({GET_LEC_TBL_NROWS.prim, GET_LEC_TBL_NROWS.type, 1});
   h.step(10);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(page->leArpGrid()), 0);
   EXPECT_EQ(rows(page->controlGrid()), 4);
   // A failed VC table leaves the control grid's counts as they were.
@@ -359,6 +362,7 @@ TEST_F(LecPage, AFailedTableReadEmptiesThatGridOnly) {
   const std::string type = cell(page->controlGrid(), 2, 1);
   driver_->addFault({GET_VC_TBL.prim, GET_VC_TBL.type, 1});
   h.step(10);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(page->leArpGrid()), 4);
   EXPECT_EQ(cell(page->controlGrid(), 2, 1), type);
   EXPECT_EQ(cell(page->controlGrid(), 1, 1), "  0/  33");

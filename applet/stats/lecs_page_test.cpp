@@ -24,6 +24,7 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -123,11 +124,13 @@ TEST_F(LecsPage, FailedQueriesGreyAndEmptyUntilTheNextReply) {
   DStatsDlgLECSPG* page = openPage();
   driver_->addFault({0x16, 2, 1});  // the statistics block
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   expectLamp(page->stateLamp(), true, true);
   EXPECT_FALSE(page->registrationLamp()->isEnabled());
   EXPECT_EQ(fields(page), kEmpty);
   driver_->addFault({0x16, 1, 1});  // the state
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_FALSE(page->stateLamp()->isEnabled());
   EXPECT_FALSE(page->registrationLamp()->isEnabled());
   EXPECT_EQ(fields(page), kEmpty);

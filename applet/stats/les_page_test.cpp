@@ -32,6 +32,7 @@
 #include "platform/win32/device.h"
 #include "sim/clock.h"
 #include "sim/driver.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -215,17 +216,20 @@ TEST_F(LesPage, FailedQueriesEmptyWhatTheyFeedUntilTheNextReply) {
   clock_.advance(10);
   DStatsDlgLESPG* page = openPage();
   const Fields shown = fields(page);
-  driver_->addFault({0x15, 4, 1});  // the client table rows
+  driver_->addFault({0x15, 4, 2});  // the client table rows
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(page), 0);
   EXPECT_EQ(fields(page), shown);
   driver_->addFault({0x15, 2, 1});  // the statistics block
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(fields(page), kEmpty);
   EXPECT_EQ(rows(page), 0);
   EXPECT_TRUE(page->lamp()->check());
   driver_->addFault({0x15, 1, 1});  // the state
   page->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_FALSE(page->lamp()->isEnabled());
   EXPECT_EQ(fields(page), kEmpty);
   // The same state as before the failure brings everything back.

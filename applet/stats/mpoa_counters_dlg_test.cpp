@@ -14,6 +14,7 @@
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/stats_testing.h"
 #include "platform/kit/controls.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST_F(MpoaCounters, AFailedRequestLeavesItsFieldsAsTheyWere) {
   advance(3);
   driver_->addFault({0x101, GET_MPC_LEC_CNTRS.type, 1, true, 0});  // the client counters, once
   h.step(10);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(clientField(1), "101");
   EXPECT_EQ(globalField(1), "1");
   h.step(10);
@@ -165,6 +167,7 @@ TEST_F(MpoaCounters, AFailedRequestLeavesItsFieldsAsTheyWere) {
   driver_->addFault({0x14, GET_LEC_STATE.type, 1, true, 0});
   advance(1);
   h.step(10);
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(clientField(1), "104");
   EXPECT_EQ(globalField(0), "4294967295");
 }

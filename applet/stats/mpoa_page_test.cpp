@@ -20,6 +20,7 @@
 #include "applet/stats/stats_globals.h"
 #include "applet/stats/stats_testing.h"
 #include "platform/kit/controls.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -253,6 +254,7 @@ TEST_F(MpoaPage, AFailedReadEmptiesItsGridOnly) {
   page_->onTimer();
   driver_->addFault({0x101, GET_MPC_INGRESS_TBL_NROWS.type, 1, true, 0});
   page_->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(Ingress), 0);
   EXPECT_EQ(rows(Mps), 1);
   EXPECT_EQ(rows(Egress), 3);
@@ -260,6 +262,7 @@ TEST_F(MpoaPage, AFailedReadEmptiesItsGridOnly) {
   EXPECT_EQ(rows(Vcc), 1);
   driver_->addFault({0x01, GET_VC_TBL_NROWS.type, 1, true, 0});
   page_->onTimer();
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(Ingress), 3);
   EXPECT_EQ(rows(Vcc), 0);
 }

@@ -114,6 +114,9 @@ TEST_F(BrevikSnmp, FailedFramerReadIsGenErr) {
   auto get = machine->runUntil("genErr", "snmpget", {kSection + "2." + line0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
   EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
+  // A retry that an earlier answer served may leave the fault armed; only
+  // the driver answering again may decide the next read.
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
   ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
   EXPECT_EQ(value(kSection + "2." + line0), "Gauge32: 10");
 }

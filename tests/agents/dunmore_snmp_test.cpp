@@ -103,6 +103,7 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   // Each fault shows once the reads of the second before have left the memo.
   auto get = machine->runUntil("genErr", "snmpget", {kConf + "1." + atm0});
   EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));  // none left for the cases below
   // Every manager is told genErr, v1 ones too (its GET went through
   // snmpd's v1 translation as noSuchName).
   const struct {
@@ -127,6 +128,7 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
     auto r = machine->runUntil("genError", f.tool, oids, "public", f.version);
     EXPECT_NE(r.output.find("genError"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("noSuchName"), std::string::npos) << r.output;
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));  // none left for the next case
   }
   EXPECT_NE(machine->agentLog().find("Atm Dll:Query failed for oid:1.3.6.1.2.1.37.1.2.1.1." + atm0),
             std::string::npos)

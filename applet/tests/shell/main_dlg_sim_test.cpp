@@ -18,6 +18,7 @@
 #include "applet/tests/shell/applet_fixture.h"
 #include "platform/win32/msgbox.h"
 #include "sim/control.h"
+#include "sim/faults_testing.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ TEST_F(AppletMachine, DeActivateThatDoesNotReachTheDriverIsTold) {
   driver_->addFault(lost);
   win32::ScriptedMessageBoxes boxes;
   h.click(h.find(d.get(), IDC_MAIN_SWITCH));
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Unable to De-Activate adapter 1:\nthe request did not reach the driver.");
   EXPECT_EQ(pairState(*driver_, 0), 0);
@@ -265,6 +267,7 @@ TEST_F(AppletMachine, BoardLoadFailuresLimitsAndPhysicalKinds) {
     const BoardLoad load = loadDriverBoards(&boards, &vcs, atmDevices, present, false);
     EXPECT_EQ(load.driverBoards, 2);
   }
+  EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   dai_close(0, dev);
   EXPECT_EQ(present[0], 0);
   EXPECT_EQ(atmDevices.phy[0].description.str(), "Not Installed");

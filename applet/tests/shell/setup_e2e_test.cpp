@@ -44,6 +44,7 @@
 #include "applet/base/shell_globals.h"
 #include "applet/tests/machine_testing.h"
 #include "applet/tests/shell/applet_fixture.h"
+#include "sim/faults_testing.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -562,8 +563,8 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
     const std::string log = log_.str();
     for (const std::string& line : c.lines) EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
     if (c.check) c.check();
+    EXPECT_TRUE(sim_test::faultsSpent(*driver_));
     d.reset();
-    driver_->clearFaults();
     freshDemo();
   }
   boxes_ = nullptr;
@@ -655,6 +656,7 @@ TEST_F(SetupEndToEnd, AChangeTheDriverDidNotTakeIsToldAndSentAgainAtTheNextOk) {
       EXPECT_EQ(b.text.find(c.claim), std::string::npos) << b.text;
     }
     EXPECT_EQ(told, 1) << log_.str();
+    EXPECT_TRUE(sim_test::faultsSpent(*driver_));
     const int board = c.row - 1;
     EXPECT_FALSE(driver_->withModel([&](sim::Model& m) { return c.runs(m.adapters[board]); }));
 
@@ -667,7 +669,6 @@ TEST_F(SetupEndToEnd, AChangeTheDriverDidNotTakeIsToldAndSentAgainAtTheNextOk) {
     setup(*d, c.row, [](DConfigDlg&) {});
     EXPECT_EQ(requests(), std::vector<std::string>{});
     d.reset();
-    driver_->clearFaults();
     freshDemo();
   }
 }
