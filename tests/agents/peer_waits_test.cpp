@@ -4,9 +4,13 @@
 // back once the driver goes on.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 #include "tests/agents/agents_snmp_common.h"
 
 namespace {
@@ -31,7 +35,10 @@ class PeerWaits : public ::testing::Test {
     ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
     machine = std::make_unique<SnmpMachine>();
     for (const View& v : kViews) machine->installAgent(v.mib, v.file);
+    // Short bounds on the waits, so that each passes soon.
     machine->setEnvironment("PELORA_DEVICE_WAIT_SECONDS", "1");
+    machine->setEnvironment("PELORA_AGENTX_WAIT_SECONDS", "1");
+    machine->setEnvironment("PELORA_AGENTX_TRIES", "2");
     machine->startSimulator();
     machine->startSnmpd();
     machine->startService();
@@ -77,6 +84,104 @@ TEST_F(PeerWaits, AStoppedDriverIsAnsweredGenErrOnEveryViewAndTheViewsComeBack) 
   for (auto at = log.find("snmp-service: serving"); at != std::string::npos; at = log.find("snmp-service: serving", at + 1))
     ++serving;
   EXPECT_EQ(serving, 1u) << log;
+}
+
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The service's log once it holds `text` n times (bounded: 60 s).
+std::string logOnceItSays(SnmpMachine& m, const std::string& text, std::size_t n = 1) {
+  for (int i = 0; i < 3000 && count(m.serviceLog(), text) < n; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return m.serviceLog();
+}
+
+// A master stalled past the bound on its answers loses the service, which
+// registers its views again once the master answers; from the moment it
+// says "serving" again every object is there, at once and after.
+TEST_F(PeerWaits, AfterARegistrationAgainEveryObjectIsThere) {
+  std::vector<std::string> objects;
+  for (const View& v : kViews) {
+    auto r = machine->run("snmpgetnext", {v.oid});
+    ASSERT_EQ(r.lines.size(), 1u) << r.output;
+    objects.push_back(r.lines[0].oid);
+  }
+  const pid_t snmpd = std::stoi(snmp_test::readFile(machine->root() / "snmp" / "snmpd.pid"));
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(kill(snmpd, SIGSTOP), 0);
+    std::string log = logOnceItSays(*machine, "lost the AgentX master", round);
+    ASSERT_EQ(count(log, "lost the AgentX master"), static_cast<std::size_t>(round)) << log;
+    ASSERT_EQ(kill(snmpd, SIGCONT), 0);
+    log = logOnceItSays(*machine, "snmp-service: serving", round + 1);
+    ASSERT_EQ(count(log, "snmp-service: serving"), static_cast<std::size_t>(round + 1)) << log;
+    for (int i = 0; i < 10; ++i)
+      for (const std::string& oid : objects) {
+        auto r = machine->run("snmpget", {oid});
+        EXPECT_EQ(r.lines.size(), 1u) << oid << " GET " << i << ": " << r.output;
+        EXPECT_EQ(r.output.find("No Such"), std::string::npos) << oid << " GET " << i << ": " << r.output;
+      }
+  }
+}
+
+
+// Every wait on a peer, with the short bounds of its settings: what passes
+// the bound, and what the manager or the user is told when it does.
+TEST_F(PeerWaits, EachWaitOnAPeerEndsAtItsBoundWithWhatTheUserIsTold) {
+  const std::string atm = machine->run("snmpgetnext", {kViews[2].oid}).lines.at(0).oid;
+  const pid_t snmpd = std::stoi(snmp_test::readFile(machine->root() / "snmp" / "snmpd.pid"));
+  const pid_t sim = machine->simulatorPid();
+  const std::string address = "unix:" + (machine->root() / "snmp" / "agentx").string();
+  const struct {
+    const char* wait;
+    const char* setting;
+    std::function<void()> fault, mend;
+    std::function<std::string()> told;  // what is seen while the fault lasts
+    std::string expected;
+  } cases[] = {
+      {"1 the driver's answer on a connection an agent holds", "PELORA_DEVICE_WAIT_SECONDS",
+       [&] { kill(sim, SIGSTOP); }, [&] { kill(sim, SIGCONT); },
+       [&] { return machine->run("snmpget", {"-t", "30", atm}).output + logOnceItSays(*machine, "did not answer within 1 s"); },
+       "(genError)"},
+      {"2 the driver's answer on a new connection (the control socket)", "PELORA_DEVICE_WAIT_SECONDS",
+       [&] { kill(sim, SIGSTOP); }, [&] { kill(sim, SIGCONT); },
+       [&] {
+         auto r = machine->control("status");
+         return r.output + "exit " + std::to_string(r.exitCode);
+       },
+       "adapter-sim: the simulator serving the machine folder " + machine->root().string() +
+           " did not answer within 1 s\nexit 2"},
+      {"3 snmpd's answer to a ping", "PELORA_AGENTX_WAIT_SECONDS, PELORA_AGENTX_TRIES",
+       [&] { kill(snmpd, SIGSTOP); }, [&] { kill(snmpd, SIGCONT); },
+       [&] { return logOnceItSays(*machine, "lost the AgentX master"); },
+       "snmp-service: lost the AgentX master at " + address + "; trying again every second"},
+      {"4 the reconnect to a master that has gone", "PELORA_AGENTX_RECONNECT_SECONDS",
+       [&] { machine->stopSnmpd(); }, [&] { machine->startSnmpd(); },
+       [&] { return logOnceItSays(*machine, "lost the AgentX master", 2); },
+       "snmp-service: lost the AgentX master at " + address + "; trying again every second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.wait) + " (" + c.setting + ")");
+    c.fault();
+    const std::string told = c.told();
+    c.mend();
+    EXPECT_NE(told.find(c.expected), std::string::npos) << told;
+    // Over once the peer answers: the service serves again (registering
+    // its views anew after it lost the master) and the object is there.
+    snmp_test::Result r;
+    for (int i = 0; i < 100; ++i) {
+      r = machine->run("snmpget", {"-t", "30", atm});
+      if (r.exitCode == 0) break;
+    }
+    EXPECT_EQ(r.lines.size(), 1u) << r.output << machine->serviceLog();
+  }
+  // The first, then once after each lost master.
+  const std::string log = logOnceItSays(*machine, "snmp-service: serving", 3);
+  EXPECT_EQ(count(log, "snmp-service: serving"), 3u) << log;
 }
 
 }  // namespace
