@@ -14,24 +14,11 @@
 #include "applet/base/shell_globals.h"
 #include "applet/stats/ip_ids.h"
 #include "platform/kit/controls.h"
-#include "platform/kit/resources.h"
 
 namespace {
 
 constexpr int kTotalFields[kIpTotals] = {IDC_CIP_RX_PACKETS, IDC_CIP_TX_PACKETS, IDC_CIP_RX_DROPPED,
                                          IDC_CIP_TX_DROPPED};
-
-// Columns sized to a text of theirs, plus 8 pixels.
-struct ColumnWidth {
-  int col;
-  const char* text;
-};
-constexpr ColumnWidth kColumnWidths[] = {
-    {1, "000.000.000.000"},
-    {2, "VPI/VCI"},
-    {6, "00:00:00:00:00:00:00:00:00:00:00:00:00"},
-    {7, "00:00:00:00:00:00-00"},
-};
 
 // The VCI is its own hash.
 unsigned vciHash(const std::int16_t& vci) { return static_cast<unsigned>(vci); }
@@ -50,26 +37,22 @@ std::int32_t asStored(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
 IP1577PGConnectionTBL::IP1577PGConnectionTBL(zWindow* parent, int id, zTableSmallModel* model, int adapter)
     : myTable(parent, id, model), adapter_(adapter), txBase_(vciHash, 64), rxBase_(vciHash, 64) {
-  const std::vector<std::string> titles = kit::loadStringList(IDR_CIP_COL_TITLES);
-  for (std::size_t c = 0; c < titles.size() && c < kCols; ++c)
-    model->setColTitle(static_cast<int>(c) + 1, titles[c]);
-  setColWidth(0, textExtent("99").width() + 4);
-  for (const ColumnWidth& w : kColumnWidths) setColWidth(w.col, textExtent(w.text).width() + 8);
-  setRowCount(kInitialRows);
+  setColTitles(IDR_CIP_COL_TITLES, kCols);
+  sizeColumn(0, "99", 4);
+  sizeColumns({{1, "000.000.000.000"},
+               {2, "VPI/VCI"},
+               {3, "Waiting for InARP response"},
+               {6, "00:00:00:00:00:00:00:00:00:00:00:00:00"},
+               {7, "00:00:00:00:00:00-00"}});
+  showOneRow();
   if (statsDeviceReady(adapter_))
     info_ = std::make_unique<ip1577Info>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
 }
 
 IP1577PGConnectionTBL::~IP1577PGConnectionTBL() = default;
 
-void IP1577PGConnectionTBL::setRowCount(int rows) {
-  model()->resize(kCols, rows);
-  const int height = textExtent("99").height() + 4;
-  for (int r = 1; r <= rows; ++r) setRowHeight(r, height);
-}
-
 void IP1577PGConnectionTBL::empty() {
-  if (model()->rows() != 0) setRowCount(0);
+  setRows(0);
 }
 
 int IP1577PGConnectionTBL::refresh(bool clear) {
@@ -78,7 +61,7 @@ int IP1577PGConnectionTBL::refresh(bool clear) {
   if (!info_->getIpTable()) return 0;
   const std::vector<ip_arp_row> rows = info_->rowsAs<ip_arp_row>();
   const int n = static_cast<int>(rows.size());
-  if (model()->rows() != n) setRowCount(n);
+  setRows(n);
   for (int i = 0; i < n; ++i) showRow(i + 1, rows[i], clear);
   redraw();
   return 1;

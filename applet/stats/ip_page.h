@@ -41,7 +41,6 @@ class IP1577PGConnectionTBL : public myTable {
 
  private:
   void showRow(int n, const ip_arp_row& row, bool clear);
-  void setRowCount(int rows);
 
   int adapter_;
   std::unique_ptr<ip1577Info> info_;

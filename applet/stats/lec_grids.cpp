@@ -15,7 +15,6 @@
 #include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
 #include "applet/base/shell_globals.h"
-#include "platform/kit/resources.h"
 
 namespace {
 
@@ -23,23 +22,6 @@ namespace {
 
 constexpr const char* kPrefixSample = "00:00:00:00:00:00:00:00:00:00:00:00:00";
 constexpr const char* kEsiSample = "00:00:00:00:00:00-00";
-constexpr int kPad = 8;
-
-void setTitles(zTableSmallModel& m, int listId, void (zTableSmallModel::*set)(int, const std::string&), int most) {
-  const auto titles = kit::loadStringList(listId);
-  for (int i = 0; i < static_cast<int>(titles.size()) && i < most; ++i) (m.*set)(i + 1, titles[i]);
-}
-
-void sizeColumns(zTable& t, std::initializer_list<const char*> samples, const char* rowTitleSample) {
-  int col = 1;
-  for (const char* s : samples) t.setColWidth(col++, t.textExtent(s).width() + kPad);
-  t.setColWidth(0, t.textExtent(rowTitleSample).width() + kPad);
-}
-
-void sizeRows(zTable& t, const char* sample, int rows) {
-  const int h = t.textExtent(sample).height() + 4;
-  for (int r = 0; r <= rows; ++r) t.setRowHeight(r, h);
-}
 
 std::int32_t configuredVpi(int adapter) {
   return adapter >= 0 && adapter < MAX_ADAPTERS ? atmDevices.phy[adapter].vpi : 0;
@@ -53,11 +35,15 @@ unsigned vciHash(const std::int16_t& vci) { return static_cast<unsigned>(vci); }
 
 LECPGLES_BUSTBL::LECPGLES_BUSTBL(zWindow* parent, int id, int adapter, bool ready)
     : LecGridModel(kCols, kFixedRows + 1), myTable(parent, id, ownedModel.get()), adapter_(adapter) {
-  setTitles(*model(), IDR_LEC_CTL_COL_TITLES, &zTableSmallModel::setColTitle, kCols);
-  setTitles(*model(), IDR_LEC_CTL_ROW_TITLES, &zTableSmallModel::setRowTitle, kFixedRows + 1);
-  sizeColumns(*this, {"255/8888", "ABRx", "Rx Packets ", "Rx Packets ", kPrefixSample, kEsiSample},
-              "Multicast Fwd #64");
-  sizeRows(*this, "Multicast Fwd #64", kMaxRows);
+  setColTitles(IDR_LEC_CTL_COL_TITLES, kCols);
+  setRowTitles(IDR_LEC_CTL_ROW_TITLES, kFixedRows + 1);
+  sizeColumns({{0, "Multicast Fwd #64"},
+               {1, "255/8888"},
+               {2, "ABRx"},
+               {3, "Rx Packets "},
+               {4, "Rx Packets "},
+               {5, kPrefixSample},
+               {6, kEsiSample}});
   if (ready) {
     const auto link = static_cast<std::uint8_t>(adapter);
     lec_ = std::make_unique<lecInfo>(hDevice, link, 0);
@@ -68,7 +54,7 @@ LECPGLES_BUSTBL::LECPGLES_BUSTBL(zWindow* parent, int id, int adapter, bool read
 LECPGLES_BUSTBL::~LECPGLES_BUSTBL() = default;
 
 void LECPGLES_BUSTBL::empty() {
-  if (model()->rows() != 0) model()->resize(kCols, 0);
+  setRows(0);
   redraw();
 }
 
@@ -81,7 +67,7 @@ int LECPGLES_BUSTBL::refresh(int client, bool clear) {
   std::memcpy(&s, reply, sizeof s);
   // The driver's count is taken as it is, up to the rows the grid keeps.
   const int n = static_cast<int>(std::min<std::uint32_t>(s.mcast_fwd_count, LEC_MAX_MCAST_FWD));
-  if (model()->rows() != n + kFixedRows) model()->resize(kCols, n + kFixedRows);
+  setRows(n + kFixedRows);
 
   struct Connection {
     std::uint16_t vci;
@@ -140,11 +126,15 @@ LECPGLECTBL::LECPGLECTBL(zWindow* parent, int id, int adapter, bool ready)
       adapter_(adapter),
       txBase_(vciHash, 64),
       rxBase_(vciHash, 64) {
-  setTitles(*model(), IDR_LEC_ARP_COL_TITLES, &zTableSmallModel::setColTitle, kCols);
-  sizeColumns(*this,
-              {"00:00:00:00:00:00", "VPI/VCI", "ABRx", "Rx Packets ", "Rx Packets ", kPrefixSample, kEsiSample},
-              "99");
-  sizeRows(*this, "99", 20);
+  setColTitles(IDR_LEC_ARP_COL_TITLES, kCols);
+  sizeColumns({{0, "99"},
+               {1, "00:00:00:00:00:00"},
+               {2, "VPI/VCI"},
+               {3, "ABRx"},
+               {4, "Rx Packets "},
+               {5, "Rx Packets "},
+               {6, kPrefixSample},
+               {7, kEsiSample}});
   if (ready) lec_ = std::make_unique<lecInfo>(hDevice, static_cast<std::uint8_t>(adapter), 0);
 }
 
@@ -152,7 +142,7 @@ LECPGLECTBL::~LECPGLECTBL() = default;
 
 void LECPGLECTBL::empty() {
   markNotReadRow(0);
-  if (model()->rows() != 0) model()->resize(kCols, 0);
+  setRows(0);
   redraw();
 }
 
@@ -208,7 +198,7 @@ int LECPGLECTBL::refresh(int client, bool clear) {
   // A read cut short says so in a last row rather than passing for the whole table.
   const int missing = static_cast<int>(counted) - n;
   const int shown = n + (missing > 0 ? 1 : 0);
-  if (model()->rows() != shown) model()->resize(kCols, shown);
+  setRows(shown);
   // Row titles as wide as the largest row number.
   const int titleWidth = textExtent(std::to_string(std::max(shown, 99))).width() + kPad;
   if (colWidth(0) != titleWidth) setColWidth(0, titleWidth);

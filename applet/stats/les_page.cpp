@@ -14,24 +14,11 @@
 #include "applet/base/shell_globals.h"
 #include "applet/stats/les_ids.h"
 #include "platform/kit/controls.h"
-#include "platform/kit/resources.h"
 
 namespace {
 
 constexpr int kFieldIds[kLesFields] = {IDC_LES_PREFIX,    IDC_LES_ESI,       IDC_LES_BUS_PREFIX, IDC_LES_BUS_ESI,
                                        IDC_LES_ELAN_NAME, IDC_LES_MTU,       IDC_LES_ELAN_TYPE};
-
-// Columns sized to a text of theirs, plus 8 pixels.
-struct ColumnWidth {
-  int col;
-  const char* text;
-};
-constexpr ColumnWidth kColumnWidths[] = {
-    {1, "00:00:00:00:00:00"},
-    {9, "00:00:00:00:00:00:00:00:00:00:00:00:00"},
-    {10, "00:00:00:00:00:00-00"},
-};
-constexpr int kRowTitleWidth = 20;
 
 // Where each counter of a row shows.
 struct CounterColumn {
@@ -58,26 +45,21 @@ std::uint32_t baselineOf(const MacAddressTable& table, const macAddress& mac) {
 
 LESPGClientTBL::LESPGClientTBL(zWindow* parent, int id, zTableSmallModel* model, int adapter)
     : myTable(parent, id, model), adapter_(adapter) {
-  const std::vector<std::string> titles = kit::loadStringList(IDR_LES_COL_TITLES);
-  for (std::size_t c = 0; c < titles.size() && c < kCols; ++c)
-    model->setColTitle(static_cast<int>(c) + 1, titles[c]);
-  setColWidth(0, kRowTitleWidth);
-  for (const ColumnWidth& w : kColumnWidths) setColWidth(w.col, textExtent(w.text).width() + 8);
-  setRowCount(kInitialRows);
+  setColTitles(IDR_LES_COL_TITLES, kCols);
+  sizeColumn(0, "99");
+  sizeColumns({{1, "00:00:00:00:00:00"},
+               {2, "Signalling A"},
+               {9, "00:00:00:00:00:00:00:00:00:00:00:00:00"},
+               {10, "00:00:00:00:00:00-00"}});
+  showOneRow();
   if (statsDeviceReady(adapter_))
     info_ = std::make_unique<lesInfo>(hDevice, static_cast<std::uint8_t>(adapter_), 0);
 }
 
 LESPGClientTBL::~LESPGClientTBL() = default;
 
-void LESPGClientTBL::setRowCount(int rows) {
-  model()->resize(kCols, rows);
-  const int height = textExtent("99").height() + 4;
-  for (int r = 1; r <= rows; ++r) setRowHeight(r, height);
-}
-
 void LESPGClientTBL::empty() {
-  if (model()->rows() != 0) setRowCount(0);
+  setRows(0);
 }
 
 int LESPGClientTBL::refresh(int server, bool clear) {
@@ -86,7 +68,7 @@ int LESPGClientTBL::refresh(int server, bool clear) {
   if (!info_->getLesTable()) return 0;
   const std::vector<les_client_row> rows = info_->rowsAs<les_client_row>();
   const int n = static_cast<int>(rows.size());
-  if (model()->rows() != n) setRowCount(n);
+  setRows(n);
   for (int i = 0; i < n; ++i) showRow(i + 1, rows[i], clear);
   redraw();
   return 1;

@@ -41,7 +41,6 @@ class LESPGClientTBL : public myTable {
 
  private:
   void showRow(int n, const les_client_row& row, bool clear);
-  void setRowCount(int rows);
 
   int adapter_;
   std::unique_ptr<lesInfo> info_;

@@ -18,7 +18,6 @@
 #include "applet/stats/mpoa_ids.h"
 #include "dai/dai_replies.h"
 #include "applet/stats/timer_page.h"
-#include "platform/kit/resources.h"
 
 namespace {
 
@@ -120,22 +119,16 @@ std::string mpoaDllHeaderText(const std::uint8_t* bytes, int length) {
 
 MpoaGrid::MpoaGrid(zWindow* page, int id, int cols, int titlesId, const Column* columns, AtmAddrList* list)
     : MpoaGridModel(cols), myTable(page, id, owned.get()), list_(list) {
-  const std::vector<std::string> titles = kit::loadStringList(titlesId);
-  for (int c = 1; c <= cols && c <= static_cast<int>(titles.size()); ++c) model()->setColTitle(c, titles[c - 1]);
+  setColTitles(titlesId, cols);
   model()->setColTitle(cols, " ");
-  for (int c = 1; c <= cols; ++c) setColWidth(c, textExtent(columns[c - 1].sample).width() + 8);
-  setColWidth(0, textExtent("88").width() + 8);
-  setRowHeight(0, textExtent("88").height() + 4);
+  for (int c = 1; c <= cols; ++c) sizeColumn(c, columns[c - 1].sample);
+  sizeColumn(0, "88");
 }
 
 MpoaGrid::~MpoaGrid() = default;
 
 int MpoaGrid::answeredRows(const reqParam& request, std::size_t rowSize) {
   return static_cast<int>(request.rowsHeld(rowSize));
-}
-
-void MpoaGrid::fitRows(int rows) {
-  if (model()->rows() != rows) model()->resize(model()->cols(), rows);
 }
 
 // ------------------------------------------------------------------------ MPS
@@ -152,7 +145,7 @@ bool MPOAPGMPS_TBL::refresh(int adapter, int client, bool) {
   const std::uint8_t* data = info_->getMpsTable();
   if (!data) return false;
   const int rows = answeredRows(*info_, sizeof(mpc_mps_row));
-  fitRows(rows);
+  setRows(rows);
   for (int i = 0; i < rows; ++i) {
     const auto r = rowAt<mpc_mps_row>(data, i);
     const int row = i + 1;
@@ -178,7 +171,7 @@ bool MPOAPGingressTBL::refresh(int adapter, int client, bool) {
   const std::uint8_t* data = info_->getIngressTable();
   if (!data) return false;
   const int rows = answeredRows(*info_, sizeof(mpc_ingress_row));
-  fitRows(rows);
+  setRows(rows);
   for (int i = 0; i < rows; ++i) {
     const auto r = rowAt<mpc_ingress_row>(data, i);
     const int row = i + 1;
@@ -213,7 +206,7 @@ bool MPOAPGegressTBL::refresh(int adapter, int client, bool) {
   const std::uint8_t* data = info_->getEgressTable();
   if (!data) return false;
   const int rows = answeredRows(*info_, sizeof(mpc_egress_row));
-  fitRows(rows);
+  setRows(rows);
   for (int i = 0; i < rows; ++i) {
     const auto r = rowAt<mpc_egress_row>(data, i);
     const int row = i + 1;
@@ -269,7 +262,7 @@ bool MPOAPGVCCTBL::refresh(int adapter, int client, bool clear) {
     list_->insert(hex, static_cast<std::int32_t>(listed.size()), MpoaVcc);
   }
   const int n = static_cast<int>(listed.size());
-  fitRows(n);
+  setRows(n);
   for (int i = 0; i < n; ++i) {
     const mpc_vc_row& r = listed[i];
     const int row = i + 1;

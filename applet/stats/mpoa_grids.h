@@ -34,7 +34,6 @@ class MpoaGrid : private MpoaGridModel, public myTable {
   void empty() { model()->resize(model()->cols(), 0); }
 
  protected:
-  void fitRows(int rows);
   // The rows of the last table answer, no more than its buffer holds.
   static int answeredRows(const reqParam& request, std::size_t rowSize);
   AtmAddrList* list_;

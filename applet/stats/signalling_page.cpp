@@ -13,7 +13,6 @@
 #include "applet/base/shell_globals.h"
 #include "applet/stats/stats_ids.h"
 #include "platform/kit/controls.h"
-#include "platform/kit/resources.h"
 
 namespace {
 
@@ -55,13 +54,11 @@ std::uint32_t wordAt(const std::uint8_t* p, int offset) {
 
 SignallingPGSigStatsTBL::SignallingPGSigStatsTBL(zWindow* parent, int id, int adapter)
     : GridModelHolder(3, kRows), myTable(parent, id, ownedModel.get()) {
-  const auto cols = kit::loadStringList(IDR_SIG_COL_TITLES);
-  for (int c = 0; c < static_cast<int>(cols.size()) && c < 3; ++c) model()->setColTitle(c + 1, cols[c]);
-  const auto rows = kit::loadStringList(IDR_SIG_ROW_TITLES);
-  for (int r = 0; r < static_cast<int>(rows.size()) && r < kRows; ++r) model()->setRowTitle(r + 1, rows[r]);
-  const QSize extent = textExtent("Signalling");
-  setColWidth(0, extent.width() + 8);
-  for (int r = 0; r <= kRows; ++r) setRowHeight(r, extent.height() + 8);
+  setColTitles(IDR_SIG_COL_TITLES, 3);
+  setRowTitles(IDR_SIG_ROW_TITLES, kRows);
+  sizeColumns({{0, "Signalling"}, {2, "4294967295"}, {3, "4294967295"}});
+  for (int r = 0; r <= kRows; ++r) setRowHeight(r, textExtent("Signalling").height() + 8);
+  showOneRow();
   if (statsDeviceReady(adapter)) info_ = std::make_unique<vccInfo>(hDevice, static_cast<std::uint8_t>(adapter), 0);
 }
 

@@ -56,7 +56,7 @@ zFontSelForm::zFontSelForm(zWindow* owner, zFontSpec* desc) : zWindow(owner) {
   face->setCurrentIndex(at >= 0 ? at : 0);
   auto* size = new QSpinBox(frame);
   kit::setItemId(size, kSizeId);
-  size->setRange(4, 72);
+  size->setRange(4, kit::kLargestFontPoints);
   size->setValue(desc->pointSize ? desc->pointSize / 10 : std::max(4, (std::abs(desc->height) * 72 + 48) / 96));
   auto* bold = new QCheckBox("Bold", frame);
   kit::setItemId(bold, kBoldId);

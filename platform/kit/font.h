@@ -11,6 +11,13 @@
 
 #include "platform/kit/window.h"
 
+namespace kit {
+// The largest size the font form offers. A window of four grids, each with
+// its title row and one row in view, still fits a screen 768 pixels high
+// at this size; at 36 points it no longer would.
+inline constexpr int kLargestFontPoints = 28;
+}  // namespace kit
+
 struct zFontSpec {
   std::int32_t height = 0;  // negative: character height in pixels; positive: cell height
   std::int32_t width = 0;

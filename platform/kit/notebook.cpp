@@ -37,6 +37,7 @@ zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int s
   attach(frame, 0, true);
   frame->setWindowTitle(QString::fromStdString(title));
   frame->setFont(kit::templateFont("Helv", 8));
+  std::weak_ptr<bool> token = aliveToken();
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(6, 6, 6, 6);
   tabs_ = new QTabBar(frame);
@@ -54,7 +55,6 @@ zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int s
     if (b.id == OkId) btn->setDefault(true);
     kit::setItemId(btn, b.id);
     int id = b.id;
-    std::weak_ptr<bool> token = aliveToken();
     QObject::connect(btn, &QPushButton::clicked, btn, [this, token, id] {
       auto a = token.lock();
       if (a && *a) pressButton(id);
@@ -64,9 +64,15 @@ zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int s
   layout->addLayout(row);
   if (const kit::RcDialog* d = sizeResourceId ? kit::findDialog(sizeResourceId) : nullptr) {
     kit::BaseUnits u = kit::baseUnits(kit::templateFont(d->face, d->points));
-    stack_->setMinimumSize(kit::dluToPixelsX(d->cx, u), kit::dluToPixelsY(d->cy, u));
+    templateSize_ = QSize(kit::dluToPixelsX(d->cx, u), kit::dluToPixelsY(d->cy, u));
+    stack_->setMinimumSize(templateSize_);
   }
-  std::weak_ptr<bool> token = aliveToken();
+  // A page may need more room than its template once it is built (rows in
+  // a larger table font): the notebook opens large enough for every page.
+  frame->beforeShow = [this, token] {
+    auto a = token.lock();
+    if (a && *a) fitPages();
+  };
   auto alive = [token] {
     auto a = token.lock();
     return a && *a;
@@ -128,6 +134,15 @@ void zNotebookDialog::addPage(zDialogPage* p) {
   quiet_ = true;
   tabs_->addTab(QString::fromStdString(p->resourceCaption()));
   quiet_ = false;
+  if (auto* w = widget()) w->adjustSize();
+}
+
+void zNotebookDialog::fitPages() {
+  QSize need = templateSize_;
+  for (zDialogPage* p : pages_)
+    if (p->widget()) need = need.expandedTo(p->widget()->minimumSize());
+  if (need == stack_->minimumSize()) return;
+  stack_->setMinimumSize(need);
   if (auto* w = widget()) w->adjustSize();
 }
 

@@ -60,12 +60,14 @@ class zNotebookDialog : public zWindow {
   bool validateAndStorePages();
   void close(int result);
   QWidget* button(int id) const;
+  void fitPages();
 
   // Children of the frame: an owner's window going takes them down before
   // this object, and its pages then leave a notebook with no widgets.
   QPointer<QTabBar> tabs_;
   QPointer<QStackedWidget> stack_;
   std::vector<zDialogPage*> pages_;
+  QSize templateSize_;  // the size resource's page, the least the pages get
   std::function<int()> onTabSelect_;
   int result_ = 0;
   bool deleteOnDestroy_ = false;

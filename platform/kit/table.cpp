@@ -353,17 +353,38 @@ void zTable::setGridFont(const QFont& f) {
   measureFont();
   redraw();
 }
-void zTable::fitWholeRows() {
+int zTable::chromeHeight() const {
   auto* g = dynamic_cast<kit::GridWidget*>(widget());
-  if (!g) return;
-  QSize ext = surface_->gridExtent();
+  const QSize ext = surface_->gridExtent();
   const int frame = 2 * g->frameWidth();
   // The scroll bar across is there when the columns are wider than the view.
   const int across = ext.width() > g->width() - frame ? g->horizontalScrollBar()->sizeHint().height() : 0;
-  const int chrome = frame + across + rowHeight(0);
+  return frame + across + rowHeight(0);
+}
+
+void zTable::fitWholeRows() {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return;
+  showOneRow();
+  const int chrome = chromeHeight();
   const int row = std::max(1, rowHeight(1));
   const int rows = std::max(1, (g->height() - chrome) / row);
   g->resize(g->width(), chrome + rows * row);
+}
+
+void zTable::showOneRow() {
+  auto* g = dynamic_cast<kit::GridWidget*>(widget());
+  if (!g) return;
+  const int grow = chromeHeight() + std::max(1, rowHeight(1)) - g->height();
+  if (grow <= 0) return;
+  const int bottom = g->geometry().bottom();
+  if (QWidget* window = g->parentWidget()) {
+    for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != g && w->geometry().top() > bottom) w->move(w->x(), w->y() + grow);
+    window->setMinimumHeight(std::max(window->minimumHeight(), window->height() + grow));
+    window->resize(window->width(), window->height() + grow);
+  }
+  g->resize(g->width(), g->height() + grow);
 }
 
 void zTable::measureFont() {

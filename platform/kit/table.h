@@ -136,6 +136,10 @@ class zTable : public zControl {
   // Makes the grid no taller than its title row and the whole rows it has
   // room for (at least one), so that no half-cut row ends its view.
   void fitWholeRows();
+  // Makes a grid too low for its title row and one whole row (a larger
+  // font) that high: the items below it on its window move down as much,
+  // and the window grows to match.
+  void showOneRow();
   const QFont& gridFont() const { return font_; }
   QSize textExtent(const std::string& text) const;
 
@@ -164,6 +168,7 @@ class zTable : public zControl {
  private:
   class Surface;
   void measureFont();
+  int chromeHeight() const;  // the frame, the scroll bar across and the title row
   zTableSmallModel* model_;
   std::unique_ptr<zTableSmallModel> owned_;
   std::unique_ptr<Surface> surface_;

@@ -18,6 +18,7 @@ void setItemId(QWidget* w, int id) { w->setProperty("kitItemId", id); }
 Frame::Frame(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) { ensureClassicLook(); }
 
 void Frame::setVisible(bool visible) {
+  if (visible && !isVisible() && beforeShow) beforeShow();
   if (visible && !placed_ && isWindow() && parentWidget() && !testAttribute(Qt::WA_Moved)) {
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
     QRect g = frameGeometry();

@@ -24,6 +24,7 @@ class Frame : public QWidget {
   std::function<bool()> onCloseRequest;      // true: let the window close now
   std::function<void(bool)> onActivation;
   std::function<void()> onShown;
+  std::function<void()> beforeShow;  // each time the window is about to open
   // An owned window shown the first time where no code has placed it opens
   // centred on its owner's window.
   void setVisible(bool visible) override;

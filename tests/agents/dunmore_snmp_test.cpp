@@ -131,7 +131,10 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   EXPECT_NE(machine->agentLog().find("Atm Dll:Query failed for oid:1.3.6.1.2.1.37.1.2.1.1." + atm0),
             std::string::npos)
       << machine->agentLog();
-  // The fault was for one request: the next read answers.
+  // Once the driver answers again, so does the agent: no failure is kept.
+  // (A retry above that an earlier request's answers served may leave its
+  // armed fault unspent; it is cleared so that it cannot decide this read.)
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
   EXPECT_EQ(value(kConf + "1." + atm0), "INTEGER: 1");
 
   auto set = machine->run("snmpset", {kVcl + "3." + atm2 + ".0.90", "i", "2"}, "private");

@@ -486,11 +486,24 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
     clients.push_back(c);
   };
   const sockaddr_un driver = address("kr7140"), control = address("kr7140.ctl");
-  // Each connection once the simulator has taken it: one more descriptor.
+  // Each connection once the simulator has answered on it: it holds its
+  // descriptor then. (A count of descriptors alone cannot tell: an earlier
+  // connection's end may free the number the next one takes.)
+  auto answered = [&] {
+    const char request[16] = {'P', 'D', 'I', 'O'};  // code 0, nothing in or out
+    char answer[16];
+    if (::send(clients.back(), request, sizeof request, MSG_NOSIGNAL) != sizeof request) return false;
+    std::size_t got = 0;
+    while (got < sizeof answer) {
+      const ssize_t k = ::recv(clients.back(), answer + got, sizeof answer - got, 0);
+      if (k <= 0) return false;
+      got += static_cast<std::size_t>(k);
+    }
+    return true;
+  };
   while (held() < kFiles) {
-    const std::size_t before = held();
     connectTo(driver);
-    while (held() == before) std::this_thread::yield();
+    ASSERT_TRUE(answered());
   }
   ASSERT_EQ(held(), kFiles);
   // Queued behind these, ctl's connection gets no descriptor that another

@@ -138,6 +138,26 @@ TEST_F(AppletMachine, DeActivateTowardsABackupWhoseLinkIsDownLeavesThePair) {
   EXPECT_EQ(strayModals(), 0);
 }
 
+// De-Activate whose request never reaches the driver: told as such, and
+// the pair stays as it was.
+TEST_F(AppletMachine, DeActivateThatDoesNotReachTheDriverIsTold) {
+  startDriver();
+  auto d = openMainDialog();
+  sim::Fault lost;
+  lost.prim = RLS_SWITCH.prim;
+  lost.type = RLS_SWITCH.type;
+  driver_->addFault(lost);
+  win32::ScriptedMessageBoxes boxes;
+  h.click(h.find(d.get(), IDC_MAIN_SWITCH));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Unable to De-Activate adapter 1:\nthe request did not reach the driver.");
+  EXPECT_EQ(pairState(*driver_, 0), 0);
+  EXPECT_EQ(pairState(*driver_, 1), 1);
+  h.step(kPollTicks);
+  expectRow(*d, 1, {"Primary", "1", "00:a0:3e:10:00:01", "Active", "Auto"});
+  EXPECT_EQ(strayModals(), 0);
+}
+
 // The poll stores each board's redundant-link status as the driver reports
 // it, and the row and sentence show what it means.
 TEST_F(AppletMachine, ThePollShowsTheStatusTheDriverReports) {

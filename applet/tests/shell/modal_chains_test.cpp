@@ -346,11 +346,12 @@ QWidget* fieldIn(QWidget* w, const Field& f) {
 // The window that has the keyboard: where a key the user types goes.
 QWidget* keyboard() { return QApplication::focusWidget(); }
 
-// Every field of every Setup page and dialog, and of the global settings:
-// Esc ends the window as its Cancel does, without a field's check running
-// first; Enter presses its default button (the window ends, or OK's check
-// answers with a box); Tab leaves the field for another tab stop and
-// Shift+Tab comes back.
+// Every field of every Setup page and dialog, of the global settings and of
+// the statistics notebook and its Counters dialog: Esc ends the window as
+// its Cancel does, without a field's check running first; Enter presses its
+// default button (the window ends, or OK's check answers with a box; the
+// statistics notebook's is Clear, which reads the page afresh and stays);
+// Tab leaves the field for another tab stop and Shift+Tab comes back.
 TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
   startDriver();
   // The LEC page's server address fields take input once its LES is chosen.
@@ -368,6 +369,9 @@ TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
       {"ARP server entry", 3, false,
        {mainButton(IDC_MAIN_SETUP), setupButton(DConfigDlg::CIP, IDC_I1577_MORE_SERVERS), dialogButton(IDC_DLG_ADD)}},
       {"Global", 1, false, {mainButton(IDC_MAIN_GLOBAL)}},
+      {"Statistics", 1, true, {mainButton(IDC_MAIN_STATS)}, true},
+      {"Statistics with classical IP", 3, false, {mainButton(IDC_MAIN_STATS)}, true},
+      {"MPOA Counters", 1, false, {mainButton(IDC_MAIN_STATS), countersOfStats()}, true},
   };
   main_ = openMainDialog();
   // Opens the chain and runs body on its last window, inside its run; then
@@ -389,7 +393,18 @@ TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
       });
       c.openers[k](below);
     };
-    level(0, main_->widget());
+    if (c.firstIsModeless) {
+      c.openers[0](main_->widget());
+      h.processEvents();
+      QPointer<QWidget> w = openStatistics();
+      ASSERT_NE(w, nullptr);
+      if (c.openers.size() > 1) level(1, w);
+      else body(w);
+      if (w && w->isVisible()) Harness::closeBox(w);
+      h.processEvents();
+    } else {
+      level(0, main_->widget());
+    }
     EXPECT_EQ(h.pendingScripts(), 0);
     EXPECT_EQ(kit::modalDepth(), 0);
   };
@@ -417,20 +432,29 @@ TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
       }
     });
     EXPECT_FALSE(fields.empty());
+    const bool clears = c.firstIsModeless && c.openers.size() == 1;  // Enter is Clear
+    auto asked = [this] {
+      const auto j = driver_->journal();
+      return j.empty() ? std::uint64_t{0} : j.back().seq;
+    };
     for (const Field& f : fields)
       for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
         SCOPED_TRACE((key == Qt::Key_Escape ? "Esc in item " : "Enter in item ") + std::to_string(f.id));
         bool ended = false;
         int before = 0;
-        inChain(c, [&](QWidget* w) {
+        std::uint64_t requests = 0;
+        inChain(c, [&](QWidget* window) {
+          QPointer<QWidget> w = window;
           QWidget* e = fieldIn(w, f);
           h.focus(e);
           ASSERT_EQ(keyboard(), e);
           before = h.unscriptedModals();
+          requests = asked();
           // With the character the keyboard sends for it, as a field sees it.
           h.key(keyboard(), key, Qt::NoModifier, QString(QChar(key == Qt::Key_Escape ? 27 : 13)));
           h.processEvents();
-          ended = !kit::isModal(w);
+          ended = clears ? !(w && w->isVisible()) : !(w && kit::isModal(w));
+          requests = asked() - requests;
         });
         // A field's check after the window has gone shows its box later.
         h.processEvents();
@@ -438,6 +462,10 @@ TEST_F(ModalChains, EscEnterAndTabFromEveryField) {
         if (key == Qt::Key_Escape) {
           EXPECT_TRUE(ended) << "Esc did not end the window";
           EXPECT_EQ(boxes, 0) << "Esc showed a box";
+        } else if (clears) {
+          EXPECT_FALSE(ended) << "Enter closed the notebook";
+          EXPECT_EQ(boxes, 0);
+          EXPECT_GT(requests, 0u) << "Enter did not clear";
         } else {
           EXPECT_TRUE(ended || boxes > 0) << "Enter did nothing";
           // Its boxes are its answer (a check, or the page's question after

@@ -449,9 +449,10 @@ TEST_F(SetupEndToEnd, TheFirstClientRunsWithThe1580ByteFrameChosen) {
 }
 
 // Each request of the OK path and of the immediate PVC and mapping paths,
-// refused by the driver (resp_status): the refusal is in the log, with the
-// line the apply step writes for it where it has one; where the page judges
-// the answer, the list claims nothing the driver did not do.
+// refused by the driver (resp_status), and the immediate ones also never
+// delivered: the refusal or the lost send is in the log, with the line the
+// apply step writes for it where it has one; where the page judges the
+// answer, the user is asked and the list claims nothing the driver did not do.
 TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
   advancedSettingsFlag = 1;
   win32::ScriptedMessageBoxes boxes;  // the "Unable to Dynamically ..." questions: the default, OK
@@ -463,6 +464,16 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
     std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
     std::vector<std::string> lines;
     std::function<void()> check;  // what the model and lists hold afterwards
+    bool lost = false;            // the send fails, rather than the driver refusing
+  };
+  // The page's question after an add the driver did not take, asked in
+  // this case.
+  std::size_t caseStart = 0;
+  auto asked = [&boxes, &caseStart](const char* question) {
+    return [&boxes, &caseStart, question] {
+      ASSERT_GT(boxes.shown().size(), caseStart) << "nothing asked";
+      EXPECT_EQ(boxes.shown().back().text.rfind(question, 0), 0u) << boxes.shown().back().text;
+    };
   };
   const Refusal cases[] = {
       {"1 LEC_INIT of a changed client", LEC_INIT, DAI_LEC_PARAM_ERROR, 1,
@@ -487,10 +498,9 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
       {"7 BRDG_PVCADD from the LEC page (the user asked, and keeps it as configuration)", BRDG_PVCADD, 172, 1,
        [](SetupEndToEnd& t, DConfigDlg& nb) { t.addPvc(nb, "00a03e300002", "121"); },
        {"BRDG_PVCADD: driver refused, resp_status 172"},
-       [&boxes] {
+       [asked] {
          EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 2u);
-         ASSERT_FALSE(boxes.shown().empty());
-         EXPECT_EQ(boxes.shown().back().text.rfind("Unable to Dynamically Add PVC", 0), 0u);
+         asked("Unable to Dynamically Add PVC")();
        }},
       {"8 BRDG_PVCDEL from the LEC page, the question answered Cancel", BRDG_PVCDEL, 171, 1,
        [](SetupEndToEnd& t, DConfigDlg& nb) {
@@ -501,10 +511,9 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
       {"9 LECS_SET_ADDR from the LES page (the user asked, and keeps it as configuration)", LECS_SET_ADDR, 140, 1,
        [](SetupEndToEnd& t, DConfigDlg& nb) { t.addClient(nb, "00a03e40000200"); },
        {"LECS_SET_ADDR: driver refused, resp_status 140"},
-       [&boxes] {
+       [asked] {
          EXPECT_EQ(xferBuffers.les[0].clients.entries(), 3u);
-         ASSERT_FALSE(boxes.shown().empty());
-         EXPECT_EQ(boxes.shown().back().text.rfind("Unable to Dynamically Add", 0), 0u);
+         asked("Unable to Dynamically Add")();
        }},
       {"10 IP1577_PVCDEL from the classical-IP page, the question answered Cancel", IP1577_PVCDEL, 170, 3,
        [](SetupEndToEnd& t, DConfigDlg& nb) {
@@ -515,11 +524,26 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
       {"11 IP1577_PVCADD from the classical-IP page (the user asked, and keeps it as configuration)",
        IP1577_PVCADD, 170, 3, [](SetupEndToEnd& t, DConfigDlg& nb) { t.addRoutedPvc(nb, "10.3.1.50", "140"); },
        {"IP1577_PVCADD: driver refused, resp_status 170"},
-       [&boxes] {
+       [asked] {
          EXPECT_EQ(xferBuffers.ip1577.pvcs.entries(), 2u);
-         ASSERT_FALSE(boxes.shown().empty());
-         EXPECT_EQ(boxes.shown().back().text.rfind("Unable to Dynamically Add PVC", 0), 0u);
+         asked("Unable to Dynamically Add PVC")();
        }},
+      // The same immediate requests never delivered.
+      {"12 BRDG_PVCADD from the LEC page lost", BRDG_PVCADD, 0, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addPvc(nb, "00a03e300002", "121"); },
+       {"BRDG_PVCADD: not delivered to the driver (-1)"}, asked("Unable to Dynamically Add PVC"), true},
+      {"13 LECS_SET_ADDR from the LES page lost", LECS_SET_ADDR, 0, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addClient(nb, "00a03e40000200"); },
+       {"LECS_SET_ADDR: not delivered to the driver (-1)"}, asked("Unable to Dynamically Add"), true},
+      {"14 IP1577_PVCADD from the classical-IP page lost", IP1577_PVCADD, 0, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.addRoutedPvc(nb, "10.3.1.50", "140"); },
+       {"IP1577_PVCADD: not delivered to the driver (-1)"}, asked("Unable to Dynamically Add PVC"), true},
+      {"15 BRDG_PVCDEL from the LEC page lost, the question answered Cancel", BRDG_PVCDEL, 0, 1,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.deleteFirstPvc(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_DELETE, IDCANCEL);
+       },
+       {"BRDG_PVCDEL: not delivered to the driver (-1)"},
+       [] { EXPECT_EQ(xferBuffers.lec[0].pvcs.entries(), 1u); }, true},
   };
   boxes_ = &boxes;
   for (const Refusal& c : cases) {
@@ -530,9 +554,10 @@ TEST_F(SetupEndToEnd, EveryRefusedRequestLeavesItsLogLine) {
     sim::Fault f;
     f.prim = c.kind.prim;
     f.type = c.kind.type;
-    f.failCall = false;
+    f.failCall = c.lost;
     f.status = c.status;
     driver_->addFault(f);
+    caseStart = boxes.shown().size();
     setup(*d, c.row, [&](DConfigDlg& nb) { c.change(*this, nb); });
     const std::string log = log_.str();
     for (const std::string& line : c.lines) EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
@@ -563,6 +588,13 @@ TEST_F(SetupEndToEnd, AChangeTheDriverDidNotTakeIsToldAndSentAgainAtTheNextOk) {
     std::string line;
     std::string request;  // sent again by the next OK
     std::function<bool(const sim::Adapter&)> runs;
+    std::string claim = "successfully";  // what a box must not say
+  };
+  const sim::Mac newMac{0x00, 0xa0, 0x3e, 0x99, 0x00, 0x01};
+  auto macTyped = [](SetupEndToEnd& t, DConfigDlg& nb) {
+    if (item<QCheckBox>(nb, DConfigDlg::Physical, IDC_PHY_FACTORY_MAC)->isChecked())
+      t.click(nb, DConfigDlg::Physical, IDC_PHY_FACTORY_MAC);
+    t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_NEW_MAC, "00a03e990001");
   };
   auto vpi4 = [](SetupEndToEnd& t, DConfigDlg& nb) { t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "4"); };
   const NotTakenCase cases[] = {
@@ -593,6 +625,16 @@ TEST_F(SetupEndToEnd, AChangeTheDriverDidNotTakeIsToldAndSentAgainAtTheNextOk) {
        [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::CIP, IDC_I1577_PVC_ONLY); },
        "Classical IP client (IPATM_INIT): refused by the driver, status 201", "IPATM_INIT(2,0)",
        [](const sim::Adapter& a) { return a.ip.pvcOnly; }},
+      {"8 board MAC address refused", SET_BRDS_MACADDR, false, 3, macTyped,
+       "Board MAC Address (SET_BRDS_MACADDR): refused by the driver, status 201", "SET_BRDS_MACADDR(2,0)",
+       [newMac](const sim::Adapter& a) { return a.mac == newMac; }, "will not take effect"},
+      {"9 board MAC address lost", SET_BRDS_MACADDR, true, 3, macTyped,
+       "Board MAC Address (SET_BRDS_MACADDR): not delivered to the driver", "SET_BRDS_MACADDR(2,0)",
+       [newMac](const sim::Adapter& a) { return a.mac == newMac; }, "will not take effect"},
+      {"10 address registration off, the port configuration refused", DaiSigPortCfg, false, 3,
+       [](SetupEndToEnd& t, DConfigDlg& nb) { t.click(nb, DConfigDlg::Signalling, IDC_SIG_ADDRESS_REG); },
+       "Signalling (DaiSigPortCfg): refused by the driver, status 201", "DaiSigPortCfg(2,0)",
+       [](const sim::Adapter& a) { return !a.sig.addressReg; }},
   };
   for (const NotTakenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -610,7 +652,7 @@ TEST_F(SetupEndToEnd, AChangeTheDriverDidNotTakeIsToldAndSentAgainAtTheNextOk) {
     int told = 0;
     for (const win32::ShownBox& b : shown) {
       told += b.text.find(c.line + "\n") != std::string::npos;
-      EXPECT_EQ(b.text.find("successfully"), std::string::npos) << b.text;
+      EXPECT_EQ(b.text.find(c.claim), std::string::npos) << b.text;
     }
     EXPECT_EQ(told, 1) << log_.str();
     const int board = c.row - 1;
