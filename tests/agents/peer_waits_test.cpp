@@ -15,19 +15,8 @@
 
 namespace {
 using snmp_test::SnmpMachine;
-
-struct View {
-  const char* mib;
-  const char* file;
-  std::string oid;
-  bool readsTheDriver;  // on a request (the interface stack is read at start-up only)
-};
-const View kViews[] = {
-    {"sonetmib", "Brevik.dll", ".1.3.6.1.2.1.10.39", true},
-    {"ifstackmib", "Halvern.dll", ".1.3.6.1.2.1.31.1.2", false},
-    {"atmmib", "Dunmore.dll", ".1.3.6.1.2.1.37.1", true},
-    {"lecmib", "Calder.dll", ".1.3.6.1.4.1.353.5.3.1", true},
-};
+using agents_e2e::View;
+using agents_e2e::kViews;
 
 class PeerWaits : public ::testing::Test {
  protected:
@@ -93,11 +82,31 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The service's log once it holds `text` n times (bounded: 60 s).
-std::string logOnceItSays(SnmpMachine& m, const std::string& text, std::size_t n = 1) {
-  for (int i = 0; i < 3000 && count(m.serviceLog(), text) < n; ++i)
+// The service's log from offset `from` on, once that part holds `text` n
+// times (bounded: 60 s).
+std::string logOnceItSays(SnmpMachine& m, const std::string& text, std::size_t n = 1,
+                          std::size_t from = 0) {
+  auto since = [&] {
+    const std::string log = m.serviceLog();
+    return from < log.size() ? log.substr(from) : std::string();
+  };
+  for (int i = 0; i < 3000 && count(since(), text) < n; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return m.serviceLog();
+  return since();
+}
+
+// A GET of an object the view holds until it answers a value: neither a
+// timeout nor "No Such Object" (a view not registered with the master) nor
+// "No Such Instance" (bounded: 60 s). Answers the last answer.
+snmp_test::Result servedAgain(SnmpMachine& m, const std::string& oid) {
+  snmp_test::Result r;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    r = m.run("snmpget", {"-t", "30", oid});
+    if (r.exitCode == 0 && r.lines.size() == 1 && r.output.find("No Such") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return r;
 }
 
 // A master stalled past the bound on its answers loses the service, which
@@ -128,28 +137,33 @@ TEST_F(PeerWaits, AfterARegistrationAgainEveryObjectIsThere) {
   }
 }
 
-
 // Every wait on a peer, with the short bounds of its settings: what passes
-// the bound, and what the manager or the user is told when it does.
+// the bound, and what the manager or the user is told when it does. Each
+// row reads only the log its own fault wrote, and is over only once the
+// object is served again, so the next row starts from a service serving.
 TEST_F(PeerWaits, EachWaitOnAPeerEndsAtItsBoundWithWhatTheUserIsTold) {
   const std::string atm = machine->run("snmpgetnext", {kViews[2].oid}).lines.at(0).oid;
   const pid_t snmpd = std::stoi(snmp_test::readFile(machine->root() / "snmp" / "snmpd.pid"));
   const pid_t sim = machine->simulatorPid();
   const std::string address = "unix:" + (machine->root() / "snmp" / "agentx").string();
+  const std::string lost = "snmp-service: lost the AgentX master at " + address + "; trying again every second";
   const struct {
     const char* wait;
     const char* setting;
     std::function<void()> fault, mend;
-    std::function<std::string()> told;  // what is seen while the fault lasts
+    std::function<std::string(std::size_t from)> told;  // seen while the fault lasts
     std::string expected;
   } cases[] = {
       {"1 the driver's answer on a connection an agent holds", "PELORA_DEVICE_WAIT_SECONDS",
        [&] { kill(sim, SIGSTOP); }, [&] { kill(sim, SIGCONT); },
-       [&] { return machine->run("snmpget", {"-t", "30", atm}).output + logOnceItSays(*machine, "did not answer within 1 s"); },
+       [&](std::size_t from) {
+         return machine->run("snmpget", {"-t", "30", atm}).output +
+                logOnceItSays(*machine, "did not answer within 1 s", 1, from);
+       },
        "(genError)"},
       {"2 the driver's answer on a new connection (the control socket)", "PELORA_DEVICE_WAIT_SECONDS",
        [&] { kill(sim, SIGSTOP); }, [&] { kill(sim, SIGCONT); },
-       [&] {
+       [&](std::size_t) {
          auto r = machine->control("status");
          return r.output + "exit " + std::to_string(r.exitCode);
        },
@@ -157,30 +171,28 @@ TEST_F(PeerWaits, EachWaitOnAPeerEndsAtItsBoundWithWhatTheUserIsTold) {
            " did not answer within 1 s\nexit 2"},
       {"3 snmpd's answer to a ping", "PELORA_AGENTX_WAIT_SECONDS, PELORA_AGENTX_TRIES",
        [&] { kill(snmpd, SIGSTOP); }, [&] { kill(snmpd, SIGCONT); },
-       [&] { return logOnceItSays(*machine, "lost the AgentX master"); },
-       "snmp-service: lost the AgentX master at " + address + "; trying again every second"},
-      {"4 the reconnect to a master that has gone", "PELORA_AGENTX_RECONNECT_SECONDS",
+       [&](std::size_t from) { return logOnceItSays(*machine, "lost the AgentX master", 1, from); },
+       lost},
+      {"4 the reconnect to a master that has gone, after a registration again", "PELORA_AGENTX_RECONNECT_SECONDS",
        [&] { machine->stopSnmpd(); }, [&] { machine->startSnmpd(); },
-       [&] { return logOnceItSays(*machine, "lost the AgentX master", 2); },
-       "snmp-service: lost the AgentX master at " + address + "; trying again every second"},
+       [&](std::size_t from) { return logOnceItSays(*machine, "lost the AgentX master", 1, from); },
+       lost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.wait) + " (" + c.setting + ")");
+    const std::size_t from = machine->serviceLog().size();
     c.fault();
-    const std::string told = c.told();
+    const std::string told = c.told(from);
     c.mend();
     EXPECT_NE(told.find(c.expected), std::string::npos) << told;
     // Over once the peer answers: the service serves again (registering
     // its views anew after it lost the master) and the object is there.
-    snmp_test::Result r;
-    for (int i = 0; i < 100; ++i) {
-      r = machine->run("snmpget", {"-t", "30", atm});
-      if (r.exitCode == 0) break;
-    }
+    auto r = servedAgain(*machine, atm);
+    EXPECT_EQ(r.output.find("No Such"), std::string::npos) << r.output << machine->serviceLog();
     EXPECT_EQ(r.lines.size(), 1u) << r.output << machine->serviceLog();
   }
   // The first, then once after each lost master.
-  const std::string log = logOnceItSays(*machine, "snmp-service: serving", 3);
+  const std::string log = machine->serviceLog();
   EXPECT_EQ(count(log, "snmp-service: serving"), 3u) << log;
 }
 
