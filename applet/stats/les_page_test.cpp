@@ -216,7 +216,7 @@ TEST_F(LesPage, FailedQueriesEmptyWhatTheyFeedUntilTheNextReply) {
   clock_.advance(10);
   DStatsDlgLESPG* page = openPage();
   const Fields shown = fields(page);
-  driver_->addFault({0x15, 4, 2});  // the client table rows
+  driver_->addFault({0x15, 4, 1});  // the client table rows
   page->onTimer();
   EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_EQ(rows(page), 0);
