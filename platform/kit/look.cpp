@@ -119,11 +119,14 @@ void ensureClassicLook() {
   done = app;
   QApplication::setStyle(new ClassicStyle);
   QPalette p = QApplication::style()->standardPalette();
+  // One face for every window, dialog, message box and button, whether or
+  // not its owner sets a colour of its own.
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto role : {QPalette::Window, QPalette::Button}) p.setColor(group, role, kFaceGrey);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, role, kGreyText);
   p.setColor(QPalette::Disabled, QPalette::Light, Qt::white);
   p.setColor(QPalette::Disabled, QPalette::Base, kFaceGrey);
-  p.setColor(QPalette::Disabled, QPalette::Button, kFaceGrey);
   QApplication::setPalette(p);
 }
 }  // namespace kit

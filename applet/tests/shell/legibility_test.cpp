@@ -5,7 +5,7 @@
 // and with every control greyed (2:1); the main dialog keeps its texts
 // while a modal window is over it; the AAL5 page's alarm lamps go dark
 // when the link goes down; an editable field's background is not a greyed
-// one's.
+// one's; every window, dialog and message box wears the one face colour.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -39,6 +39,8 @@
 #include "platform/kit/notebook.h"
 #include "platform/kit/resources.h"
 #include "platform/kit/widgets_p.h"
+#include "platform/kit/window.h"
+#include "platform/win32/msgbox.h"
 #include "applet/tests/shell/applet_fixture.h"
 
 namespace {
@@ -129,6 +131,7 @@ struct Walk {
   // Checks the texts of one form as shown, then with every item greyed.
   void form(QWidget* host, int resourceId) {
     templates.insert(resourceId);
+    face(host->window(), "template " + std::to_string(resourceId));
     check(host, resourceId, "as shown");
     editablesStandOut(host, resourceId);
     offTheFrames(host, resourceId);
@@ -214,6 +217,24 @@ struct Walk {
           faults.push_back(s.str());
         }
       }
+    }
+  }
+  // The colour along a window's edge, inside its frame, is the face colour.
+  void face(QWidget* window, const std::string& what) {
+    QApplication::processEvents();
+    const QImage img = Harness::grab(window).convertToFormat(QImage::Format_RGB32);
+    if (shots) img.save(QString::fromStdString(std::string(shots) + "/" + std::to_string(++shot) + "-face.png"));
+    std::map<QRgb, int> count;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (std::min({x, y, img.width() - 1 - x, img.height() - 1 - y}) < 3) ++count[img.pixel(x, y)];
+    if (count.empty()) return faults.push_back(what + ": no picture");
+    const QRgb edge =
+        std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    if (edge != qRgb(kit::kFaceColor.r, kit::kFaceColor.g, kit::kFaceColor.b)) {
+      std::ostringstream s;
+      s << what << " (" << Harness::caption(window) << "): face #" << std::hex << (edge & 0xffffffu);
+      faults.push_back(s.str());
     }
   }
   // The most common colour inside a field's frame.
@@ -362,6 +383,13 @@ TEST_F(Legibility, EveryTemplateShowsWholeReadableTextsEnabledAndGreyed) {
     global->pressButton(zNotebookDialog::CancelId);
   });
   h.click(h.find(d.get(), IDC_MAIN_GLOBAL));
+
+  // A message box over the main dialog.
+  h.onNextModal([&](QWidget* box) {
+    walk.face(box, "a message box");
+    h.key(box, Qt::Key_Escape);
+  });
+  MessageBoxA(d->handle(), "Notice", "Pelora", MB_OK | MB_ICONEXCLAMATION);
 
   // Every template the applet compiles was walked.
   std::set<int> compiled;
