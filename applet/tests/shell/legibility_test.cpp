@@ -5,7 +5,8 @@
 // and with every control greyed (2:1); the main dialog keeps its texts
 // while a modal window is over it; the AAL5 page's alarm lamps go dark
 // when the link goes down; an editable field's background is not a greyed
-// one's; every window, dialog and message box wears the one face colour.
+// one's; every window, dialog and message box wears the one face colour,
+// and a group box's title stands inset from its frame's corner.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -135,6 +136,7 @@ struct Walk {
     check(host, resourceId, "as shown");
     editablesStandOut(host, resourceId);
     offTheFrames(host, resourceId);
+    titlesInset(host, resourceId);
     std::vector<std::pair<QWidget*, bool>> items;
     for (QWidget* w : host->findChildren<QWidget*>())
       if (kit::itemId(w) != 0) items.emplace_back(w, w->isEnabled());
@@ -216,6 +218,33 @@ struct Walk {
             << g->title().toStdString() << "\"";
           faults.push_back(s.str());
         }
+      }
+    }
+  }
+  // A group box's title stands inset from the frame's corner: along the
+  // frame's top line, the line runs from the left corner before the gap the
+  // title leaves, and the title's first ink is further right still.
+  void titlesInset(QWidget* host, int resourceId) {
+    QApplication::processEvents();
+    for (auto* g : host->findChildren<QGroupBox*>()) {
+      if (!g->isVisibleTo(host) || g->title().isEmpty()) continue;
+      const QImage img = Harness::grab(g).convertToFormat(QImage::Format_RGB32);
+      const QRgb page = img.pixel(img.width() - 12, 0);
+      int line = -1;
+      for (int y = 0; y < img.height() && line < 0; ++y)
+        if (img.pixel(img.width() - 12, y) != page) line = y;
+      if (line < 0) continue;
+      int run = 0;
+      while (run < img.width() && img.pixel(run, line) != page) ++run;
+      int ink = img.width();
+      for (int y = 0; y < 2 * line - 1 && y < img.height(); ++y)
+        for (int x = run; x < ink; ++x)
+          if (img.pixel(x, y) != page) ink = x;
+      if (run < 4 || ink < 6) {
+        std::ostringstream s;
+        s << "template " << resourceId << " group \"" << g->title().toStdString() << "\": frame line " << run
+          << " px before its title, title at " << ink << " px";
+        faults.push_back(s.str());
       }
     }
   }
