@@ -31,6 +31,8 @@
 //                                    driver requests per value of a
 //                                    GETNEXT walk of the ATM view, 1000 VCs
 //   ..._busy                         each of these two with every core busy
+// `bench_view_bulk learp` measures the LEC view with 1900 LE-ARP entries
+// alone (its two ratios), for profiling that walk.
 #include <unistd.h>
 #include <algorithm>
 #include <sstream>
@@ -129,7 +131,8 @@ AtmFigures measureAtm(Stack& s, Manager& m, const std::vector<long>& vcCounts, i
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool leArpOnly = argc > 1 && std::string(argv[1]) == "learp";
   setenv("MIBS", "", 1);
   Stack s;
   check(s.serve({{"atmmib", "Dunmore.dll"}, {"lecmib", "Calder.dll"}}, "1.3.6.1.4.1.353.5.3.1"),
@@ -180,6 +183,16 @@ int main() {
     bench::BusyCores busy;
     bigBusy = measureBig("every core busy");
   }
+  auto printLeArpRatios = [&] {
+    std::printf("ratio lec_view_bulk_1900_learp_over_bare_table %.3f\n", big.bare / big.ours);
+    std::printf("ratio lec_view_bulk_1900_learp_over_bare_table_busy %.3f\n",
+                bigBusy.bare / bigBusy.ours);
+  };
+  if (leArpOnly) {
+    std::printf("load average %.2f\n", bench::loadAverage());
+    printLeArpRatios();
+    return 0;
+  }
 
   check(s.restartWith("", "1.3.6.1.4.1.353.5.3.1"), "the LEC view is not served again");
   pinStack();
@@ -229,9 +242,7 @@ int main() {
   std::printf("ratio atm_walk_per_value_1000_over_10 %.3f\n", atm.at1000 / atm.at10);
   std::printf("ratio lec_view_bulk_over_bare_table %.3f\n", lec.bare / lec.ours);
   std::printf("ratio lec_view_bulk_over_bare_table_busy %.3f\n", lecBusy.bare / lecBusy.ours);
-  std::printf("ratio lec_view_bulk_1900_learp_over_bare_table %.3f\n", big.bare / big.ours);
-  std::printf("ratio lec_view_bulk_1900_learp_over_bare_table_busy %.3f\n",
-              bigBusy.bare / bigBusy.ours);
+  printLeArpRatios();
   std::printf("ratio atm_getnext_requests_per_value_1000 %.3f\n", perValueRequests);
   std::printf("ratio atm_getnext_requests_per_value_1000_busy %.3f\n", perValueRequestsBusy);
   return 0;

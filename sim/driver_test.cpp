@@ -4,6 +4,7 @@
 // policy, faults, the journal, frame errors and the interface table.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <set>
 #include <thread>
 #include "dai/dai_records.h"
 #include "dai/dai_replies.h"
@@ -302,6 +303,88 @@ TEST_F(DriverTest, TheLeArpWalkRunsInClientThenMacOrderAndFollowsSets) {
   idle.body<learpentry>().row_status = 1;
   EXPECT_EQ(status(idle), DAI_LEC_NOT_ENABLED);
   EXPECT_EQ(walk(), (std::vector<std::pair<int, int>>{{0, 5}, {0, 7}, {0, 9}, {1, 2}}));
+}
+
+// Two clients whose caches were learnt out of MAC order, changed by sets
+// that delete and create entries anywhere in that order: after each change
+// a GETNEXT from any point answers the next (client, MAC) that is there, and
+// a GET answers exactly the entries that are there.
+class LeArpWalkTest : public DriverTest {
+ protected:
+  static std::string scenario() {
+    auto lec = [](int unit, std::initializer_list<int> macs) {
+      std::string s = "{\"unit\":" + std::to_string(unit) + ",\"le_arp\":[";
+      for (int m : macs) {
+        char e[40];
+        std::snprintf(e, sizeof e, "%s{\"mac\":\"00:a0:3e:00:00:%02x\"}", s.back() == '[' ? "" : ",",
+                      m);
+        s += e;
+      }
+      return s + "]}";
+    };
+    return R"({"adapters":[{"board":0,"mac":"00:a0:3e:00:00:01","lecs":[)" +
+           lec(0, {0x30, 0x10, 0x50, 0x20, 0x40}) + "," + lec(3, {0x05, 0x01}) + "]}]}";
+  }
+  LeArpWalkTest() : DriverTest(scenario()) {}
+
+  // The driver's answer for (client, last MAC byte): the entry it names, or
+  // {-1, -1} when the call fails.
+  std::pair<int, int> ask(int unit, int mac, bool next) {
+    Rec r(lec_mib::leArpAtmAddress, 0, unit, 56, 26);
+    auto& q = r.body<learpentry>();
+    std::uint8_t m[6] = {0, 0xa0, 0x3e, 0, 0, static_cast<std::uint8_t>(mac)};
+    if (mac > 0xff) std::memset(m, 0xff, 6);
+    std::memcpy(q.mac_addr, m, 6);
+    q.getnext = next ? 1 : 0;
+    if (!send(r)) return {-1, -1};
+    return {r.h().link * 16 + r.h().unit, r.body<learpentry>().mac_addr[5]};
+  }
+  std::uint16_t set(int unit, int mac, int rowStatus) {
+    Rec r(le_arp_set::leArpAtmAddress, 0, unit, 56, 56);
+    auto& e = r.body<learpentry>();
+    e = {};
+    std::uint8_t m[6] = {0, 0xa0, 0x3e, 0, 0, static_cast<std::uint8_t>(mac)};
+    std::memcpy(e.mac_addr, m, 6);
+    e.atm_address[0] = 0x47;
+    e.row_status = static_cast<std::uint32_t>(rowStatus);
+    return status(r);
+  }
+};
+
+TEST_F(LeArpWalkTest, AnswersFollowDeletesAndCreatesAnywhereInTheCache) {
+  std::set<std::pair<int, int>> there = {{0, 0x10}, {0, 0x20}, {0, 0x30}, {0, 0x40},
+                                         {0, 0x50}, {3, 0x01}, {3, 0x05}};
+  auto check = [&](const char* after) {
+    for (int unit : {0, 1, 3, 4})
+      for (int mac : {0, 0x01, 0x05, 0x10, 0x25, 0x30, 0x35, 0x50, 0x60, 0x100}) {
+        auto next = there.upper_bound({unit, mac});
+        EXPECT_EQ(ask(unit, mac, true), next == there.end() ? std::pair(-1, -1) : *next)
+            << after << ": GETNEXT from " << unit << "/" << mac;
+        EXPECT_EQ(ask(unit, mac, false), there.count({unit, mac}) ? std::pair(unit, mac)
+                                                                   : std::pair(-1, -1))
+            << after << ": GET of " << unit << "/" << mac;
+      }
+  };
+  check("as learnt");
+  struct Change {
+    int unit, mac, rowStatus;
+  } changes[] = {
+      {0, 0x30, 2},  // from the middle of the learnt order
+      {0, 0x35, 1},  // the cache as long as before, another MAC
+      {0, 0x10, 2},  // the lowest MAC, learnt second
+      {0, 0x01, 1},  // below every MAC of the client
+      {3, 0x05, 2},  // the client's first learnt and highest
+      {3, 0x01, 2},  // the client's cache empty: the walk passes it
+      {3, 0x60, 1},
+      {0, 0x50, 2},  // the last MAC of the client
+  };
+  for (const Change& c : changes) {
+    ASSERT_EQ(set(c.unit, c.mac, c.rowStatus), 0) << c.unit << "/" << c.mac;
+    if (c.rowStatus == 2) there.erase({c.unit, c.mac});
+    else there.insert({c.unit, c.mac});
+    check((std::to_string(c.unit) + "/" + std::to_string(c.mac) +
+           (c.rowStatus == 2 ? " deleted" : " created")).c_str());
+  }
 }
 
 TEST_F(DriverTest, FaultsFailTheNextRequestsOfAKind) {

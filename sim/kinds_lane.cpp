@@ -449,37 +449,34 @@ void mibObject(Ctx& c) {
 }
 
 // The LE-ARP walk: entries of every enabled client in ascending (client
-// index, MAC) order, where the client index is link * 16 + unit.
+// index, MAC) order, where the client index is link * 16 + unit. A GETNEXT
+// takes the asked client's first entry above the MAC, else the first entry
+// of the next client that has one; a GET only the asked client's own.
 void leArpWalk(Ctx& c) {
   auto& q = c.as<learpentry>();
   Mac mac;
   std::copy(q.mac_addr, q.mac_addr + 6, mac.begin());
-  int from = c.hdr.link * MAX_CLIENTS + c.hdr.unit;
-  int bestN = -1;
-  const LeArpEntry* bestE = nullptr;
-  for (int n = 0; n < MAX_ADAPTERS * MAX_CLIENTS; ++n) {
+  const int from = c.hdr.link * MAX_CLIENTS + c.hdr.unit;
+  const int last = q.getnext ? MAX_ADAPTERS * MAX_CLIENTS - 1 : from;
+  int n = from;
+  const LeArpEntry* e = nullptr;
+  for (; n <= last && n < MAX_ADAPTERS * MAX_CLIENTS; ++n) {
     const Adapter& a = c.m.adapters[n / MAX_CLIENTS];
     const Lec& l = a.lec[n % MAX_CLIENTS];
     if (!a.present || !l.enabled) continue;
-    for (const LeArpEntry& e : l.leArp) {
-      auto key = std::make_tuple(n, e.mac);
-      auto asked = std::make_tuple(from, mac);
-      bool hit = q.getnext ? key > asked : key == asked;
-      if (hit && (!bestE || key < std::make_tuple(bestN, bestE->mac))) {
-        bestN = n;
-        bestE = &e;
-      }
-    }
+    e = n > from ? l.leArp.from(Mac{}, false) : l.leArp.from(mac, q.getnext != 0);
+    if (e && !q.getnext && e->mac != mac) e = nullptr;
+    if (e) break;
   }
-  if (!bestE) {
+  if (!e) {
     c.failCall = true;  // the end of the walk, or no such entry
     return;
   }
-  c.hdr.link = static_cast<std::uint8_t>(bestN / MAX_CLIENTS);
-  c.hdr.unit = static_cast<std::uint8_t>(bestN % MAX_CLIENTS);
-  std::copy(bestE->mac.begin(), bestE->mac.end(), q.mac_addr);
-  std::copy(bestE->atm.begin(), bestE->atm.end(), q.atm_address);
-  q.entry_type = bestE->remote ? 1 : 0;
+  c.hdr.link = static_cast<std::uint8_t>(n / MAX_CLIENTS);
+  c.hdr.unit = static_cast<std::uint8_t>(n % MAX_CLIENTS);
+  std::copy(e->mac.begin(), e->mac.end(), q.mac_addr);
+  std::copy(e->atm.begin(), e->atm.end(), q.atm_address);
+  q.entry_type = e->remote ? 1 : 0;
   q.row_status = 1;
 }
 
@@ -494,21 +491,22 @@ void leArpSet(Ctx& c) {
   // A client that does not run has no LE-ARP cache to hold the entry.
   if (!c.lec().enabled) return c.status(DAI_LEC_NOT_ENABLED);
   auto& table = c.lec().leArp;
-  auto it = std::find_if(table.begin(), table.end(), [&](const LeArpEntry& e) {
-    return std::equal(q.mac_addr, q.mac_addr + 6, e.mac.begin());
-  });
+  Mac mac;
+  std::copy(q.mac_addr, q.mac_addr + 6, mac.begin());
+  LeArpEntry* it = table.find(mac);
   if (q.row_status == 2) {
-    if (it == table.end()) return c.status(DAI_LEC_MAC_NOT_FOUND);
-    table.erase(it);
+    if (!it) return c.status(DAI_LEC_MAC_NOT_FOUND);
+    table.erase(table.begin() + (it - &table[0]));
     return;
   }
   if (q.row_status != 1) return c.status(DAI_LEC_PARAM_ERROR);
-  if (it == table.end()) {
+  if (!it) {
     LeArpEntry e;
-    std::copy(q.mac_addr, q.mac_addr + 6, e.mac.begin());
+    e.mac = mac;
     e.remote = true;
+    std::copy(q.atm_address, q.atm_address + 20, e.atm.begin());
     table.push_back(e);
-    it = table.end() - 1;
+    return;
   }
   std::copy(q.atm_address, q.atm_address + 20, it->atm.begin());
 }

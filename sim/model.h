@@ -51,6 +51,36 @@ struct LeArpEntry {
   Counter tx, rx;
 };
 
+// A client's LE-ARP cache: its entries in the order they were learnt (the
+// order its table reads give), with an index in MAC order so that the MIB
+// walk finds the entry after a MAC without reading the whole cache. MACs are
+// changed only through erase and push_back, which keep the index.
+class LeArpCache {
+ public:
+  using const_iterator = std::vector<LeArpEntry>::const_iterator;
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const LeArpEntry& operator[](std::size_t i) const { return entries_[i]; }
+
+  void push_back(const LeArpEntry& e);
+  void erase(const_iterator at);
+  void clear() {
+    entries_.clear();
+    byMac_.clear();
+  }
+  // The entry of that MAC (the first learnt, should two share it), or null.
+  LeArpEntry* find(const Mac& mac);
+  // The first entry in MAC order at or above mac (strictly above when
+  // `after`), or null.
+  const LeArpEntry* from(const Mac& mac, bool after) const;
+
+ private:
+  std::vector<LeArpEntry> entries_;
+  std::vector<std::uint32_t> byMac_;  // positions in entries_, ascending MAC, then learnt
+};
+
 struct BridgedPvc {
   Mac mac{};
   std::uint16_t vci = 0;
@@ -116,7 +146,7 @@ struct Lec {
   AtmAddr atm{}, server{}, les{}, bus{}, lecsAddr{};
   std::uint16_t ctlDirectVci = 0, ctlDistributeVci = 0, mcastSendVci = 0;
   std::vector<std::pair<std::uint16_t, AtmAddr>> mcastForward;
-  std::vector<LeArpEntry> leArp;
+  LeArpCache leArp;
   std::vector<BridgedPvc> pvcs;
   Mpoa mpoa;
   std::array<Counter, 7> stats{};  // objects 32..38
