@@ -34,6 +34,8 @@ struct Memo {
   DWORD request = 0;
   Clock::time_point named;  // when the service last named the request
   Clock::time_point since;  // when the answers began to be kept: none is older
+  Clock::time_point began;  // when the request named was first named
+  std::uint64_t forgets = 0;  // forget() and reset() calls
   std::unordered_map<std::string, std::vector<std::uint8_t>> answers;
   std::size_t bytes = 0;
   std::uint64_t generation = 0;  // counts clears, so a read that raced one is not kept
@@ -46,10 +48,6 @@ struct Memo {
   }
 };
 std::atomic<Now> clockNow{nullptr};
-Clock::time_point now() {
-  Now f = clockNow.load();
-  return f ? f() : Clock::now();
-}
 constexpr auto kLifetime = std::chrono::milliseconds(kLifetimeMs);
 Memo& state() {
   static Memo m;
@@ -76,6 +74,23 @@ int sendLive(void* record, int link) {
 
 void setClock(Now f) { clockNow = f; }
 
+Clock::time_point now() {
+  Now f = clockNow.load();
+  return f ? f() : Clock::now();
+}
+
+Clock::time_point requestBegan() {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  return m.began;
+}
+
+std::uint64_t forgets() {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  return m.forgets;
+}
+
 void beginRequest(DWORD request) {
   Memo& m = state();
   std::lock_guard guard(m.lock);
@@ -88,6 +103,7 @@ void beginRequest(DWORD request) {
   if (quiet || t - m.since >= kLifetime) m.clear(t);
   m.open = true;
   m.request = request;
+  m.began = t;
 }
 
 QueryScope::QueryScope() { ++queryDepth; }
@@ -97,12 +113,14 @@ void forget() {
   Memo& m = state();
   std::lock_guard guard(m.lock);
   m.clear(now());
+  ++m.forgets;
 }
 
 void reset() {
   Memo& m = state();
   std::lock_guard guard(m.lock);
   m.clear(now());
+  ++m.forgets;
   m.open = false;
   m.request = 0;
 }
