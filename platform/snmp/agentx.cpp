@@ -5,6 +5,7 @@
 // (the bindings applied remembered until the transaction's last phase),
 // the agents told where each SNMP request begins, and the status table.
 #include "platform/snmp/agentx.h"
+#include "platform/win32/settings.h"
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
@@ -42,10 +43,13 @@ const StatusMapping kStatuses[] = {
     {SNMP_ERRORSTATUS_GENERR, SNMP_ERR_GENERR, SNMP_ERR_GENERR},
 };
 
-// How long the master may leave a ping unanswered before the session is
-// given up: kPingTries tries of kPingWaitSeconds each.
-constexpr int kPingWaitSeconds = 5;
-constexpr int kPingTries = 6;
+// How long the master may leave a request of the service (its opening,
+// the registrations, a ping) unanswered before the session is given up:
+// kMasterTries tries of kMasterWaitSeconds each. A master that is gone is
+// looked for again every kReconnectSeconds.
+constexpr win32::Setting kMasterWaitSeconds{"PELORA_AGENTX_WAIT_SECONDS", 5, 1, 3600};
+constexpr win32::Setting kMasterTries{"PELORA_AGENTX_TRIES", 6, 1, 100};
+constexpr win32::Setting kReconnectSeconds{"PELORA_AGENTX_RECONNECT_SECONDS", 1, 1, 3600};
 
 // Transactions whose last phase never came (the master went away) are
 // forgotten beyond this many.
@@ -307,14 +311,15 @@ AgentxService::AgentxService(const std::string& address, const Log& log) : addre
   // Keep trying every second while the master is not there yet, and after
   // it goes away; set after init_agent, which sets its own default. The
   // same period pings a master that is there.
-  netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, 1);
+  netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
+                     win32::setting(kReconnectSeconds));
   // A ping is missed only once the master has answered none of its tries:
   // a master slowed down by a loaded machine or stopped for a while keeps
   // its session, where dropping it would fail every manager's request
   // until the views are registered again. These are the defaults of the
   // session with the master, the only one the service opens.
-  netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, kPingWaitSeconds);
-  netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, kPingTries - 1);
+  netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, win32::setting(kMasterWaitSeconds));
+  netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, win32::setting(kMasterTries) - 1);
 }
 
 void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents,
@@ -349,9 +354,11 @@ void AgentxService::reportMaster() {
     if (serving_) serving_();
   } else if (!master_.up && !saidDown_) {
     saidDown_ = true;
-    log_(announced_ == 0 ? "cannot reach the AgentX master at " + address_ +
-                               " (is snmpd running?); trying again every second"
-                         : "lost the AgentX master at " + address_ + "; trying again every second");
+    const int every = win32::setting(kReconnectSeconds);
+    const std::string again =
+        "trying again every " + (every == 1 ? std::string("second") : std::to_string(every) + " seconds");
+    log_(announced_ == 0 ? "cannot reach the AgentX master at " + address_ + " (is snmpd running?); " + again
+                         : "lost the AgentX master at " + address_ + "; " + again);
   }
 }
 

@@ -1,5 +1,5 @@
-// Helpers of the agents' end-to-end tests: the simulator's control commands
-// and scenario.
+// Helpers of the agents' end-to-end tests: the four views, the simulator's
+// control commands and scenario.
 #pragma once
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +12,20 @@
 #include "tests/snmp/snmp_fixture.h"
 
 namespace agents_e2e {
+
+// The four agents of the demo machine and the view each serves.
+struct View {
+  const char* mib;
+  const char* file;
+  std::string oid;
+  bool readsTheDriver;  // on a request (the interface stack is read at start-up only)
+};
+inline const View kViews[] = {
+    {"sonetmib", "Brevik.dll", ".1.3.6.1.2.1.10.39", true},
+    {"ifstackmib", "Halvern.dll", ".1.3.6.1.2.1.31.1.2", false},
+    {"atmmib", "Dunmore.dll", ".1.3.6.1.2.1.37.1", true},
+    {"lecmib", "Calder.dll", ".1.3.6.1.4.1.353.5.3.1", true},
+};
 
 // One control command of the simulator serving the machine; true on "ok".
 inline bool simControl(const snmp_test::SnmpMachine& machine, const std::string& words) {

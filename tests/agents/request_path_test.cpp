@@ -12,17 +12,8 @@
 namespace {
 using snmp_test::SnmpMachine;
 
-struct View {
-  const char* mib;
-  const char* file;
-  std::string oid;
-};
-const View kViews[] = {
-    {"sonetmib", "Brevik.dll", ".1.3.6.1.2.1.10.39"},
-    {"ifstackmib", "Halvern.dll", ".1.3.6.1.2.1.31.1.2"},
-    {"atmmib", "Dunmore.dll", ".1.3.6.1.2.1.37.1"},
-    {"lecmib", "Calder.dll", ".1.3.6.1.4.1.353.5.3.1"},
-};
+using agents_e2e::View;
+using agents_e2e::kViews;
 const std::string kAal5 = ".1.3.6.1.2.1.37.1.12.1.";
 const std::string kVclAdmin = ".1.3.6.1.2.1.37.1.7.1.3";
 const std::string kTcAlarm = ".1.3.6.1.2.1.37.1.4.1.2.";

@@ -370,7 +370,9 @@ bool SnmpMachine::waitForView(const std::string& oid, const std::string& prefix)
 }
 
 Result SnmpMachine::control(const std::string& words) const {
-  const std::string command = "PELORA_MACHINE='" + root_.string() + "' '" +
+  std::string settings;
+  for (const std::string& e : extraEnvironment_) settings += e.substr(0, e.find('=') + 1) + "'" + e.substr(e.find('=') + 1) + "' ";
+  const std::string command = settings + "PELORA_MACHINE='" + root_.string() + "' '" +
                               buildProgram("adapter-sim").string() + "' ctl " + words + " 2>&1";
   Result r;
   if (FILE* p = popen(command.c_str(), "r")) {
