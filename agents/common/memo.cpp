@@ -36,7 +36,11 @@ struct Memo {
   Clock::time_point since;  // when the answers began to be kept: none is older
   Clock::time_point began;  // when the request named was first named
   std::uint64_t forgets = 0;  // forget() and reset() calls
-  std::unordered_map<std::string, std::vector<std::uint8_t>> answers;
+  struct Answer {
+    std::vector<std::uint8_t> bytes;
+    Clock::time_point read;  // when the driver was asked
+  };
+  std::unordered_map<std::string, Answer> answers;
   std::size_t bytes = 0;
   std::uint64_t generation = 0;  // counts clears, so a read that raced one is not kept
 
@@ -54,6 +58,7 @@ Memo& state() {
   return m;
 }
 thread_local int queryDepth = 0;
+thread_local Clock::time_point lastReadAt;
 
 // What makes two reads the same: the record's input (header included) and
 // the size of its reply.
@@ -84,6 +89,8 @@ Clock::time_point requestBegan() {
   std::lock_guard guard(m.lock);
   return m.began;
 }
+
+Clock::time_point lastRead() { return lastReadAt; }
 
 std::uint64_t forgets() {
   Memo& m = state();
@@ -139,6 +146,7 @@ int sendRecord(void* record, int link) {
   std::memcpy(&hdr, bytes, sizeof hdr);
   if (!isRead(hdr.primitive)) {
     forget();
+    lastReadAt = now();
     int rc = sendLive(record, link);
     forget();  // what was read while it ran may be of the old state
     return rc;
@@ -156,16 +164,18 @@ int sendRecord(void* record, int link) {
       key = keyOf(bytes, size, input);
       auto it = m.answers.find(key);
       if (it != m.answers.end()) {
-        std::memcpy(bytes, it->second.data(), it->second.size());
+        std::memcpy(bytes, it->second.bytes.data(), it->second.bytes.size());
+        lastReadAt = it->second.read;
         return 0;
       }
     }
   }
+  const Clock::time_point asked = lastReadAt = now();
   int rc = sendLive(record, link);
   if (rc != 0 || key.empty()) return rc;
   std::lock_guard guard(m.lock);
   if (m.open && m.generation == generation && m.bytes + size <= kMaxBytes) {
-    m.answers.emplace(std::move(key), std::vector<std::uint8_t>(bytes, bytes + size));
+    m.answers.emplace(std::move(key), Memo::Answer{{bytes, bytes + size}, asked});
     m.bytes += size;
   }
   return rc;

@@ -57,6 +57,9 @@ std::uint64_t scope();
 std::chrono::steady_clock::time_point now();
 std::chrono::steady_clock::time_point requestBegan();
 std::uint64_t forgets();
+// When the driver was asked for the answer of this thread's last
+// sendRecord: the memo's answers keep the time of their own read.
+std::chrono::steady_clock::time_point lastRead();
 
 // Sends a filled driver record (header and input) for link on a handle of
 // its own, or answers it from the memo: 0, or -1 when the device cannot be

@@ -754,6 +754,41 @@ TEST_F(Calder, AnEntryServesTheRequestsWithinASecondOfItsReadUntilASet) {
   memo::setClock(nullptr);
 }
 
+// An entry the memo answered from an earlier read counts from that read:
+// here the walk reads LEC 0's last entry at 0 s, begins again from LEC 0 at
+// 0.5 s and takes that entry from the memo, and at 1.2 s reads it afresh.
+TEST_F(Calder, AnEntryTheMemoAnsweredCountsFromTheDriversRead) {
+  addLeArpEntries();
+  ASSERT_TRUE(start());
+  memo::setClock(memoClock);
+  const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  DWORD request = 0;
+  auto at = [&](int ms) {
+    memoNow = t0 + std::chrono::milliseconds(ms);
+    memo::beginRequest(++request);
+  };
+  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
+  const Oid first = col(9, 2, macIndex(0, kMac05)), last = col(9, 2, macIndex(0, lastOfLec0));
+  at(-2000);
+  ASSERT_EQ(get(last).status, 0);  // the walk reads LEC 0 to its last entry
+  at(0);
+  ASSERT_EQ(get(last).status, 0);  // begun at the entry before: the last read at 0 s
+  at(500);
+  ASSERT_EQ(get(first).status, 0);  // from LEC 0 again
+  ASSERT_EQ(get(last).status, 0);   // the last from the memo's read at 0 s
+  driver.withModel([&](sim::Model& m) {
+    sim::Mac key;
+    std::copy(lastOfLec0.begin(), lastOfLec0.end(), key.begin());
+    m.adapters[0].lec[0].leArp.find(key)->atm[19] = 0x99;
+    return 0;
+  });
+  at(1200);
+  const std::string atm = text(last);
+  ASSERT_EQ(atm.size(), 20u);
+  EXPECT_EQ(static_cast<std::uint8_t>(atm[19]), 0x99);
+  memo::setClock(nullptr);
+}
+
 // A walk that begins where the scope before left the driver's walk answers
 // every name as a walk from LEC 0 does: names inside, between, below and
 // above the entries, partial indexes and sub-identifiers past a byte.

@@ -562,7 +562,11 @@ class LeArpWalk {
       int n = n_;
       if (read_learp_entry(&e.body, &n, 1) < 0) break;
       e.n = n;
-      e.read = memo::now();
+      e.read = memo::lastRead();
+      // A reply the memo kept can be older than the entries before it: they
+      // count as read no later, so the oldest entries stay the first ones.
+      for (auto it = entries_.rbegin(); it != entries_.rend() && it->read > e.read; ++it)
+        it->read = e.read;
       n_ = n;
       std::memcpy(mac_, e.body.mac_addr, sizeof mac_);
       const Entry& last = entries_.empty() ? start_ : entries_.back();
