@@ -789,6 +789,29 @@ TEST_F(Calder, AnEntryTheMemoAnsweredCountsFromTheDriversRead) {
   memo::setClock(nullptr);
 }
 
+// A failed read ends the walk as the table's end does, and like an entry
+// that end serves the requests begun within a second of it only: a driver
+// that failed once shows its entries again a second later.
+TEST_F(Calder, AWalkEndedByAFailedReadIsReadAgainASecondLater) {
+  ASSERT_TRUE(start());
+  memo::setClock(memoClock);
+  const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  DWORD request = 0;
+  auto at = [&](int ms) {
+    memoNow = t0 + std::chrono::milliseconds(ms);
+    memo::beginRequest(++request);
+  };
+  const Oid firstEntry = col(9, 2, macIndex(0, kMac05));
+  at(0);
+  driver.addFault({0x17, 47, 1, true, 0});
+  EXPECT_NE(next(col(9, 2)).name, firstEntry);  // the walk ends at once
+  at(500);
+  EXPECT_NE(next(col(9, 2)).name, firstEntry);
+  at(1000);
+  EXPECT_EQ(next(col(9, 2)).name, firstEntry);
+  memo::setClock(nullptr);
+}
+
 // A walk that begins where the scope before left the driver's walk answers
 // every name as a walk from LEC 0 does: names inside, between, below and
 // above the entries, partial indexes and sub-identifiers past a byte.

@@ -537,10 +537,12 @@ class LeArpWalk {
 
   // Forgets the entries read at or before cutoff. Read in ascending order,
   // they are the first ones, and the walk goes on after the last of them;
-  // read out of order, every entry goes.
+  // read out of order, every entry goes, and so does every entry once the
+  // read that ended the walk (its end, or a failure) is that old.
   void expire(Time cutoff) {
-    if (entries_.empty() || entries_.front().read > cutoff) return;
-    if (!ordered_ || entries_.back().read <= cutoff) return anew(true);
+    const bool endTooOld = done_ && doneAt_ <= cutoff;
+    if (!endTooOld && (entries_.empty() || entries_.front().read > cutoff)) return;
+    if (endTooOld || !ordered_ || entries_.back().read <= cutoff) return anew(true);
     auto kept = std::partition_point(entries_.begin(), entries_.end(),
                                      [&](const Entry& e) { return e.read <= cutoff; });
     fromStart_ = false;
@@ -584,6 +586,7 @@ class LeArpWalk {
       return;
     }
     done_ = true;
+    doneAt_ = memo::lastRead();
   }
 
   std::uint64_t scope_ = 0;
@@ -596,6 +599,7 @@ class LeArpWalk {
   int n_ = 0;  // where the walk goes on
   std::uint8_t mac_[6] = {};
   bool done_ = false;
+  Time doneAt_{};  // when the read that ended the walk was asked
   bool ordered_ = true;  // each entry above the one before
   std::set<std::pair<int, std::uint64_t>> seen_;
 };
