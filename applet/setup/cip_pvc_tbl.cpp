@@ -19,6 +19,7 @@ I1577PGPvcTBL::I1577PGPvcTBL(zWindow* parent, int id) : myTable(parent, id, pvcM
   setColWidth(3, textExtent("Encapsulation").width() + 8);
   rowHeight_ = textExtent("99").height() + 4;
   for (int r = 0; r <= model()->rows(); ++r) setRowHeight(r, rowHeight_);
+  showOneRow();
 }
 
 I1577PGPvcTBL::~I1577PGPvcTBL() = default;

@@ -25,6 +25,7 @@ LECPGPvcTBL::LECPGPvcTBL(zWindow* page, int id) : myTable(page, id, pvcModel.get
   setColWidth(0, label.width() + kPad);
   setRowHeight(0, label.height() + kPad);
   for (int c = 0; c < kCols; ++c) setColWidth(c + 1, textExtent(kColSamples[c]).width() + kPad);
+  showOneRow();
 }
 
 LECPGPvcTBL::~LECPGPvcTBL() = default;

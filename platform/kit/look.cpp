@@ -61,6 +61,7 @@ class ClassicStyle : public QProxyStyle {
   // rows instead of filling the trough.
   QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
                        const QWidget* w) const override {
+    if (cc == CC_GroupBox && sc == SC_GroupBoxLabel) return groupTitleRect(opt, w);
     const auto* sb = qstyleoption_cast<const QStyleOptionSlider*>(opt);
     if (cc != CC_ScrollBar || !sb) return QProxyStyle::subControlRect(cc, opt, sc, w);
     constexpr int kThumbMin = 8;
@@ -93,6 +94,17 @@ class ClassicStyle : public QProxyStyle {
       default: return QProxyStyle::subControlRect(cc, opt, sc, w);
     }
   }
+  // A group box's title stands a little in from the frame's left corner, as
+  // classic group boxes draw it, never past the right corner's inset.
+  QRect groupTitleRect(const QStyleOptionComplex* opt, const QWidget* w) const {
+    constexpr int kInset = 8;
+    QRect label = QProxyStyle::subControlRect(CC_GroupBox, opt, SC_GroupBoxLabel, w);
+    const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+    if (!g || (g->textAlignment & (Qt::AlignHCenter | Qt::AlignRight))) return label;
+    label.moveLeft(std::max(label.left(), opt->rect.left() + kInset));
+    label.setRight(std::min(label.right(), opt->rect.right() - kInset));
+    return label;
+  }
   void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
                           const QWidget* w) const override {
     const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
@@ -119,11 +131,14 @@ void ensureClassicLook() {
   done = app;
   QApplication::setStyle(new ClassicStyle);
   QPalette p = QApplication::style()->standardPalette();
+  // One face for every window, dialog, message box and button, whether or
+  // not its owner sets a colour of its own.
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto role : {QPalette::Window, QPalette::Button}) p.setColor(group, role, kFaceGrey);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, role, kGreyText);
   p.setColor(QPalette::Disabled, QPalette::Light, Qt::white);
   p.setColor(QPalette::Disabled, QPalette::Base, kFaceGrey);
-  p.setColor(QPalette::Disabled, QPalette::Button, kFaceGrey);
   QApplication::setPalette(p);
 }
 }  // namespace kit

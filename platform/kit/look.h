@@ -6,8 +6,10 @@
 #pragma once
 #include <QColor>
 
+#include "platform/kit/window.h"
+
 namespace kit {
-inline const QColor kFaceGrey{192, 192, 192};
+inline const QColor kFaceGrey{kFaceColor.r, kFaceColor.g, kFaceColor.b};
 inline const QColor kGreyText{128, 128, 128};
 
 void ensureClassicLook();

@@ -338,7 +338,7 @@ void zTable::setColWidth(int col, int px) {
 int zTable::colWidth(int col) const {
   auto it = colWidths_.find(col);
   if (it != colWidths_.end()) return it->second;
-  return col == 0 ? defaultTitleWidth_ : 64;
+  return col == 0 ? defaultTitleWidth_ : defaultColWidth_;
 }
 void zTable::setRowHeight(int row, int px) {
   rowHeights_[row] = std::max(0, px);
@@ -391,6 +391,8 @@ void zTable::measureFont() {
   QFontMetrics m(font_);
   fontHeight_ = m.height();
   defaultTitleWidth_ = m.horizontalAdvance("9999") + 8;
+  // 64 pixels at the small fonts; ten characters once the font is larger.
+  defaultColWidth_ = std::max(64, 10 * m.averageCharWidth());
 }
 QSize zTable::textExtent(const std::string& text) const {
   QFontMetrics m(font_);

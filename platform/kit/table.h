@@ -129,6 +129,7 @@ class zTable : public zControl {
 
   void setGridPen(zColor c, Qt::PenStyle style = Qt::SolidLine);
   void setColWidth(int col, int px);  // col 0: the row-title column
+  // A column never set has a width that follows the grid's font.
   int colWidth(int col) const;
   void setRowHeight(int row, int px);  // row 0: the title row
   int rowHeight(int row) const;
@@ -176,6 +177,7 @@ class zTable : public zControl {
   // Measured once per font: a refresh asks for row heights by the thousand.
   int fontHeight_ = 0;
   int defaultTitleWidth_ = 0;
+  int defaultColWidth_ = 64;
   QColor gridColor_{192, 192, 192};
   Qt::PenStyle gridStyle_ = Qt::SolidLine;
   std::map<int, int> colWidths_, rowHeights_;

@@ -5,7 +5,8 @@
 // and with every control greyed (2:1); the main dialog keeps its texts
 // while a modal window is over it; the AAL5 page's alarm lamps go dark
 // when the link goes down; an editable field's background is not a greyed
-// one's.
+// one's; every window, dialog and message box wears the one face colour,
+// and a group box's title stands inset from its frame's corner.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -39,6 +40,8 @@
 #include "platform/kit/notebook.h"
 #include "platform/kit/resources.h"
 #include "platform/kit/widgets_p.h"
+#include "platform/kit/window.h"
+#include "platform/win32/msgbox.h"
 #include "applet/tests/shell/applet_fixture.h"
 
 namespace {
@@ -129,9 +132,11 @@ struct Walk {
   // Checks the texts of one form as shown, then with every item greyed.
   void form(QWidget* host, int resourceId) {
     templates.insert(resourceId);
+    face(host->window(), "template " + std::to_string(resourceId));
     check(host, resourceId, "as shown");
     editablesStandOut(host, resourceId);
     offTheFrames(host, resourceId);
+    titlesInset(host, resourceId);
     std::vector<std::pair<QWidget*, bool>> items;
     for (QWidget* w : host->findChildren<QWidget*>())
       if (kit::itemId(w) != 0) items.emplace_back(w, w->isEnabled());
@@ -214,6 +219,51 @@ struct Walk {
           faults.push_back(s.str());
         }
       }
+    }
+  }
+  // A group box's title stands inset from the frame's corner: along the
+  // frame's top line, the line runs from the left corner before the gap the
+  // title leaves, and the title's first ink is further right still.
+  void titlesInset(QWidget* host, int resourceId) {
+    QApplication::processEvents();
+    for (auto* g : host->findChildren<QGroupBox*>()) {
+      if (!g->isVisibleTo(host) || g->title().isEmpty()) continue;
+      const QImage img = Harness::grab(g).convertToFormat(QImage::Format_RGB32);
+      const QRgb page = img.pixel(img.width() - 12, 0);
+      int line = -1;
+      for (int y = 0; y < img.height() && line < 0; ++y)
+        if (img.pixel(img.width() - 12, y) != page) line = y;
+      if (line < 0) continue;
+      int run = 0;
+      while (run < img.width() && img.pixel(run, line) != page) ++run;
+      int ink = img.width();
+      for (int y = 0; y < 2 * line - 1 && y < img.height(); ++y)
+        for (int x = run; x < ink; ++x)
+          if (img.pixel(x, y) != page) ink = x;
+      if (run < 4 || ink < 6) {
+        std::ostringstream s;
+        s << "template " << resourceId << " group \"" << g->title().toStdString() << "\": frame line " << run
+          << " px before its title, title at " << ink << " px";
+        faults.push_back(s.str());
+      }
+    }
+  }
+  // The colour along a window's edge, inside its frame, is the face colour.
+  void face(QWidget* window, const std::string& what) {
+    QApplication::processEvents();
+    const QImage img = Harness::grab(window).convertToFormat(QImage::Format_RGB32);
+    if (shots) img.save(QString::fromStdString(std::string(shots) + "/" + std::to_string(++shot) + "-face.png"));
+    std::map<QRgb, int> count;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (std::min({x, y, img.width() - 1 - x, img.height() - 1 - y}) < 3) ++count[img.pixel(x, y)];
+    if (count.empty()) return faults.push_back(what + ": no picture");
+    const QRgb edge =
+        std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    if (edge != qRgb(kit::kFaceColor.r, kit::kFaceColor.g, kit::kFaceColor.b)) {
+      std::ostringstream s;
+      s << what << " (" << Harness::caption(window) << "): face #" << std::hex << (edge & 0xffffffu);
+      faults.push_back(s.str());
     }
   }
   // The most common colour inside a field's frame.
@@ -362,6 +412,13 @@ TEST_F(Legibility, EveryTemplateShowsWholeReadableTextsEnabledAndGreyed) {
     global->pressButton(zNotebookDialog::CancelId);
   });
   h.click(h.find(d.get(), IDC_MAIN_GLOBAL));
+
+  // A message box over the main dialog.
+  h.onNextModal([&](QWidget* box) {
+    walk.face(box, "a message box");
+    h.key(box, Qt::Key_Escape);
+  });
+  MessageBoxA(d->handle(), "Notice", "Pelora", MB_OK | MB_ICONEXCLAMATION);
 
   // Every template the applet compiles was walked.
   std::set<int> compiled;
