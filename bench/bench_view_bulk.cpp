@@ -165,15 +165,35 @@ int main(int argc, char** argv) {
 
   // The LEC view with 1900 LE-ARP entries: seconds per value, and driver
   // requests per value over the rounds.
+  // Where the time of a value goes: each process's CPU and its time
+  // runnable but waiting for the CPU, per value of the rounds (each side is
+  // idle while the other is walked).
+  auto perValueUs = [](double seconds, long values) {
+    return seconds * 1e6 / (3.0 * static_cast<double>(values));
+  };
   auto measureBig = [&](const char* how) {
     const long before = driverRequests(s);
+    const bench::CpuTime service0 = bench::processCpuTime(s.servicePid()),
+                         sim0 = bench::processCpuTime(s.simulatorPid()),
+                         bare0 = bench::processCpuTime(s.barePid());
     Pair big = measure(m, kLecView, bigValues, bareTable(2), bigRows * kColumns, 3);
     const long requests = driverRequests(s) - before;
+    const bench::CpuTime service1 = bench::processCpuTime(s.servicePid()),
+                         sim1 = bench::processCpuTime(s.simulatorPid()),
+                         bare1 = bench::processCpuTime(s.barePid());
     std::printf("lec view, %d LE-ARP entries (%s): %ld values; per value %.1f us (bare %.1f us "
                 "over %ld); %.2f driver requests per value; load %.2f\n",
                 kLeArp, how, bigValues, big.ours * 1e6, big.bare * 1e6, bigRows * kColumns,
                 static_cast<double>(requests) / (3.0 * static_cast<double>(bigValues)),
                 bench::loadAverage());
+    std::printf("  per value: snmp-service %.1f us CPU, %.1f us waiting for it; adapter-sim %.1f "
+                "us CPU, %.1f us waiting; bare-agentx %.1f us CPU, %.1f us waiting\n",
+                perValueUs(service1.running - service0.running, bigValues),
+                perValueUs(service1.waiting - service0.waiting, bigValues),
+                perValueUs(sim1.running - sim0.running, bigValues),
+                perValueUs(sim1.waiting - sim0.waiting, bigValues),
+                perValueUs(bare1.running - bare0.running, bigRows * kColumns),
+                perValueUs(bare1.waiting - bare0.waiting, bigRows * kColumns));
     std::fflush(stdout);
     return big;
   };

@@ -59,6 +59,19 @@ CpuTime cpuTime(pid_t pid) {
   return {running / 1e9, waiting / 1e9};
 }
 
+CpuTime processCpuTime(pid_t pid) {
+  CpuTime sum;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double running = 0, waiting = 0;
+    if (!(in >> running >> waiting)) continue;
+    sum.running += running / 1e9;
+    sum.waiting += waiting / 1e9;
+  }
+  return sum;
+}
+
 // ------------------------------------------------------------------ Stack
 
 Stack::Stack() : SnmpMachine(PELORA_SOURCE_DIR_PATH) {}

@@ -113,5 +113,7 @@ struct CpuTime {
   double waiting = 0;
 };
 CpuTime cpuTime(pid_t pid);
+// The same summed over every thread the process has now.
+CpuTime processCpuTime(pid_t pid);
 
 }  // namespace bench

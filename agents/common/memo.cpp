@@ -34,7 +34,13 @@ struct Memo {
   DWORD request = 0;
   Clock::time_point named;  // when the service last named the request
   Clock::time_point since;  // when the answers began to be kept: none is older
-  std::unordered_map<std::string, std::vector<std::uint8_t>> answers;
+  Clock::time_point began;  // when the request named was first named
+  std::uint64_t forgets = 0;  // forget() and reset() calls
+  struct Answer {
+    std::vector<std::uint8_t> bytes;
+    Clock::time_point read;  // when the driver was asked
+  };
+  std::unordered_map<std::string, Answer> answers;
   std::size_t bytes = 0;
   std::uint64_t generation = 0;  // counts clears, so a read that raced one is not kept
 
@@ -46,16 +52,13 @@ struct Memo {
   }
 };
 std::atomic<Now> clockNow{nullptr};
-Clock::time_point now() {
-  Now f = clockNow.load();
-  return f ? f() : Clock::now();
-}
 constexpr auto kLifetime = std::chrono::milliseconds(kLifetimeMs);
 Memo& state() {
   static Memo m;
   return m;
 }
 thread_local int queryDepth = 0;
+thread_local Clock::time_point lastReadAt;
 
 // What makes two reads the same: the record's input (header included) and
 // the size of its reply.
@@ -76,6 +79,25 @@ int sendLive(void* record, int link) {
 
 void setClock(Now f) { clockNow = f; }
 
+Clock::time_point now() {
+  Now f = clockNow.load();
+  return f ? f() : Clock::now();
+}
+
+Clock::time_point requestBegan() {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  return m.began;
+}
+
+Clock::time_point lastRead() { return lastReadAt; }
+
+std::uint64_t forgets() {
+  Memo& m = state();
+  std::lock_guard guard(m.lock);
+  return m.forgets;
+}
+
 void beginRequest(DWORD request) {
   Memo& m = state();
   std::lock_guard guard(m.lock);
@@ -88,6 +110,7 @@ void beginRequest(DWORD request) {
   if (quiet || t - m.since >= kLifetime) m.clear(t);
   m.open = true;
   m.request = request;
+  m.began = t;
 }
 
 QueryScope::QueryScope() { ++queryDepth; }
@@ -97,12 +120,14 @@ void forget() {
   Memo& m = state();
   std::lock_guard guard(m.lock);
   m.clear(now());
+  ++m.forgets;
 }
 
 void reset() {
   Memo& m = state();
   std::lock_guard guard(m.lock);
   m.clear(now());
+  ++m.forgets;
   m.open = false;
   m.request = 0;
 }
@@ -121,6 +146,7 @@ int sendRecord(void* record, int link) {
   std::memcpy(&hdr, bytes, sizeof hdr);
   if (!isRead(hdr.primitive)) {
     forget();
+    lastReadAt = now();
     int rc = sendLive(record, link);
     forget();  // what was read while it ran may be of the old state
     return rc;
@@ -138,16 +164,18 @@ int sendRecord(void* record, int link) {
       key = keyOf(bytes, size, input);
       auto it = m.answers.find(key);
       if (it != m.answers.end()) {
-        std::memcpy(bytes, it->second.data(), it->second.size());
+        std::memcpy(bytes, it->second.bytes.data(), it->second.bytes.size());
+        lastReadAt = it->second.read;
         return 0;
       }
     }
   }
+  const Clock::time_point asked = lastReadAt = now();
   int rc = sendLive(record, link);
   if (rc != 0 || key.empty()) return rc;
   std::lock_guard guard(m.lock);
   if (m.open && m.generation == generation && m.bytes + size <= kMaxBytes) {
-    m.answers.emplace(std::move(key), std::vector<std::uint8_t>(bytes, bytes + size));
+    m.answers.emplace(std::move(key), Memo::Answer{{bytes, bytes + size}, asked});
     m.bytes += size;
   }
   return rc;

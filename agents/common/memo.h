@@ -49,6 +49,18 @@ void reset();
 // may keep what it derived from them for as long. 0 when reads are live.
 std::uint64_t scope();
 
+// For a module that keeps what it derived from reads past one scope: the
+// memo's clock, when the request being served began (was first named), and
+// how many times the answers have been forgotten (a SET, a driver-changing
+// request, a reset) so far. What was read at t may serve a request begun
+// before t + kLifetimeMs while nothing has been forgotten since.
+std::chrono::steady_clock::time_point now();
+std::chrono::steady_clock::time_point requestBegan();
+std::uint64_t forgets();
+// When the driver was asked for the answer of this thread's last
+// sendRecord: the memo's answers keep the time of their own read.
+std::chrono::steady_clock::time_point lastRead();
+
 // Sends a filled driver record (header and input) for link on a handle of
 // its own, or answers it from the memo: 0, or -1 when the device cannot be
 // opened or the request fails (a failure is never memoised).

@@ -664,11 +664,14 @@ TEST_F(Calder, AWalkOfTheLeArpTableReadsTheDriversTableOnce) {
   const int entries = kAddedLeArp + 3;  // and the scenario's own
   const struct {
     const char* name;
-    bool scopeEachRequest;  // each request a second after the one before
-    int atMost;             // driver reads for the walk of 4 columns
+    int stepMs;  // each request so long after the one before (0: one request)
+    int atMost;  // driver reads for the walk of 4 columns
   } cases[] = {
-      {"one request", false, entries + 2},
-      {"a request a second", true, 4 * entries + 8},
+      {"one request", 0, entries + 2},
+      {"a request a second", memo::kLifetimeMs, 4 * entries + 8},
+      // A column in 0.63 s: the third column reads the entries again, the
+      // second and fourth take the reads of the column before.
+      {"a request every 10 ms", 10, 2 * entries + 6},
   };
   DWORD request = 0;
   for (const auto& c : cases) {
@@ -681,8 +684,8 @@ TEST_F(Calder, AWalkOfTheLeArpTableReadsTheDriversTableOnce) {
     std::map<UINT, std::map<Oid, std::int32_t>> values;
     Oid name = Oid(table.begin(), table.end() - 1);
     for (int guard = 0; guard < 1000; ++guard) {
-      if (c.scopeEachRequest) {
-        memoNow += std::chrono::milliseconds(memo::kLifetimeMs);
+      if (c.stepMs > 0) {
+        memoNow += std::chrono::milliseconds(c.stepMs);
         memo::beginRequest(++request);
       }
       Answer a = next(name);
@@ -702,6 +705,115 @@ TEST_F(Calder, AWalkOfTheLeArpTableReadsTheDriversTableOnce) {
     EXPECT_EQ(values[5][macIndex(0, kMac07)], 1);
     EXPECT_LE(reads, c.atMost);
   }
+  memo::setClock(nullptr);
+}
+
+// An LE-ARP entry read for one request serves those begun within a second
+// of its read, and no later ones: a walk whose first entries are too old
+// reads them again and keeps the rest. A SET makes the next request read
+// the driver afresh.
+TEST_F(Calder, AnEntryServesTheRequestsWithinASecondOfItsReadUntilASet) {
+  addLeArpEntries();
+  ASSERT_TRUE(start());
+  memo::setClock(memoClock);
+  const auto t0 = memoNow = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  DWORD request = 0;
+  auto at = [&](int ms) {
+    memoNow = t0 + std::chrono::milliseconds(ms);
+    memo::beginRequest(++request);
+  };
+  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
+  const Oid first = col(9, 2, macIndex(0, kMac05)), last = col(9, 2, macIndex(0, lastOfLec0));
+  auto setDriverAtm = [&](const std::vector<std::uint8_t>& mac, std::uint8_t byte) {
+    driver.withModel([&](sim::Model& m) {
+      sim::Mac key;
+      std::copy(mac.begin(), mac.end(), key.begin());
+      m.adapters[0].lec[0].leArp.find(key)->atm[19] = byte;
+      return 0;
+    });
+  };
+  auto atmLast = [&](const Oid& name) {
+    const std::string atm = text(name);
+    return atm.size() == 20 ? static_cast<std::uint8_t>(atm[19]) : std::uint8_t{0xEE};
+  };
+  at(0);
+  const std::uint8_t firstRead = atmLast(first);  // the walk read to LEC 0's first entry
+  at(500);
+  const std::uint8_t lastRead = atmLast(last);  // and on to its last
+  setDriverAtm(kMac05, 0x99);
+  setDriverAtm(lastOfLec0, 0x99);
+  at(1200);
+  EXPECT_EQ(atmLast(last), lastRead) << "read 0.7 s before the request";
+  EXPECT_EQ(atmLast(first), 0x99) << "read 1.2 s before the request";
+  at(1600);
+  EXPECT_EQ(atmLast(last), 0x99) << "read 1.1 s before the request";
+  EXPECT_NE(firstRead, 0x99);
+  EXPECT_NE(lastRead, 0x99);
+
+  at(1700);
+  EXPECT_EQ(atmLast(first), 0x99);
+  setDriverAtm(kMac05, 0x77);
+  ASSERT_EQ(set(col(9, 2, macIndex(0, kMac07)), octets(atmBytes(7))), 0);
+  at(1710);
+  EXPECT_EQ(atmLast(first), 0x77) << "after a SET";
+  memo::setClock(nullptr);
+}
+
+// An entry the memo answered from an earlier read counts from that read:
+// here the walk reads LEC 0's last entry at 0 s, begins again from LEC 0 at
+// 0.5 s and takes that entry from the memo, and at 1.2 s reads it afresh.
+TEST_F(Calder, AnEntryTheMemoAnsweredCountsFromTheDriversRead) {
+  addLeArpEntries();
+  ASSERT_TRUE(start());
+  memo::setClock(memoClock);
+  const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  DWORD request = 0;
+  auto at = [&](int ms) {
+    memoNow = t0 + std::chrono::milliseconds(ms);
+    memo::beginRequest(++request);
+  };
+  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
+  const Oid first = col(9, 2, macIndex(0, kMac05)), last = col(9, 2, macIndex(0, lastOfLec0));
+  at(-2000);
+  ASSERT_EQ(get(last).status, 0);  // the walk reads LEC 0 to its last entry
+  at(0);
+  ASSERT_EQ(get(last).status, 0);  // begun at the entry before: the last read at 0 s
+  at(500);
+  ASSERT_EQ(get(first).status, 0);  // from LEC 0 again
+  ASSERT_EQ(get(last).status, 0);   // the last from the memo's read at 0 s
+  driver.withModel([&](sim::Model& m) {
+    sim::Mac key;
+    std::copy(lastOfLec0.begin(), lastOfLec0.end(), key.begin());
+    m.adapters[0].lec[0].leArp.find(key)->atm[19] = 0x99;
+    return 0;
+  });
+  at(1200);
+  const std::string atm = text(last);
+  ASSERT_EQ(atm.size(), 20u);
+  EXPECT_EQ(static_cast<std::uint8_t>(atm[19]), 0x99);
+  memo::setClock(nullptr);
+}
+
+// A failed read ends the walk as the table's end does, and like an entry
+// that end serves the requests begun within a second of it only: a driver
+// that failed once shows its entries again a second later.
+TEST_F(Calder, AWalkEndedByAFailedReadIsReadAgainASecondLater) {
+  ASSERT_TRUE(start());
+  memo::setClock(memoClock);
+  const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  DWORD request = 0;
+  auto at = [&](int ms) {
+    memoNow = t0 + std::chrono::milliseconds(ms);
+    memo::beginRequest(++request);
+  };
+  const Oid firstEntry = col(9, 2, macIndex(0, kMac05));
+  at(0);
+  driver.addFault({0x17, 47, 1, true, 0});
+  EXPECT_NE(next(col(9, 2)).name, firstEntry);  // the walk ends at once
+  at(500);
+  EXPECT_NE(next(col(9, 2)).name, firstEntry);
+  at(1000);
+  EXPECT_EQ(next(col(9, 2)).name, firstEntry);
   memo::setClock(nullptr);
 }
 

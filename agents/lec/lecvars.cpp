@@ -6,6 +6,7 @@
 // handlers; LE-ARP; table.
 #include "agents/lec/lecvars.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -434,18 +435,23 @@ namespace {
 // The driver's walk over (n, MAC), as far as it has been read: its entries
 // in the order the driver gave them, and where it goes on. The driver walks
 // in ascending (n, MAC), so a search reads no further than the first entry
-// at or past the name asked; within the memo's scope the entries read serve
-// every later search and every column, so a walk of the whole view reads
-// each entry once. A new scope's walk begins at the last entry the scope
-// before read below the name asked (one request on, for a manager walking
-// the view), and from LEC 0 once it is asked for a name at or below where
-// it began. A driver that walks out of order is read from LEC 0 to its end
-// and the entries sorted, so the answer never depends on its order.
+// at or past the name asked; each entry read serves every later search and
+// every column of the requests begun within the memo's lifetime of its read
+// (until the memo forgets), so a walk of the whole view reads each entry
+// once a second at most. Entries are read in ascending order, so those too
+// old are the first ones: the walk then goes on after the last of them. A
+// walk whose entries are all too old begins at the last entry it read below
+// the name asked (one request on, for a manager walking the view), and from
+// LEC 0 once it is asked for a name at or below where it began. A driver
+// that walks out of order is read from LEC 0 to its end and the entries
+// sorted, so the answer never depends on its order.
 class LeArpWalk {
  public:
+  using Time = std::chrono::steady_clock::time_point;
   struct Entry {
     int n;
     learpentry body;  // the driver's reply: MAC, ATM address, entry type
+    Time read;
   };
 
   // The entry a GET (exact) or GETNEXT asks for, or null.
@@ -475,19 +481,22 @@ class LeArpWalk {
     return &*first;
   }
 
-  // The walk of this memo scope: kept while the scope lasts, anew for live
-  // reads; a new scope's walk keeps the entries the last one read in order
-  // to begin at.
+  // The walk of the memo's reads: anew for live reads and once the memo has
+  // forgotten (keeping the entries read in order to begin at); for each new
+  // request without its entries too old for it.
   static LeArpWalk& current() {
     static LeArpWalk walk;
     const std::uint64_t scope = memo::scope();
-    if (scope == 0 || walk.scope_ != scope) {
-      std::vector<Entry> read;
-      if (scope != 0 && walk.scope_ != 0 && walk.ordered_) read = std::move(walk.entries_);
-      walk = LeArpWalk{};
-      walk.scope_ = scope;
-      walk.previous_ = std::move(read);
+    const std::uint64_t forgets = scope == 0 ? 0 : memo::forgets();
+    if (scope == 0 || walk.scope_ == 0 || walk.forgets_ != forgets) {
+      walk.anew(scope != 0 && walk.scope_ != 0);
+      walk.forgets_ = forgets;
+      walk.began_ = scope == 0 ? Time{} : memo::requestBegan();
+    } else if (const Time began = memo::requestBegan(); began != walk.began_) {
+      walk.began_ = began;
+      walk.expire(began - std::chrono::milliseconds(memo::kLifetimeMs));
     }
+    walk.scope_ = scope;
     return walk;
   }
 
@@ -510,10 +519,35 @@ class LeArpWalk {
   }
 
   // The walk from LEC 0 (this scope's walk begins no later again).
-  void restart() {
-    const std::uint64_t scope = scope_;
+  void restart() { anew(false); }
+
+  // Nothing read, for the same memo state; the entries read in order kept
+  // to begin at, if asked.
+  void anew(bool keepToBeginAt) {
+    std::vector<Entry> read;
+    if (keepToBeginAt && ordered_) read = std::move(entries_);
+    const std::uint64_t scope = scope_, forgets = forgets_;
+    const Time began = began_;
     *this = LeArpWalk{};
     scope_ = scope;
+    forgets_ = forgets;
+    began_ = began;
+    previous_ = std::move(read);
+  }
+
+  // Forgets the entries read at or before cutoff. Read in ascending order,
+  // they are the first ones, and the walk goes on after the last of them;
+  // read out of order, every entry goes, and so does every entry once the
+  // read that ended the walk (its end, or a failure) is that old.
+  void expire(Time cutoff) {
+    const bool endTooOld = done_ && doneAt_ <= cutoff;
+    if (!endTooOld && (entries_.empty() || entries_.front().read > cutoff)) return;
+    if (endTooOld || !ordered_ || entries_.back().read <= cutoff) return anew(true);
+    auto kept = std::partition_point(entries_.begin(), entries_.end(),
+                                     [&](const Entry& e) { return e.read <= cutoff; });
+    fromStart_ = false;
+    start_ = *std::prev(kept);
+    entries_.erase(entries_.begin(), kept);
   }
 
   // One more entry of the driver's walk: an unmapped n is passed over, and a
@@ -530,6 +564,11 @@ class LeArpWalk {
       int n = n_;
       if (read_learp_entry(&e.body, &n, 1) < 0) break;
       e.n = n;
+      e.read = memo::lastRead();
+      // A reply the memo kept can be older than the entries before it: they
+      // count as read no later, so the oldest entries stay the first ones.
+      for (auto it = entries_.rbegin(); it != entries_.rend() && it->read > e.read; ++it)
+        it->read = e.read;
       n_ = n;
       std::memcpy(mac_, e.body.mac_addr, sizeof mac_);
       const Entry& last = entries_.empty() ? start_ : entries_.back();
@@ -547,9 +586,12 @@ class LeArpWalk {
       return;
     }
     done_ = true;
+    doneAt_ = memo::lastRead();
   }
 
   std::uint64_t scope_ = 0;
+  std::uint64_t forgets_ = 0;  // memo::forgets() when the walk began
+  Time began_{};                // the request it last served
   std::vector<Entry> entries_;
   std::vector<Entry> previous_;  // the scope before's entries, in order
   bool fromStart_ = true;        // else the walk began after start_
@@ -557,6 +599,7 @@ class LeArpWalk {
   int n_ = 0;  // where the walk goes on
   std::uint8_t mac_[6] = {};
   bool done_ = false;
+  Time doneAt_{};  // when the read that ended the walk was asked
   bool ordered_ = true;  // each entry above the one before
   std::set<std::pair<int, std::uint64_t>> seen_;
 };
