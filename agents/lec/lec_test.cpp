@@ -642,6 +642,41 @@ namespace {
 std::chrono::steady_clock::time_point memoNow;
 std::chrono::steady_clock::time_point memoClock() { return memoNow; }
 
+// Requests on the memo's clock, stepped by hand, over LEC 0 with
+// kAddedLeArp entries more.
+class CalderSteppedMemo : public Calder {
+ protected:
+  void SetUp() override {
+    addLeArpEntries();
+    ASSERT_TRUE(start());
+    memo::setClock(memoClock);
+  }
+  void TearDown() override { memo::setClock(nullptr); }
+  // A new request, ms after the first.
+  void at(int ms) {
+    memoNow = t0 + std::chrono::milliseconds(ms);
+    memo::beginRequest(++request);
+  }
+  void setDriverAtm(const std::vector<std::uint8_t>& mac, std::uint8_t byte) {
+    driver.withModel([&](sim::Model& m) {
+      sim::Mac key;
+      std::copy(mac.begin(), mac.end(), key.begin());
+      m.adapters[0].lec[0].leArp.find(key)->atm[19] = byte;
+      return 0;
+    });
+  }
+  // The last byte of an entry's ATM address, as column 2 answers it.
+  std::uint8_t atmLast(const Oid& name) {
+    const std::string atm = text(name);
+    return atm.size() == 20 ? static_cast<std::uint8_t>(atm[19]) : std::uint8_t{0xEE};
+  }
+  const std::chrono::steady_clock::time_point t0 =
+      std::chrono::steady_clock::now() + std::chrono::hours(1);
+  DWORD request = 0;
+  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
+  const Oid first = col(9, 2, macIndex(0, kMac05)), last = col(9, 2, macIndex(0, lastOfLec0));
+};
+
 // A walk of the LE-ARP table reads each driver entry once: its columns all
 // answer from the walk's reply, and a walk whose requests each come in a
 // memo scope of their own (a manager asking once a second) goes on from
@@ -712,30 +747,7 @@ TEST_F(Calder, AWalkOfTheLeArpTableReadsTheDriversTableOnce) {
 // of its read, and no later ones: a walk whose first entries are too old
 // reads them again and keeps the rest. A SET makes the next request read
 // the driver afresh.
-TEST_F(Calder, AnEntryServesTheRequestsWithinASecondOfItsReadUntilASet) {
-  addLeArpEntries();
-  ASSERT_TRUE(start());
-  memo::setClock(memoClock);
-  const auto t0 = memoNow = std::chrono::steady_clock::now() + std::chrono::hours(1);
-  DWORD request = 0;
-  auto at = [&](int ms) {
-    memoNow = t0 + std::chrono::milliseconds(ms);
-    memo::beginRequest(++request);
-  };
-  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
-  const Oid first = col(9, 2, macIndex(0, kMac05)), last = col(9, 2, macIndex(0, lastOfLec0));
-  auto setDriverAtm = [&](const std::vector<std::uint8_t>& mac, std::uint8_t byte) {
-    driver.withModel([&](sim::Model& m) {
-      sim::Mac key;
-      std::copy(mac.begin(), mac.end(), key.begin());
-      m.adapters[0].lec[0].leArp.find(key)->atm[19] = byte;
-      return 0;
-    });
-  };
-  auto atmLast = [&](const Oid& name) {
-    const std::string atm = text(name);
-    return atm.size() == 20 ? static_cast<std::uint8_t>(atm[19]) : std::uint8_t{0xEE};
-  };
+TEST_F(CalderSteppedMemo, AnEntryServesTheRequestsWithinASecondOfItsReadUntilASet) {
   at(0);
   const std::uint8_t firstRead = atmLast(first);  // the walk read to LEC 0's first entry
   at(500);
@@ -756,24 +768,12 @@ TEST_F(Calder, AnEntryServesTheRequestsWithinASecondOfItsReadUntilASet) {
   ASSERT_EQ(set(col(9, 2, macIndex(0, kMac07)), octets(atmBytes(7))), 0);
   at(1710);
   EXPECT_EQ(atmLast(first), 0x77) << "after a SET";
-  memo::setClock(nullptr);
 }
 
 // An entry the memo answered from an earlier read counts from that read:
 // here the walk reads LEC 0's last entry at 0 s, begins again from LEC 0 at
 // 0.5 s and takes that entry from the memo, and at 1.2 s reads it afresh.
-TEST_F(Calder, AnEntryTheMemoAnsweredCountsFromTheDriversRead) {
-  addLeArpEntries();
-  ASSERT_TRUE(start());
-  memo::setClock(memoClock);
-  const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
-  DWORD request = 0;
-  auto at = [&](int ms) {
-    memoNow = t0 + std::chrono::milliseconds(ms);
-    memo::beginRequest(++request);
-  };
-  const std::vector<std::uint8_t> lastOfLec0 = {0x00, 0xa0, 0x3e, 0x21, 0x00, kAddedLeArp - 1};
-  const Oid first = col(9, 2, macIndex(0, kMac05)), last = col(9, 2, macIndex(0, lastOfLec0));
+TEST_F(CalderSteppedMemo, AnEntryTheMemoAnsweredCountsFromTheDriversRead) {
   at(-2000);
   ASSERT_EQ(get(last).status, 0);  // the walk reads LEC 0 to its last entry
   at(0);
@@ -781,40 +781,22 @@ TEST_F(Calder, AnEntryTheMemoAnsweredCountsFromTheDriversRead) {
   at(500);
   ASSERT_EQ(get(first).status, 0);  // from LEC 0 again
   ASSERT_EQ(get(last).status, 0);   // the last from the memo's read at 0 s
-  driver.withModel([&](sim::Model& m) {
-    sim::Mac key;
-    std::copy(lastOfLec0.begin(), lastOfLec0.end(), key.begin());
-    m.adapters[0].lec[0].leArp.find(key)->atm[19] = 0x99;
-    return 0;
-  });
+  setDriverAtm(lastOfLec0, 0x99);
   at(1200);
-  const std::string atm = text(last);
-  ASSERT_EQ(atm.size(), 20u);
-  EXPECT_EQ(static_cast<std::uint8_t>(atm[19]), 0x99);
-  memo::setClock(nullptr);
+  EXPECT_EQ(atmLast(last), 0x99);
 }
 
 // A failed read ends the walk as the table's end does, and like an entry
 // that end serves the requests begun within a second of it only: a driver
 // that failed once shows its entries again a second later.
-TEST_F(Calder, AWalkEndedByAFailedReadIsReadAgainASecondLater) {
-  ASSERT_TRUE(start());
-  memo::setClock(memoClock);
-  const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
-  DWORD request = 0;
-  auto at = [&](int ms) {
-    memoNow = t0 + std::chrono::milliseconds(ms);
-    memo::beginRequest(++request);
-  };
-  const Oid firstEntry = col(9, 2, macIndex(0, kMac05));
+TEST_F(CalderSteppedMemo, AWalkEndedByAFailedReadIsReadAgainASecondLater) {
   at(0);
   driver.addFault({0x17, 47, 1, true, 0});
-  EXPECT_NE(next(col(9, 2)).name, firstEntry);  // the walk ends at once
+  EXPECT_NE(next(col(9, 2)).name, first);  // the walk ends at once
   at(500);
-  EXPECT_NE(next(col(9, 2)).name, firstEntry);
+  EXPECT_NE(next(col(9, 2)).name, first);
   at(1000);
-  EXPECT_EQ(next(col(9, 2)).name, firstEntry);
-  memo::setClock(nullptr);
+  EXPECT_EQ(next(col(9, 2)).name, first);
 }
 
 // A walk that begins where the scope before left the driver's walk answers
