@@ -50,7 +50,13 @@ TEST_F(PeerWaits, AStoppedDriverIsAnsweredGenErrOnEveryViewAndTheViewsComeBack) 
   for (const View& v : kViews) {
     // The manager waits longer than the bound on the driver and snmpd's
     // own bound on the service, so only the service's answer can come.
+    // Values read within the last second may still be answered from the
+    // read memo; once it has passed, the driver is asked.
     auto walk = machine->run("snmpwalk", {"-t", "30", v.oid});
+    for (int i = 0; v.readsTheDriver && walk.output.find("(genError)") == std::string::npos && i < 20; ++i) {
+      EXPECT_EQ(walk.lines.size(), values[v.oid]) << v.oid << ": only values read before may come: " << walk.output;
+      walk = machine->run("snmpwalk", {"-t", "30", v.oid});
+    }
     if (v.readsTheDriver)
       EXPECT_NE(walk.output.find("(genError)"), std::string::npos) << v.oid << ": " << walk.output;
     else
