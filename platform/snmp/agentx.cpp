@@ -18,6 +18,8 @@ namespace snmp {
 
 struct AgentxService::Registration {
   const ExtensionAgent* agent = nullptr;
+  // What snmpd answered this view's registration in the current session.
+  enum class Outcome { pending, accepted, refused, unanswered } outcome = Outcome::pending;
   const Log* log = nullptr;
   netsnmp_handler_registration* handler = nullptr;
   // The bindings each SET transaction has applied, by AgentX transaction:
@@ -275,13 +277,30 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
 }
 }  // namespace
 
+// The library's AgentX client calls, which its installed headers leave out.
+extern "C" int agentx_register(netsnmp_session* ss, oid start[], size_t startlen, int priority, int range_subid,
+                               oid range_ubound, int timeout, u_char flags, const char* contextName);
+extern "C" int agentx_close_session(netsnmp_session* ss, int why);
+
 namespace {
-// The library opens the session with the master (and sends the
-// registrations right after) and closes it when the master goes away.
-int onMasterSession(int, int minor, void*, void* clientarg) {
+constexpr int kCloseShutdown = 5;  // AgentX's reasonShutdown
+
+// The library opens the session with the master and closes it when the
+// master goes away. Left to itself it would then send the registrations
+// and drop snmpd's answers; marked as attached, the views are left to
+// registerViews, which reads each answer.
+int onMasterSession(int, int minor, void* serverarg, void* clientarg) {
   auto* master = static_cast<AgentxService::Master*>(clientarg);
   master->up = minor == SNMPD_CALLBACK_INDEX_START;
-  if (master->up) ++master->opened;
+  master->session = master->up ? serverarg : nullptr;
+  if (!master->up) return SNMPERR_SUCCESS;
+  ++master->opened;
+  for (const auto& reg : *master->registrations) {
+    netsnmp_subtree* tree =
+        netsnmp_subtree_find(reg->handler->rootoid, reg->handler->rootoid_len, nullptr, "");
+    if (tree != nullptr) tree->flags |= SUBTREE_ATTACHED;
+    reg->outcome = AgentxService::Registration::Outcome::pending;
+  }
   return SNMPERR_SUCCESS;
 }
 }  // namespace
@@ -322,9 +341,9 @@ AgentxService::AgentxService(const std::string& address, const Log& log) : addre
   netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, win32::setting(kMasterTries) - 1);
 }
 
-void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents,
-                          std::function<void()> serving) {
+void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents, Serving serving) {
   serving_ = std::move(serving);
+  master_.registrations = &registrations_;
   for (int minor : {SNMPD_CALLBACK_INDEX_START, SNMPD_CALLBACK_INDEX_STOP})
     snmp_register_callback(SNMP_CALLBACK_APPLICATION, minor, onMasterSession, &master_);
   for (const auto& agent : agents) {
@@ -347,11 +366,43 @@ void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& ag
   reportMaster();
 }
 
+// Registers each view of a session just opened, one at a time, reading
+// snmpd's answer: a view is served only once snmpd has accepted it. The
+// master goes away in the middle when the library says so.
+void AgentxService::registerViews() {
+  using Outcome = Registration::Outcome;
+  for (const auto& reg : registrations_) {
+    if (!master_.up) return;
+    if (reg->outcome != Outcome::pending) continue;
+    auto* session = static_cast<netsnmp_session*>(master_.session);
+    const netsnmp_handler_registration* h = reg->handler;
+    session->s_snmp_errno = SNMPERR_SUCCESS;
+    const int registered = agentx_register(session, h->rootoid, h->rootoid_len, h->priority, h->range_subid,
+                                           h->range_ubound, h->timeout, 0, h->contextName);
+    if (!master_.up) return;
+    // An answer clears the session's error; a refusal is an answer.
+    reg->outcome = registered == 1                               ? Outcome::accepted
+                   : session->s_snmp_errno == SNMPERR_SUCCESS ? Outcome::refused
+                                                                : Outcome::unanswered;
+    const std::string said = reg->agent->key() + ": snmpd ";
+    if (reg->outcome == Outcome::refused)
+      log_(said + "refused the registration of " + oidText(reg->agent->view()) + ": its view is not served");
+    else if (reg->outcome == Outcome::unanswered)
+      log_(said + "did not answer the registration of " + oidText(reg->agent->view()) +
+           ": its view may not be served");
+  }
+}
+
 void AgentxService::reportMaster() {
   if (master_.up && master_.opened != announced_) {
+    registerViews();
+    if (!master_.up) return;  // said below at the next poll
     announced_ = master_.opened;
     saidDown_ = false;
-    if (serving_) serving_();
+    std::vector<const ExtensionAgent*> served;
+    for (const auto& reg : registrations_)
+      if (reg->outcome == Registration::Outcome::accepted) served.push_back(reg->agent);
+    if (serving_) serving_(served);
   } else if (!master_.up && !saidDown_) {
     saidDown_ = true;
     const int every = win32::setting(kReconnectSeconds);
@@ -383,6 +434,11 @@ void AgentxService::poll() {
 }
 
 AgentxService::~AgentxService() {
+  // Closing the session first takes back exactly the registrations snmpd
+  // accepted from it: snmpd undoes an unregistration by name, whoever made
+  // the registration, so the unregistrations below would otherwise take a
+  // view refused here from the subagent that serves it.
+  if (master_.up) agentx_close_session(static_cast<netsnmp_session*>(master_.session), kCloseShutdown);
   for (int minor : {SNMPD_CALLBACK_INDEX_START, SNMPD_CALLBACK_INDEX_STOP})
     snmp_unregister_callback(SNMP_CALLBACK_APPLICATION, minor, onMasterSession, &master_, 1);
   for (auto it = registrations_.rbegin(); it != registrations_.rend(); ++it)

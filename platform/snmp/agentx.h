@@ -27,10 +27,13 @@ class AgentxService {
   AgentxService& operator=(const AgentxService&) = delete;
 
   // Registers each agent's view; the agents must outlive the service.
-  // serving runs each time the views are registered with the master: at the
-  // first connection and after each reconnection. While there is no master
-  // the service says so once through the log and keeps trying every second.
-  void serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents, std::function<void()> serving);
+  // serving runs each time the master has answered every view's
+  // registration (at the first connection and after each reconnection),
+  // with the agents whose views it accepted; each view it refused or left
+  // unanswered is told through the log first. While there is no master the
+  // service says so once through the log and keeps trying every second.
+  using Serving = std::function<void(const std::vector<const ExtensionAgent*>& served)>;
+  void serve(const std::vector<std::unique_ptr<ExtensionAgent>>& agents, Serving serving);
   // Handles what arrives for up to one second.
   void poll();
 
@@ -38,16 +41,19 @@ class AgentxService {
   // The subagent's session with the master, as the library reports it.
   struct Master {
     bool up = false;
-    unsigned opened = 0;  // sessions opened so far
+    unsigned opened = 0;      // sessions opened so far
+    void* session = nullptr;  // the library's session while up
+    const std::vector<std::unique_ptr<Registration>>* registrations = nullptr;
   };
 
  private:
+  void registerViews();
   void reportMaster();
 
   std::string address_;
   Log log_;
   std::vector<std::unique_ptr<Registration>> registrations_;
-  std::function<void()> serving_;
+  Serving serving_;
   Master master_;
   unsigned announced_ = 0;  // the session last announced as serving
   bool saidDown_ = false;

@@ -57,12 +57,13 @@ int main(int argc, char** argv) {
   {
     snmp::AgentxService service(address, log);
     // One plain summary, whatever the lines before it said, once snmpd has
-    // the views: a manager's query is answered from then on.
-    std::string served;
-    for (const auto& agent : agents)
-      served += (served.empty() ? "" : ", ") + agent->key() + " (" + snmp::oidText(agent->view()) + ")";
-    service.serve(agents, [&] {
-      log("serving " + std::to_string(agents.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
+    // answered every view: a manager's query of those it names is answered
+    // from then on.
+    service.serve(agents, [&](const std::vector<const snmp::ExtensionAgent*>& accepted) {
+      std::string served;
+      for (const auto* agent : accepted)
+        served += (served.empty() ? "" : ", ") + agent->key() + " (" + snmp::oidText(agent->view()) + ")";
+      log("serving " + std::to_string(accepted.size()) + " agent(s) to " + address + (served.empty() ? "" : ": " + served));
     });
     while (!stopping) service.poll();
     log("stopping");

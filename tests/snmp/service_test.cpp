@@ -189,3 +189,39 @@ TEST(SnmpService, SaysWhichAgentsItServesAndWhyAnyDidNotStart) {
   EXPECT_EQ(machine.stopService(), 0) << log;
 }
 }  // namespace
+
+namespace {
+// A second copy of the service on the same snmpd: snmpd refuses it the view
+// the first copy serves. It says so, and never that it serves the view; and
+// stopping it leaves the first copy's view served.
+TEST(SnmpService, SaysWhichViewsTheMasterRefusedAndLeavesAnotherServiceItsViews) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  snmp_test::SnmpMachine machine;
+  machine.installAgent("probemib", "ProbeTimer.dll");
+  machine.startSnmpd();
+  machine.startService();
+  ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
+  const std::string address = "unix:" + (machine.root() / "snmp" / "agentx").string();
+  ASSERT_NE(logOnceItSays(machine, "snmp-service: serving 1 agent(s)").find("snmp-service: serving 1 agent(s)"),
+            std::string::npos);
+
+  const auto secondLog = machine.root() / "second-service.log";
+  std::string log;
+  {
+    snmp_test::Process second({snmp_test::buildProgram("snmp-service").string()}, machine.environment(), secondLog);
+    for (int i = 0; i < 1000 && (log = snmp_test::readFile(secondLog)).find("snmp-service: serving") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(log.find("snmp-service: probemib: snmpd refused the registration of 1.3.6.1.4.1.42.7: "
+                       "its view is not served\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("snmp-service: serving 0 agent(s) to " + address + "\n"), std::string::npos) << log;
+    EXPECT_EQ(second.stop(), 0) << log;
+  }
+  // The first copy's view is still there, its value read from the agent.
+  const snmp_test::Result get = machine.run("snmpget", {".1.3.6.1.4.1.42.7.1.0"});
+  ASSERT_EQ(get.lines.size(), 1u) << get.output;
+  EXPECT_EQ(get.lines[0].value.rfind("INTEGER: ", 0), 0u) << get.output << "\n" << log;
+  EXPECT_EQ(machine.stopService(), 0) << machine.serviceLog();
+}
+}  // namespace
