@@ -71,6 +71,8 @@ class Memo : public ::testing::Test {
         return false;
       }
       out = in;
+      h.resp_status = DAI_SUCCESS;  // done, as a driver answers
+      std::memcpy(out.data(), &h, sizeof h);
       if (out.size() >= sizeof h + sizeof lecState)
         std::memcpy(out.data() + sizeof h, &lecState, sizeof lecState);
       return true;

@@ -316,6 +316,16 @@ int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext
   return 1;
 }
 
+namespace {
+// A request that changes the driver: done only when the call went through
+// and the driver's answer says so (a refusal in resp_status, such as no
+// such board or a client that does not run, changed nothing).
+bool changed(std::vector<std::uint8_t>& record, dai_kind kind, int lec, int size) {
+  return make_dai_req(record.data(), kind.prim, kind.type, lecLink(lec), lecUnit(lec), size, size, 0) == 0 &&
+         header(record).resp_status == DAI_SUCCESS;
+}
+}  // namespace
+
 int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, int status) {
   constexpr int size = HDR + sizeof(learpentry);
   std::vector<std::uint8_t> record(size, 0);
@@ -324,24 +334,14 @@ int set_learp_entry(int lec, const std::uint8_t* mac, const std::uint8_t* atm, i
   std::memcpy(body.atm_address, atm, 20);
   body.row_status = static_cast<std::uint32_t>(status);
   std::memcpy(record.data() + HDR, &body, sizeof body);
-  if (make_dai_req(record.data(), le_arp_set::leArpAtmAddress.prim,
-                   le_arp_set::leArpAtmAddress.type, lecLink(lec), lecUnit(lec), size, size,
-                   0) != 0)
-    return -1;
-  // A driver that answers with a refusal (no such board, a client that
-  // does not run) made no entry: that is no success to report.
-  if (header(record).resp_status != DAI_SUCCESS) return -1;
-  return 1;
+  return changed(record, le_arp_set::leArpAtmAddress, lec, size) ? 1 : -1;
 }
 
 int lec_modify_status(int lec, int status) {
   using namespace agents_sect;
   if (status == 2) {
     std::vector<std::uint8_t> record(HDR, 0);
-    return make_dai_req(record.data(), LEC_DISABLE.prim, LEC_DISABLE.type, lecLink(lec),
-                        lecUnit(lec), HDR, HDR, 0) == 0
-               ? 1
-               : -1;
+    return changed(record, LEC_DISABLE, lec, HDR) ? 1 : -1;
   }
   if (status != 1) return 1;
   char section[48];
@@ -368,10 +368,7 @@ int lec_modify_status(int lec, int status) {
   constexpr int size = HDR + sizeof(lec_req);
   std::vector<std::uint8_t> record(size, 0);
   std::memcpy(record.data() + HDR, &body, sizeof body);
-  return make_dai_req(record.data(), LEC_INIT.prim, LEC_INIT.type, lecLink(lec), lecUnit(lec),
-                      size, size, 0) == 0
-             ? 1
-             : -1;
+  return changed(record, LEC_INIT, lec, size) ? 1 : -1;
 }
 
 int get_sonet_intervals(int* intervals, int links) {

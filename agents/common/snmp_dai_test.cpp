@@ -13,7 +13,8 @@
 namespace {
 
 // An in-process kr7140 that records each request and answers through reply
-// (which may edit the record in place); no reply function fails the call.
+// (which may edit the record in place, its resp_status already "done" as a
+// driver answers); no reply function fails the call.
 class Driver {
  public:
   using Reply = std::function<bool(std::vector<std::uint8_t>& record)>;
@@ -24,6 +25,9 @@ class Driver {
       EXPECT_EQ(in.size(), outSize);
       sent.push_back(in);
       std::vector<std::uint8_t> record = in;
+      req_param_t done = header(record);
+      done.resp_status = DAI_SUCCESS;
+      std::memcpy(record.data(), &done, sizeof done);
       if (!reply_ || !reply_(record)) return false;
       out = record;
       return true;

@@ -611,6 +611,45 @@ TEST_F(Calder, FailedChangesAreRetriedEachMinute) {
   EXPECT_TRUE(lecEnabled(0, 0));
 }
 
+// A change the driver refuses, with a failed call or with a refusal in its
+// answer's resp_status, made nothing: it is not logged as made, the client
+// stays as it was, and the next minute tries it again. (One fixture a case:
+// the log writes a line repeated within a second once.)
+struct DriverRefusal {
+  const char* name;
+  bool failCall;
+  std::uint16_t status;
+};
+void PrintTo(const DriverRefusal& r, std::ostream* os) { *os << r.name; }
+class CalderRefusal : public Calder, public ::testing::WithParamInterface<DriverRefusal> {};
+
+TEST_P(CalderRefusal, AChangeTheDriverRefusesIsNotLoggedAsMadeAndIsTriedAgain) {
+  putPlconf("[Adapter0\r\n\t[LEC0\r\n\t\tEnabled = 1\r\n\t\tMfs = 1\r\n\t]\r\n]\r\n");
+  ASSERT_TRUE(start());
+  for (const int admin : {2, 1}) {
+    SCOPED_TRACE(admin == 2 ? "down" : "up");
+    const std::uint16_t type = admin == 2 ? 2 : 1;  // LEC_DISABLE, LEC_INIT
+    const std::string made = admin == 2 ? "Lec Dll:Lec successfully made down" : "Lec Dll:Lec successfully made up";
+    driver.clearJournal();
+    driver.addFault({0x11, type, 1, GetParam().failCall, GetParam().status});
+    ASSERT_EQ(driver.setAdminStatus("Corventine ATM client0", admin), "");
+    minute();
+    EXPECT_TRUE(sim_test::faultsSpent(driver));
+    EXPECT_EQ(lecEnabled(0, 0), admin == 2);  // as it was
+    EXPECT_EQ(machine.log().find(made), std::string::npos) << machine.log();
+    minute();
+    EXPECT_EQ(lecEnabled(0, 0), admin == 1);
+    EXPECT_NE(machine.log().find(made), std::string::npos) << machine.log();
+    EXPECT_EQ(requestsOf(0x11, type), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CalderRefusal,
+                         ::testing::Values(DriverRefusal{"TheCallFails", true, 0},
+                                           DriverRefusal{"LecNotEnabled", false, 124},
+                                           DriverRefusal{"LecParameterError", false, 125}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Calder, FailedTimerWalkChangesNothing) {
   ASSERT_TRUE(start());
   driver.clearJournal();

@@ -56,14 +56,19 @@ TEST(SnmpService, TheDaemonListensOnTheLoopbackUdpPortOnly) {
   EXPECT_EQ(listeners(pid), std::vector<std::string>{"udp " + std::string(loopback)});
 }
 
-// The service's log, once it holds text (bounded: 20 s).
-std::string logOnceItSays(snmp_test::SnmpMachine& machine, const std::string& text) {
+// A log, once it holds text (bounded: 20 s).
+std::string fileOnceItSays(const std::filesystem::path& log, const std::string& text) {
   for (int i = 0; i < 1000; ++i) {
-    const std::string log = machine.serviceLog();
-    if (log.find(text) != std::string::npos) return log;
+    const std::string said = snmp_test::readFile(log);
+    if (said.find(text) != std::string::npos) return said;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return machine.serviceLog();
+  return snmp_test::readFile(log);
+}
+
+// The service's log, once it holds text.
+std::string logOnceItSays(snmp_test::SnmpMachine& machine, const std::string& text) {
+  return fileOnceItSays(machine.root() / "snmp-service.log", text);
 }
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -209,8 +214,7 @@ TEST(SnmpService, SaysWhichViewsTheMasterRefusedAndLeavesAnotherServiceItsViews)
   std::string log;
   {
     snmp_test::Process second({snmp_test::buildProgram("snmp-service").string()}, machine.environment(), secondLog);
-    for (int i = 0; i < 1000 && (log = snmp_test::readFile(secondLog)).find("snmp-service: serving") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log = fileOnceItSays(secondLog, "snmp-service: serving");
     EXPECT_NE(log.find("snmp-service: probemib: snmpd refused the registration of 1.3.6.1.4.1.42.7: "
                        "its view is not served\n"),
               std::string::npos)
