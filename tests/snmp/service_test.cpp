@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -77,6 +78,16 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A machine whose service serves the probe agent's view to snmpd; the view
+// answers once waitForView says so.
+std::unique_ptr<snmp_test::SnmpMachine> servingTheProbe() {
+  auto machine = std::make_unique<snmp_test::SnmpMachine>();
+  machine->installAgent("probemib", "ProbeTimer.dll");
+  machine->startSnmpd();
+  machine->startService();
+  return machine;
+}
+
 // "serving" means the views are registered with snmpd: not before snmpd is
 // there, and again after snmpd comes back; in between the log says plainly
 // that the master cannot be reached and that the service keeps trying.
@@ -118,10 +129,8 @@ TEST(SnmpService, SaysServingOnlyOnceTheViewsAreRegisteredWithTheMaster) {
 // and register its views again, which would fail every manager meanwhile.
 TEST(SnmpService, KeepsItsSessionWithAMasterThatStallsForAWhile) {
   ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
-  snmp_test::SnmpMachine machine;
-  machine.installAgent("probemib", "ProbeTimer.dll");
-  machine.startSnmpd();
-  machine.startService();
+  auto serving = servingTheProbe();
+  snmp_test::SnmpMachine& machine = *serving;
   ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
   ASSERT_EQ(count(logOnceItSays(machine, "snmp-service: serving"), "snmp-service: serving"), 1u);
   const pid_t snmpd = std::stoi(snmp_test::readFile(machine.root() / "snmp" / "snmpd.pid"));
@@ -139,10 +148,8 @@ TEST(SnmpService, KeepsItsSessionWithAMasterThatStallsForAWhile) {
 
 TEST(SnmpService, StopsAgentTimersBeforeUnloading) {
   ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
-  snmp_test::SnmpMachine machine;
-  machine.installAgent("probemib", "ProbeTimer.dll");
-  machine.startSnmpd();
-  machine.startService();
+  auto serving = servingTheProbe();
+  snmp_test::SnmpMachine& machine = *serving;
   ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0"))
       << machine.serviceLog();
   // The timer runs: its count leaves 0. A loaded machine may not have
@@ -193,18 +200,14 @@ TEST(SnmpService, SaysWhichAgentsItServesAndWhyAnyDidNotStart) {
       << log;
   EXPECT_EQ(machine.stopService(), 0) << log;
 }
-}  // namespace
 
-namespace {
 // A second copy of the service on the same snmpd: snmpd refuses it the view
 // the first copy serves. It says so, and never that it serves the view; and
 // stopping it leaves the first copy's view served.
 TEST(SnmpService, SaysWhichViewsTheMasterRefusedAndLeavesAnotherServiceItsViews) {
   ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
-  snmp_test::SnmpMachine machine;
-  machine.installAgent("probemib", "ProbeTimer.dll");
-  machine.startSnmpd();
-  machine.startService();
+  auto serving = servingTheProbe();
+  snmp_test::SnmpMachine& machine = *serving;
   ASSERT_TRUE(machine.waitForView(".1.3.6.1.4.1.42.7", ".1.3.6.1.4.1.42.7.1.0")) << machine.serviceLog();
   const std::string address = "unix:" + (machine.root() / "snmp" / "agentx").string();
   ASSERT_NE(logOnceItSays(machine, "snmp-service: serving 1 agent(s)").find("snmp-service: serving 1 agent(s)"),
