@@ -301,7 +301,7 @@ std::vector<std::unique_ptr<ExtensionAgent>> loadExtensionAgents(const Log& log,
     auto request = memo != nullptr && std::strcmp(memo, "off") == 0
                        ? nullptr
                        : reinterpret_cast<PFNSNMPEXTENSIONREQUEST>(dlsym(library, "SnmpExtensionRequest"));
-    log(std::string(name) + ": loaded " + *pathName + " serving " + oidText(viewOid));
+    log(std::string(name) + ": loaded " + *pathName + ", its view " + oidText(viewOid));
     agents.push_back(
         std::make_unique<ExtensionAgent>(name, *file, library, query, std::move(viewOid), request));
   }
