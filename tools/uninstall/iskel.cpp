@@ -53,7 +53,8 @@ bool isInstalledLibrary(const std::string& file) {
 }
 
 // Deletes the agent's file and its currentversion key; passes over an agent
-// whose key or PathName cannot be read. A PathName naming any other file
+// whose key or PathName cannot be read, and keeps the key of a file that
+// could not be deleted. A PathName naming any other file
 // keeps that file: the registry value is not trusted to say what is ours.
 void removeAgentFile(const char* agentKey) {
   Key software, current;
@@ -69,10 +70,10 @@ void removeAgentFile(const char* agentKey) {
     return;
   current.reset();
   const std::string file = agentFilePath(pathName);
-  if (isInstalledLibrary(file))
-    DeleteFileA(file.c_str());
-  else
+  if (!isInstalledLibrary(file))
     std::printf("%s: kept %s: not an agent library of C:\\WINNT\\system32\n", agentKey, file.c_str());
+  else if (!DeleteFileA(file.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    return;  // the key that names the file stays, so a later run can remove both
   RegDeleteKeyA(software.get(), currentPath.c_str());
 }
 

@@ -182,6 +182,25 @@ TEST_F(Iskel, AnAgentWhosePathNameCannotBeReadKeepsItsFileAndKeys) {
   EXPECT_TRUE(tt::valueNames(kAgents).empty());
 }
 
+// A library that cannot be deleted (here a folder stands in its place) keeps
+// the key that names it, so once the cause is gone a second run removes both.
+TEST_F(Iskel, ALibraryThatCouldNotBeDeletedIsRemovedByTheNextRun) {
+  const fs::path library = machine_.host("C:\\WINNT\\system32\\Brevik.dll");
+  fs::remove(library);
+  fs::create_directories(library / "inside");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(boxes_.shown().back().text,
+            "CORVEN SNMP SUPPORT not completely uninstalled. Still present:\nSOFTWARE\\Microsoft\\sonetmib\n"
+            "C:\\WINNT\\system32\\Brevik.dll");
+  EXPECT_TRUE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib\\currentversion"));
+  fs::remove_all(library);
+  machine_.writeFile("C:\\WINNT\\system32\\Brevik.dll", "agent");
+  EXPECT_EQ(run(), IDOK);
+  EXPECT_EQ(boxes_.shown().back().text, "CORVEN SNMP SUPPORT successfully uninstalled");
+  EXPECT_FALSE(systemFile(machine_, "Brevik.dll"));
+  EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib"));
+}
+
 TEST_F(Iskel, APathNameWithoutAVariableNamesTheFileAsItStands) {
   // atmmib names Calder's file as a plain path; lecmib's own PathName is gone,
   // so only atmmib's PathName can remove Calder.dll, and nothing names Dunmore.dll.
