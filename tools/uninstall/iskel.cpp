@@ -54,8 +54,8 @@ bool isInstalledLibrary(const std::string& file) {
 
 // Deletes the agent's file and its currentversion key; passes over an agent
 // whose key or PathName cannot be read, and keeps the key of a file that
-// could not be deleted. A PathName naming any other file
-// keeps that file: the registry value is not trusted to say what is ours.
+// could not be deleted. A PathName naming any other file keeps that file:
+// the registry value is not trusted to say what is ours.
 void removeAgentFile(const char* agentKey) {
   Key software, current;
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kSoftwareMicrosoft, KEY_ALL_ACCESS, software) != ERROR_SUCCESS)
@@ -96,9 +96,10 @@ std::vector<std::string> installedPieces() {
   const LONG open = tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_QUERY_VALUE, agents);
   for (tools::AgentId id : kRemovalOrder) {
     const char* name = tools::kAgents[id].key;
-    if (open == ERROR_FILE_NOT_FOUND) break;
-    if (open != ERROR_SUCCESS || there(RegQueryValueExA(agents.get(), name, nullptr, nullptr, nullptr, nullptr)))
-      pieces.push_back(std::string("ExtensionAgents value ") + name);
+    const bool value = open == ERROR_SUCCESS
+                           ? there(RegQueryValueExA(agents.get(), name, nullptr, nullptr, nullptr, nullptr))
+                           : there(open);
+    if (value) pieces.push_back(std::string("ExtensionAgents value ") + name);
   }
   const std::string windows = expand(kWindowsFolder);
   auto file = [&](const std::string& path) {
@@ -152,7 +153,7 @@ int run() {
   // The message follows the machine as it is now: whatever is still there
   // was not removed, whatever any single call answered.
   auto counted = [&](std::vector<std::string> pieces) {
-    std::erase_if(pieces, [&](const std::string& p) { return std::find(inUse.begin(), inUse.end(), p) != inUse.end(); });
+    std::erase_if(pieces, [&](const std::string& p) { return std::ranges::find(inUse, p) != inUse.end(); });
     return pieces;
   };
   const std::vector<std::string> left = counted(installedPieces());
