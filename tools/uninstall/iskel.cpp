@@ -1,13 +1,16 @@
 // `Iskel`: the agent uninstaller. It goes on past every missing key, value
-// and file; only the deletion of the last ExtensionAgents value decides
-// which message ends it.
+// and file; what the machine holds of the installation before and after the
+// run decides which message ends it, so it says removed only what is gone.
 #include "tools/uninstall/iskel.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/win32/machine.h"
 #include "platform/win32/msgbox.h"
@@ -20,8 +23,7 @@ namespace {
 
 using tools::Key;
 
-// The agents in the order they are removed; the last value deleted decides
-// the answer.
+// The agents in the order they are removed.
 constexpr tools::AgentId kRemovalOrder[] = {tools::kAtmAgent, tools::kSonetAgent, tools::kIfstackAgent,
                                             tools::kTrapAgent, tools::kLecAgent};
 // The only files a PathName may make it delete.
@@ -29,6 +31,7 @@ using tools::kAgentLibraries;
 constexpr const char* kSupportFiles[] = {"crv_snmp.hlp", "Iskel.exe", "Fenwick.exe"};
 constexpr DWORD kPathNameSize = 256;
 constexpr const char* kCaption = "CORVEN SNMP UNINSTALLATION";
+constexpr const char* kWindowsFolder = "%SystemRoot%";
 
 std::string expand(const std::string& text) {
   char buffer[MAX_PATH];
@@ -50,8 +53,9 @@ bool isInstalledLibrary(const std::string& file) {
 }
 
 // Deletes the agent's file and its currentversion key; passes over an agent
-// whose key or PathName cannot be read. A PathName naming any other file
-// keeps that file: the registry value is not trusted to say what is ours.
+// whose key or PathName cannot be read, and keeps the key of a file that
+// could not be deleted. A PathName naming any other file keeps that file:
+// the registry value is not trusted to say what is ours.
 void removeAgentFile(const char* agentKey) {
   Key software, current;
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kSoftwareMicrosoft, KEY_ALL_ACCESS, software) != ERROR_SUCCESS)
@@ -66,11 +70,44 @@ void removeAgentFile(const char* agentKey) {
     return;
   current.reset();
   const std::string file = agentFilePath(pathName);
-  if (isInstalledLibrary(file))
-    DeleteFileA(file.c_str());
-  else
+  if (!isInstalledLibrary(file))
     std::printf("%s: kept %s: not an agent library of C:\\WINNT\\system32\n", agentKey, file.c_str());
+  else if (!DeleteFileA(file.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    return;  // the key that names the file stays, so a later run can remove both
   RegDeleteKeyA(software.get(), currentPath.c_str());
+}
+
+// Whether a registry open or query result means the thing is there. A
+// failure that is not "not found" leaves it unknown, so it counts as there:
+// it was not seen removed.
+bool there(LONG rc) { return rc != ERROR_FILE_NOT_FOUND; }
+
+// What the machine holds of the installation: the agents' keys and
+// ExtensionAgents values, their libraries in the system directory and the
+// support files in the Windows folder, each named as the user would look.
+std::vector<std::string> installedPieces() {
+  std::vector<std::string> pieces;
+  for (tools::AgentId id : kRemovalOrder) {
+    const std::string key = std::string(tools::kSoftwareMicrosoft) + "\\" + tools::kAgents[id].key;
+    Key k;
+    if (there(tools::openKey(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, k))) pieces.push_back(key);
+  }
+  Key agents;
+  const LONG open = tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_QUERY_VALUE, agents);
+  for (tools::AgentId id : kRemovalOrder) {
+    const char* name = tools::kAgents[id].key;
+    const bool value = open == ERROR_SUCCESS
+                           ? there(RegQueryValueExA(agents.get(), name, nullptr, nullptr, nullptr, nullptr))
+                           : there(open);
+    if (value) pieces.push_back(std::string("ExtensionAgents value ") + name);
+  }
+  const std::string windows = expand(kWindowsFolder);
+  auto file = [&](const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) pieces.push_back(path);
+  };
+  for (const char* library : kAgentLibraries) file(windows + "\\system32\\" + library);
+  for (const char* support : kSupportFiles) file(windows + "\\" + support);
+  return pieces;
 }
 
 }  // namespace
@@ -95,21 +132,38 @@ int run() {
     MessageBoxA(nullptr, "Registry Error : Software not uninstalled ", "CORVEN SNMP UNISTALLATION", MB_OK);
     return -1;
   }
+  const std::vector<std::string> before = installedPieces();
   for (tools::AgentId id : kRemovalOrder) removeAgentFile(tools::kAgents[id].key);
   for (tools::AgentId id : kRemovalOrder) RegDeleteKeyA(software.get(), tools::kAgents[id].key);
 
-  bool failed = true;
   Key agents;
   if (tools::openKey(HKEY_LOCAL_MACHINE, tools::kExtensionAgents, KEY_ALL_ACCESS, agents) == ERROR_SUCCESS)
-    for (tools::AgentId id : kRemovalOrder)
-      failed = RegDeleteValueA(agents.get(), tools::kAgents[id].key) != ERROR_SUCCESS;
+    for (tools::AgentId id : kRemovalOrder) RegDeleteValueA(agents.get(), tools::kAgents[id].key);
 
-  // The running uninstaller is in use, so DeleteFileA keeps it.
-  const std::string windows = expand("%SystemRoot%");
-  for (const char* file : kSupportFiles) DeleteFileA((windows + "\\" + file).c_str());
+  // The running uninstaller is in use, so DeleteFileA keeps it; that one
+  // stays by design and is not counted as left behind.
+  const std::string windows = expand(kWindowsFolder);
+  std::vector<std::string> inUse;
+  for (const char* file : kSupportFiles) {
+    const std::string path = windows + "\\" + file;
+    if (!DeleteFileA(path.c_str()) && GetLastError() == ERROR_SHARING_VIOLATION) inUse.push_back(path);
+  }
   std::fflush(stdout);
 
-  if (failed)
+  // The message follows the machine as it is now: whatever is still there
+  // was not removed, whatever any single call answered.
+  auto counted = [&](std::vector<std::string> pieces) {
+    std::erase_if(pieces, [&](const std::string& p) { return std::ranges::find(inUse, p) != inUse.end(); });
+    return pieces;
+  };
+  const std::vector<std::string> left = counted(installedPieces());
+  if (!left.empty()) {
+    std::string text = "CORVEN SNMP SUPPORT not completely uninstalled. Still present:";
+    for (const auto& piece : left) text += "\n" + piece;
+    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    return -1;
+  }
+  if (counted(before).empty())
     return MessageBoxA(nullptr, "Software Already uninstalled or Not Present\n", kCaption, MB_OK | MB_SETFOREGROUND);
   return MessageBoxA(nullptr, "CORVEN SNMP SUPPORT successfully uninstalled", kCaption, MB_OK | MB_SETFOREGROUND);
 }

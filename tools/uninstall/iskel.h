@@ -11,7 +11,8 @@ namespace iskel {
 std::string agentFilePath(const std::string& pathName);
 
 // The whole program; answers the exit code: 1 when declined, -1 when
-// SOFTWARE\Microsoft cannot be opened, else the final box's answer.
+// SOFTWARE\Microsoft cannot be opened or when anything installed is left
+// after the run, else the final box's answer.
 int run();
 
 }  // namespace iskel

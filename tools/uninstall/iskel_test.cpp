@@ -1,5 +1,5 @@
-// `Iskel` after `Garrow`: what it removes, what it passes over, and which
-// final box the last ExtensionAgents value decides.
+// `Iskel` after `Garrow`: what it removes, what it passes over, and the
+// final box that what is left decides.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -156,10 +156,10 @@ class Iskel : public ::testing::Test {
   win32::ScriptedMessageBoxes boxes_;
 };
 
-TEST_F(Iskel, OnlyTheLastExtensionAgentValueDecidesTheMessage) {
+TEST_F(Iskel, AMissingLastExtensionAgentValueStillEndsRemoved) {
   machine_.importText(std::string("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\") + kAgents + "]\n\"lecmib\"=-\n");
   EXPECT_EQ(run(), IDOK);
-  EXPECT_EQ(boxes_.shown().back().text, "Software Already uninstalled or Not Present\n");
+  EXPECT_EQ(boxes_.shown().back().text, "CORVEN SNMP SUPPORT successfully uninstalled");
   EXPECT_EQ(boxes_.shown().back().caption, "CORVEN SNMP UNINSTALLATION");
   EXPECT_EQ(boxes_.shown().back().flags, MB_OK | MB_SETFOREGROUND);
   EXPECT_TRUE(tt::valueNames(kAgents).empty());
@@ -169,13 +169,36 @@ TEST_F(Iskel, OnlyTheLastExtensionAgentValueDecidesTheMessage) {
 TEST_F(Iskel, AnAgentWhosePathNameCannotBeReadKeepsItsFileAndKeys) {
   machine_.importText(
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\sonetmib\\currentversion]\n\"PathName\"=-\n");
-  EXPECT_EQ(run(), IDOK);
-  EXPECT_EQ(boxes_.shown().back().text, "CORVEN SNMP SUPPORT successfully uninstalled");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(boxes_.shown().back().text,
+            "CORVEN SNMP SUPPORT not completely uninstalled. Still present:\nSOFTWARE\\Microsoft\\sonetmib\n"
+            "C:\\WINNT\\system32\\Brevik.dll");
+  EXPECT_EQ(boxes_.shown().back().caption, "CORVEN SNMP UNINSTALLATION");
+  EXPECT_EQ(boxes_.shown().back().flags, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   EXPECT_TRUE(systemFile(machine_, "Brevik.dll"));
   EXPECT_TRUE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib\\currentversion"));
   EXPECT_FALSE(systemFile(machine_, "Dunmore.dll"));
   EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\atmmib"));
   EXPECT_TRUE(tt::valueNames(kAgents).empty());
+}
+
+// A library that cannot be deleted (here a folder stands in its place) keeps
+// the key that names it, so once the cause is gone a second run removes both.
+TEST_F(Iskel, ALibraryThatCouldNotBeDeletedIsRemovedByTheNextRun) {
+  const fs::path library = machine_.host("C:\\WINNT\\system32\\Brevik.dll");
+  fs::remove(library);
+  fs::create_directories(library / "inside");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(boxes_.shown().back().text,
+            "CORVEN SNMP SUPPORT not completely uninstalled. Still present:\nSOFTWARE\\Microsoft\\sonetmib\n"
+            "C:\\WINNT\\system32\\Brevik.dll");
+  EXPECT_TRUE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib\\currentversion"));
+  fs::remove_all(library);
+  machine_.writeFile("C:\\WINNT\\system32\\Brevik.dll", "agent");
+  EXPECT_EQ(run(), IDOK);
+  EXPECT_EQ(boxes_.shown().back().text, "CORVEN SNMP SUPPORT successfully uninstalled");
+  EXPECT_FALSE(systemFile(machine_, "Brevik.dll"));
+  EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib"));
 }
 
 TEST_F(Iskel, APathNameWithoutAVariableNamesTheFileAsItStands) {
@@ -185,7 +208,7 @@ TEST_F(Iskel, APathNameWithoutAVariableNamesTheFileAsItStands) {
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\atmmib\\currentversion]\n"
       "\"PathName\"=\"c:\\\\winnt\\\\SYSTEM32\\\\calder.dll\"\n\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\lecmib\\currentversion]\n\"PathName\"=-\n");
-  EXPECT_EQ(run(), IDOK);
+  EXPECT_EQ(run(), -1);  // Dunmore.dll and lecmib's keys are left
   EXPECT_FALSE(systemFile(machine_, "Calder.dll"));
   EXPECT_TRUE(systemFile(machine_, "Dunmore.dll"));
   EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\atmmib"));
@@ -216,7 +239,8 @@ TEST(IskelPathName, NamingAnyOtherFileKeepsIt) {
         "\"PathName\"=\"" + value + "\"\n");
     win32::ScriptedMessageBoxes boxes;
     boxes.answer(IDYES);
-    EXPECT_EQ(iskel::run(), IDOK) << c.pathName;
+    EXPECT_EQ(iskel::run(), -1) << c.pathName;  // Brevik.dll is left, and said so
+    EXPECT_NE(boxes.shown().back().text.find("\nC:\\WINNT\\system32\\Brevik.dll"), std::string::npos) << c.pathName;
     EXPECT_TRUE(fs::exists(machine.host(c.survivor))) << c.pathName;
     EXPECT_FALSE(tt::keyExists("SOFTWARE\\Microsoft\\sonetmib")) << c.pathName;
     EXPECT_TRUE(systemFile(machine, "Brevik.dll")) << c.pathName;  // nothing named it

@@ -114,6 +114,9 @@ class Updater {
 
   std::FILE* in_;
   std::FILE* out_;
+  // A driver Linkage value that could not be read or written: the run goes
+  // on with the others, but the links are not all registered.
+  bool linkageIncomplete_ = false;
 };
 
 std::string numbered(const char* text, DWORD n) { return text + std::to_string(n); }
@@ -216,7 +219,10 @@ void Updater::appendDriverLinkage(DWORD n) {
     const std::string texts[] = {device, device, numbered(layer.driverRoute, n) + "\""};
     for (std::size_t v = 0; v < std::size(kAppends); ++v) {
       auto old = readList(linkage.get(), kAppends[v].value);
-      if (!old) continue;  // this value is passed over; the others still grow
+      if (!old) {  // this value is passed over; the others still grow
+        linkageIncomplete_ = true;
+        continue;
+      }
       std::vector<BYTE> grown;
       try {
         grown = appendToList(*old, texts[v]);
@@ -225,6 +231,7 @@ void Updater::appendDriverLinkage(DWORD n) {
         throw Exit{1};
       }
       if (writeList(linkage.get(), kAppends[v].value, grown) != ERROR_SUCCESS) {
+        linkageIncomplete_ = true;
         print("Registry Setup Failed\n");
         print("driver not installed properly\n");
       }
@@ -334,6 +341,9 @@ int Updater::run() {
     addNetworkCards(n);
     appendTcpipLinkage(n);
   }
+  // The exit code counts registered links; a device the driver's Linkage
+  // lacks is not registered, so that is a failure, not a count.
+  if (linkageIncomplete_) return -1;
   return static_cast<int>(links);
 }
 

@@ -303,7 +303,7 @@ TEST_F(Update, AnUnreadableDriverLinkageValueIsPassedOver) {
   machine_.importText("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Kr7140si\\Linkage]\n"
                       "\"Bind\"=-\n");
   boxes_.answer(IDYES);
-  EXPECT_EQ(run(), 2);
+  EXPECT_EQ(run(), -1);  // the others grew, but no link is wholly registered
   EXPECT_NE(output_.find("Bind1 i=0\nquery value failed\n"), std::string::npos) << output_;
   EXPECT_FALSE(tt::list(kDriverLinkage, "Bind"));
   EXPECT_EQ(tt::list(kDriverLinkage, "Export")->size(), 2u + 6u);
