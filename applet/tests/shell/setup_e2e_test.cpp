@@ -1601,3 +1601,64 @@ TEST_F(ChangesRefused, EachIsToldAndNeitherSavedNorShownAsDone) {
   boxes_ = nullptr;
 }
 }  // namespace
+
+namespace {
+// Every save the Setup notebook leads to (OK's plconf and side files, and
+// Cancel's rewrite of the lists already sent), on a disk that fails at a
+// file's first write, in its middle or at its commit: every file of the
+// folder keeps its old content whole, no temporary is left, and the user
+// is told once, with the cause.
+TEST_F(SetupEndToEnd, ASaveTheDiskCannotHoldLeavesEveryFileWholeAndIsToldOnce) {
+  advancedSettingsFlag = 1;
+  win32::ScriptedMessageBoxes boxes;
+  using machine_test::FullDiskFiles;
+  const struct {
+    const char* name;
+    int row;
+    bool ok;
+    std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+  } saves[] = {
+      {"1 OK: an ELAN name and a bridged PVC", 1, true,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "research");
+         t.addPvc(nb, "00a03e300002", "121");
+       }},
+      {"2 OK: a VPI and a routed PVC", 3, true,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5");
+         t.addRoutedPvc(nb, "10.3.1.50", "140");
+       }},
+      {"3 Cancel: a bridged PVC and an ELAN client sent", 1, false,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.addPvc(nb, "00a03e300002", "121");
+         t.addClient(nb, "00a03e40000200");
+       }},
+  };
+  for (const auto& s : saves) {
+    for (auto where : {FullDiskFiles::atStart, FullDiskFiles::inMiddle, FullDiskFiles::atCommit}) {
+      SCOPED_TRACE(std::string(s.name) + ", the disk failing at " + std::to_string(where));
+      auto d = openMainDialog();
+      const auto before = files();
+      const std::size_t shown = boxes.shown().size();
+      {
+        FullDiskFiles full(where);
+        setup(*d, s.row, [&](DConfigDlg& nb) { s.change(*this, nb); }, s.ok);
+      }
+      EXPECT_EQ(files(), before);
+      for (const auto& e : fs::directory_iterator(atm_))
+        EXPECT_EQ(e.path().filename().string().find('#'), std::string::npos) << e.path();
+      int told = 0;
+      std::string texts;
+      for (std::size_t i = shown; i < boxes.shown().size(); ++i) {
+        const std::string& text = boxes.shown()[i].text;
+        texts += text + "\n";
+        told += text.rfind("Unable to save C:\\WINNT\\system32\\drivers\\etc\\atm\\", 0) == 0 &&
+                text.find(std::strerror(ENOSPC)) != std::string::npos;
+      }
+      EXPECT_EQ(told, 1) << texts;
+      d.reset();
+      freshDemo();
+    }
+  }
+}
+}  // namespace
