@@ -116,15 +116,21 @@ class SetupEndToEnd : public AppletMachine {
   // which then closes with OK or Cancel.
   void setup(DMainDlg& d, int row, const std::function<void(DConfigDlg&)>& script, bool ok = true) {
     h.selectCell(d.grid(), 3, row);
+    runFromMain<DConfigDlg>(d, IDC_MAIN_SETUP, script, ok);
+  }
+  // The main dialog's button `id`, which runs a notebook N; the script runs
+  // on it, which then closes with OK or Cancel.
+  template <class N>
+  void runFromMain(DMainDlg& d, int id, const std::function<void(N&)>& script, bool ok) {
     bool shown = false;
     h.onNextModal([&](QWidget* w) {
       shown = true;
-      auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+      auto* nb = dynamic_cast<N*>(zWindow::of(w));
       ASSERT_NE(nb, nullptr);
       script(*nb);
       nb->pressButton(ok ? zNotebookDialog::OkId : zNotebookDialog::CancelId);
     });
-    h.click(h.find(&d, IDC_MAIN_SETUP));
+    h.click(h.find(&d, id));
     ASSERT_TRUE(shown);
   }
 
@@ -1401,16 +1407,7 @@ class ChangesRefused : public SetupEndToEnd {
   using SetupEndToEnd::setup;
   // The main dialog's Global run with script on the notebook, then OK.
   void global(DMainDlg& d, const std::function<void(DGlobalDlg&)>& script, bool ok = true) {
-    bool shown = false;
-    h.onNextModal([&](QWidget* w) {
-      shown = true;
-      auto* nb = dynamic_cast<DGlobalDlg*>(zWindow::of(w));
-      ASSERT_NE(nb, nullptr);
-      script(*nb);
-      nb->pressButton(ok ? zNotebookDialog::OkId : zNotebookDialog::CancelId);
-    });
-    h.click(h.find(&d, IDC_MAIN_GLOBAL));
-    ASSERT_TRUE(shown);
+    runFromMain<DGlobalDlg>(d, IDC_MAIN_GLOBAL, script, ok);
   }
   // The three debugging boxes as a new Global run shows them.
   std::vector<bool> switchesShown(DMainDlg& d) {
@@ -1502,6 +1499,24 @@ TEST_F(ChangesRefused, EachIsToldAndNeitherSavedNorShownAsDone) {
     std::vector<std::string> told;  // each in one box of this row
     std::function<void(ChangesRefused&, DMainDlg&)> check;
   };
+  // The LES page's Delete of the first static mapping, the question
+  // answered Cancel: the driver, the list and the file keep the mapping.
+  auto lesDelete = [&](const char* name, bool lost) {
+    return Row{name,
+               [&, lost](ChangesRefused& t, DMainDlg& d) {
+                 t.setup(d, 1, [&](DConfigDlg& nb) {
+                   t.arm(LECS_DEL_ADDR, lost);
+                   listAfter = t.deleteFirstMapping(nb);
+                 });
+               },
+               {"Unable to Dynamically Delete " + firstLine + "\nDo you still want to modify Static Configuration?"},
+               [&](ChangesRefused& t, DMainDlg&) {
+                 EXPECT_TRUE(t.driverMaps(firstClient));
+                 ASSERT_FALSE(listAfter.empty());
+                 EXPECT_EQ(listAfter[0].find(firstLine), 0u) << listAfter[0];
+                 EXPECT_NE(t.files().at("lesconf0.0").find("00a03e100001/00"), std::string::npos);
+               }};
+  };
   const Row rows[] = {
       {"1 Global: every debugging switch refused",
        [&](ChangesRefused& t, DMainDlg& d) {
@@ -1549,34 +1564,8 @@ TEST_F(ChangesRefused, EachIsToldAndNeitherSavedNorShownAsDone) {
          EXPECT_EQ(switchesSaved(), off);
          EXPECT_EQ(t.switchesShown(d), (std::vector<bool>{true, false, false}));  // as the driver runs them
        }},
-      {"4 LES page: a mapping's delete refused, kept",
-       [&](ChangesRefused& t, DMainDlg& d) {
-         t.setup(d, 1, [&](DConfigDlg& nb) {
-           t.arm(LECS_DEL_ADDR, false);
-           listAfter = t.deleteFirstMapping(nb);
-         });
-       },
-       {"Unable to Dynamically Delete " + firstLine + "\nDo you still want to modify Static Configuration?"},
-       [&](ChangesRefused& t, DMainDlg&) {
-         EXPECT_TRUE(t.driverMaps(firstClient));
-         ASSERT_FALSE(listAfter.empty());
-         EXPECT_EQ(listAfter[0].find(firstLine), 0u) << listAfter[0];
-         EXPECT_NE(t.files().at("lesconf0.0").find("00a03e100001/00"), std::string::npos);
-       }},
-      {"5 LES page: a mapping's delete never delivered, kept",
-       [&](ChangesRefused& t, DMainDlg& d) {
-         t.setup(d, 1, [&](DConfigDlg& nb) {
-           t.arm(LECS_DEL_ADDR, true);
-           listAfter = t.deleteFirstMapping(nb);
-         });
-       },
-       {"Unable to Dynamically Delete " + firstLine + "\nDo you still want to modify Static Configuration?"},
-       [&](ChangesRefused& t, DMainDlg&) {
-         EXPECT_TRUE(t.driverMaps(firstClient));
-         ASSERT_FALSE(listAfter.empty());
-         EXPECT_EQ(listAfter[0].find(firstLine), 0u) << listAfter[0];
-         EXPECT_NE(t.files().at("lesconf0.0").find("00a03e100001/00"), std::string::npos);
-       }},
+      lesDelete("4 LES page: a mapping's delete refused, kept", false),
+      lesDelete("5 LES page: a mapping's delete never delivered, kept", true),
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -1600,9 +1589,7 @@ TEST_F(ChangesRefused, EachIsToldAndNeitherSavedNorShownAsDone) {
   }
   boxes_ = nullptr;
 }
-}  // namespace
 
-namespace {
 // Every save the Setup notebook leads to (OK's plconf and side files, and
 // Cancel's rewrite of the lists already sent), on a disk that fails at a
 // file's first write, in its middle or at its commit: every file of the
