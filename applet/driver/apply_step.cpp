@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "applet/driver/enabler.h"
 #include "applet/base/applet_log.h"
@@ -113,15 +114,10 @@ bool changedBySetup(const XferBuffers& w, const XferBuffers& s) {
 // -------------------------------------------------------- what was not taken
 
 bool ApplyStep::taken(const reqParam& r, bool& part, const std::string& what) {
-  const int result = r.driverResult();
-  if (result == 0) return true;
+  std::string line = notTakenLine(r, what);
+  if (line.empty()) return true;
   part = true;
-  const req_param_t& h = *r.header();
-  const char* name = requestName(h);
-  std::string line = what + " (" + (name ? name : "request " + std::to_string(h.primitive)) + "): ";
-  line += r.lastResult() != 0 ? "not delivered to the driver"
-                              : "refused by the driver, status " + std::to_string(h.resp_status);
-  notTaken_.lines.push_back(line);
+  notTaken_.lines.push_back(std::move(line));
   return false;
 }
 

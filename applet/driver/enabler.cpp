@@ -46,6 +46,16 @@ const char* requestName(const req_param_t& h) {
   return nullptr;
 }
 
+std::string notTakenLine(const reqParam& r, const std::string& what) {
+  if (r.driverResult() == 0) return {};
+  const req_param_t& h = *r.header();
+  const char* name = requestName(h);
+  std::string line = what + " (" + (name ? name : "request " + std::to_string(h.primitive)) + "): ";
+  line += r.lastResult() != 0 ? "not delivered to the driver"
+                              : "refused by the driver, status " + std::to_string(h.resp_status);
+  return line;
+}
+
 int Enabler::send() {
   const int result = reqParam::send();
   const req_param_t& h = *header();

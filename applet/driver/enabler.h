@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include "dai/dai_records.h"
 #include "applet/driver/req_param.h"
 
@@ -129,6 +130,11 @@ class ip1577Request : public Enabler {
 // The name of a request kind the applet sends, for its log lines and
 // boxes; null for one it does not know.
 const char* requestName(const req_param_t& header);
+
+// Why the driver did not take the request last sent on r, as the user is
+// told it: "<what> (<request>): refused by the driver, status N" or "...: not
+// delivered to the driver"; empty when it took it.
+std::string notTakenLine(const reqParam& r, const std::string& what);
 
 // The log form of a signalling configuration, as the apply step writes it.
 void printSigPortCfg(std::ostream& log, const sigPortCfg_s& config);

@@ -219,7 +219,10 @@ void DConfigDlgLESPG::dropStatic(const esiSelector& client, int les) {
 }
 
 void DConfigDlgLESPG::deleteClient(const esiSelector& client, int les) {
-  const bool done = request_ && request_->delAddr(client) == 0;
+  // Done when the driver removed the mapping or no longer had it; one it
+  // refused still runs, so the list keeps it unless the user says otherwise.
+  const bool done = request_ && request_->delAddr(client) == 0 &&
+                    (request_->driverResult() == DAI_SUCCESS || request_->driverResult() == DAI_LECS_NO_ENTRY);
   if (done) {
     dropStatic(client, les);
   } else if (les == -1) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "applet/config/apps_sect.h"
 #include "applet/config/driver_pdf_edit.h"
 #include "applet/config/reg_edit.h"
 #include "dai/dai_api.h"
@@ -135,5 +138,34 @@ inline std::unique_ptr<AtmDevices> loadModel() {
   DriverRegEdit(nullptr, true, *m).ReadRegistry();
   return m;
 }
+
+// The disk below the section files, failing as a full one does: every
+// write, every write after a file's first, or the flush at the commit.
+struct FullDiskFiles {
+  enum Where { atStart, inMiddle, atCommit };
+  static inline Where where = atStart;
+  static inline std::map<std::FILE*, int> calls;
+  static std::size_t write(const void* data, std::size_t size, std::size_t count, std::FILE* f) {
+    if (where == atStart || (where == inMiddle && ++calls[f] > 1)) {
+      errno = ENOSPC;
+      return 0;
+    }
+    return std::fwrite(data, size, count, f);
+  }
+  static int sync(std::FILE*) {
+    errno = ENOSPC;
+    return -1;
+  }
+  explicit FullDiskFiles(Where w) {
+    where = w;
+    calls.clear();
+    sect_io::setWrite(write);
+    if (w == atCommit) sect_io::setSync(sync);
+  }
+  ~FullDiskFiles() {
+    sect_io::setWrite(nullptr);
+    sect_io::setSync(nullptr);
+  }
+};
 
 }  // namespace machine_test

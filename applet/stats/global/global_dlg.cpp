@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string>
 
 #include "dai/dai_records.h"
 #include "applet/base/applet_log.h"
@@ -11,6 +12,7 @@
 #include "applet/stats/global_ids.h"
 #include "applet/stats/global/global_pages.h"
 #include "applet/stats/stats_globals.h"
+#include "platform/win32/msgbox.h"
 
 int GlobalSigRequest::sendDbgTrace(std::uint8_t layer, std::uint8_t level) {
   header()->size = sizeof(daiMsg_s);
@@ -43,10 +45,28 @@ int DGlobalDlg::onOk() {
   statRefreshPeriod = static_cast<std::int32_t>(std::strtol(app_->rateText().c_str(), nullptr, 10));
   // Without the driver the switches still reach the registry afterwards.
   if (debug_->changed() && sigReq_) {
+    DWORD before[3];
+    for (int i = 0; i < 3; ++i) before[i] = *kGlobalDebugSwitches[i].value;
     debug_->store();
-    // Every switch goes, changed or not; the answers are not looked at.
-    for (const GlobalDebugSwitch& s : kGlobalDebugSwitches)
+    // Every switch goes, changed or not. One the driver did not take stays
+    // as the driver runs it, in the box and in the registry written after,
+    // and the user is told.
+    std::string told;
+    for (int i = 0; i < 3; ++i) {
+      const GlobalDebugSwitch& s = kGlobalDebugSwitches[i];
       sigReq_->sendDbgTrace(s.layer, static_cast<std::uint8_t>(*s.value & 0xFF));
+      const std::string line = notTakenLine(*sigReq_, s.name);
+      if (line.empty()) continue;
+      *s.value = before[i];
+      debug_->showSwitch(i);
+      appletLog << "Not taken: " << line << std::endl;
+      told += "\n" + line;
+    }
+    if (!told.empty()) {
+      const std::string text = "The driver did not take these debugging switches:\n" + told +
+                               "\n\nThey keep their previous values.";
+      MessageBoxA(handle(), text.c_str(), "Configuration Change", MB_OK | MB_ICONEXCLAMATION);
+    }
   }
   accepted = 1;
   return 0;  // the kit stores every page's bound controls and closes

@@ -16,9 +16,9 @@
 #include "platform/kit/tooltip.h"
 
 const GlobalDebugSwitch kGlobalDebugSwitches[3] = {
-    {IDC_GLOBAL_DEBUG_API, &debugApi, 1},
-    {IDC_GLOBAL_DEBUG_UME, &debugUme, 2},
-    {IDC_GLOBAL_DEBUG_Q93B, &debugQ93b, 4},
+    {IDC_GLOBAL_DEBUG_API, &debugApi, 1, "API"},
+    {IDC_GLOBAL_DEBUG_UME, &debugUme, 2, "Signalling"},
+    {IDC_GLOBAL_DEBUG_Q93B, &debugQ93b, 4, "ILMI"},
 };
 
 namespace {
@@ -104,3 +104,5 @@ int DGlobalDlgDebugPG::onSwitchClick() {
 void DGlobalDlgDebugPG::store() {
   for (zCheckBox* box : switches_) box->store();
 }
+
+void DGlobalDlgDebugPG::showSwitch(int i) { switches_[i]->setCheck(*kGlobalDebugSwitches[i].value != 0); }

@@ -19,6 +19,7 @@ struct GlobalDebugSwitch {
   int id;
   DWORD* value;
   std::uint8_t layer;
+  const char* name;  // the box's text, in what the user is told
 };
 extern const GlobalDebugSwitch kGlobalDebugSwitches[3];
 
@@ -59,6 +60,9 @@ class DGlobalDlgDebugPG : public zDialogPage {
   int onSwitchClick();
   // The three switch boxes into debugApi, debugUme and debugQ93b.
   void store();
+  // Box i (in kGlobalDebugSwitches' order) shows its switch again, without
+  // a notification, so that the store after OK keeps the switch as it is.
+  void showSwitch(int i);
 
   // Set by a click on a switch box, even one that puts it back.
   bool changed() const { return changed_ != 0; }

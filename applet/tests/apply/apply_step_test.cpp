@@ -570,35 +570,6 @@ TEST_F(ApplyStepTest, AfterApplyTheRegistryAndTheFileAreWritten) {
   EXPECT_EQ(mode, 1u);
 }
 
-// The disk below the section files, failing as a full one does: every
-// write, every write after a file's first, or the flush at the commit.
-struct FullDiskFiles {
-  enum Where { atStart, inMiddle, atCommit };
-  static inline Where where = atStart;
-  static inline std::map<std::FILE*, int> calls;
-  static std::size_t write(const void* data, std::size_t size, std::size_t count, std::FILE* f) {
-    if (where == atStart || (where == inMiddle && ++calls[f] > 1)) {
-      errno = ENOSPC;
-      return 0;
-    }
-    return std::fwrite(data, size, count, f);
-  }
-  static int sync(std::FILE*) {
-    errno = ENOSPC;
-    return -1;
-  }
-  explicit FullDiskFiles(Where w) {
-    where = w;
-    calls.clear();
-    sect_io::setWrite(write);
-    if (w == atCommit) sect_io::setSync(sync);
-  }
-  ~FullDiskFiles() {
-    sect_io::setWrite(nullptr);
-    sect_io::setSync(nullptr);
-  }
-};
-
 // plconf and each kind of side file, their writes failing at the start, in
 // the middle and at the commit: every file keeps its old content whole and
 // one box names the first file and the cause.
@@ -611,6 +582,7 @@ TEST_F(ApplyStepTest, ASaveThatCannotBeWrittenLeavesEveryFileWholeAndIsToldOnce)
             "\n\tEncap = 1\n]\n";
   put("eng.pvc", pvcs);
   const char* const names[] = {"plconf", "eng.pvc", "routes.pvc", "eng.les"};
+  using machine_test::FullDiskFiles;
   for (auto where : {FullDiskFiles::atStart, FullDiskFiles::inMiddle, FullDiskFiles::atCommit}) {
     SCOPED_TRACE(where);
     *model_ = AtmDevices{};

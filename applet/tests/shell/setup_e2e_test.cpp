@@ -10,9 +10,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +33,9 @@
 #include "applet/config/driver_pdf_edit.h"
 #include "platform/kit/table.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_store.h"
 #include "platform/win32/reg/regfile.h"
 #include "dai/dai_api.h"
 #include "applet/resources/pelora_ids.h"
@@ -40,6 +47,9 @@
 #include "applet/setup/lan_servers_ids.h"
 #include "applet/setup/lec_pg_ids.h"
 #include "applet/setup/setup_ids.h"
+#include "applet/stats/global/global_dlg.h"
+#include "applet/stats/global/global_pages.h"
+#include "applet/stats/global_ids.h"
 #include "applet/base/globals.h"
 #include "applet/base/shell_globals.h"
 #include "applet/tests/machine_testing.h"
@@ -106,15 +116,21 @@ class SetupEndToEnd : public AppletMachine {
   // which then closes with OK or Cancel.
   void setup(DMainDlg& d, int row, const std::function<void(DConfigDlg&)>& script, bool ok = true) {
     h.selectCell(d.grid(), 3, row);
+    runFromMain<DConfigDlg>(d, IDC_MAIN_SETUP, script, ok);
+  }
+  // The main dialog's button `id`, which runs a notebook N; the script runs
+  // on it, which then closes with OK or Cancel.
+  template <class N>
+  void runFromMain(DMainDlg& d, int id, const std::function<void(N&)>& script, bool ok) {
     bool shown = false;
     h.onNextModal([&](QWidget* w) {
       shown = true;
-      auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+      auto* nb = dynamic_cast<N*>(zWindow::of(w));
       ASSERT_NE(nb, nullptr);
       script(*nb);
       nb->pressButton(ok ? zNotebookDialog::OkId : zNotebookDialog::CancelId);
     });
-    h.click(h.find(&d, IDC_MAIN_SETUP));
+    h.click(h.find(&d, id));
     ASSERT_TRUE(shown);
   }
 
@@ -1378,3 +1394,258 @@ TEST_F(SetupEndToEnd, TheWellKnownAddressIsSavedInTheFilesOwnCase) {
 }
 }  // namespace
 
+
+namespace {
+// The changes the user makes outside Setup's OK, each refused by the driver
+// or the registry, or never delivered: the user is told, and neither the
+// driver, nor the registry, nor the file, nor the window shows the change
+// as made. Global's debugging switches go through the main dialog's Global
+// button; the LES page's mappings through its Delete.
+class ChangesRefused : public SetupEndToEnd {
+ public:
+  using SetupEndToEnd::files;
+  using SetupEndToEnd::setup;
+  // The main dialog's Global run with script on the notebook, then OK.
+  void global(DMainDlg& d, const std::function<void(DGlobalDlg&)>& script, bool ok = true) {
+    runFromMain<DGlobalDlg>(d, IDC_MAIN_GLOBAL, script, ok);
+  }
+  // The three debugging boxes as a new Global run shows them.
+  std::vector<bool> switchesShown(DMainDlg& d) {
+    std::vector<bool> out;
+    global(
+        d,
+        [&](DGlobalDlg& nb) {
+          for (const GlobalDebugSwitch& s : kGlobalDebugSwitches)
+            out.push_back(qobject_cast<QCheckBox*>(Harness::find(nb.debugPage(), s.id))->isChecked());
+        },
+        false);
+    return out;
+  }
+  // The three switches as the registry holds them (debugAPI, debugUME, debugQ93B).
+  static std::vector<DWORD> switchesSaved() {
+    const auto values = registryValues("SYSTEM\\CurrentControlSet\\Services\\Qsig\\Parameters");
+    std::vector<DWORD> out;
+    for (const char* name : {"debugAPI", "debugUME", "debugQ93B"}) {
+      DWORD v = 0xFFFFFFFF;
+      if (values.count(name) && values.at(name).size() == sizeof v) std::memcpy(&v, values.at(name).data(), sizeof v);
+      out.push_back(v);
+    }
+    return out;
+  }
+  std::array<std::uint8_t, 3> traceRun() {
+    return driver_->withModel([](sim::Model& m) { return m.adapters[0].sig.trace; });
+  }
+  bool driverMaps(const sim::Mac& esi) {
+    return driver_->withModel([&](sim::Model& m) {
+      for (const auto& map : m.adapters[0].lecs.mappings)
+        if (std::equal(esi.begin(), esi.end(), map.esi.begin())) return true;
+      return false;
+    });
+  }
+  // The registry's switches off, as the demo seeds them.
+  static void resetSwitches() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Qsig\\Parameters", 0,
+                            KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const DWORD zero = 0;
+    for (const char* name : {"debugAPI", "debugUME", "debugQ93B"})
+      RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero);
+    RegCloseKey(key);
+  }
+  void arm(dai_kind kind, bool lost, int count = 1) {
+    sim::Fault f;
+    f.prim = kind.prim;
+    f.type = kind.type;
+    f.count = count;
+    f.failCall = lost;
+    f.status = DAI_LECS_REQUEST_ERROR;
+    driver_->addFault(f);
+  }
+  // The LES page's Delete on its first line, the question answered Cancel;
+  // answers the list's lines afterwards.
+  std::vector<std::string> deleteFirstMapping(DConfigDlg& nb) {
+    nb.selectPage(nb.page(DConfigDlg::LES));
+    auto* list = item<QListWidget>(nb, DConfigDlg::LES, IDC_LES_CLIENTS);
+    EXPECT_NE(list, nullptr);
+    if (!list) return {};
+    list->setCurrentRow(0);
+    boxes_->answer(IDCANCEL);
+    click(nb, DConfigDlg::LES, IDC_LES_DELETE);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+  }
+};
+
+TEST_F(ChangesRefused, EachIsToldAndNeitherSavedNorShownAsDone) {
+  advancedSettingsFlag = 1;
+  // The machine folder's own registry, which another program can lock.
+  win32::registry::useMachineFolder();
+  ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
+  win32::ScriptedMessageBoxes boxes;
+  boxes_ = &boxes;
+  const sim::Mac firstClient{0x00, 0xa0, 0x3e, 0x10, 0x00, 0x01};
+  const std::string firstLine = "00:a0:3e:10:00:01-00";
+  const std::vector<DWORD> off{0, 0, 0};
+  auto clickAll = [this](DGlobalDlg& nb) {
+    for (const GlobalDebugSwitch& s : kGlobalDebugSwitches) h.clickId(nb.debugPage()->widget(), s.id);
+  };
+  auto clickApi = [this](DGlobalDlg& nb) { h.clickId(nb.debugPage()->widget(), IDC_GLOBAL_DEBUG_API); };
+  std::vector<std::string> listAfter;
+  struct Row {
+    const char* name;
+    std::function<void(ChangesRefused&, DMainDlg&)> act;
+    std::vector<std::string> told;  // each in one box of this row
+    std::function<void(ChangesRefused&, DMainDlg&)> check;
+  };
+  // The LES page's Delete of the first static mapping, the question
+  // answered Cancel: the driver, the list and the file keep the mapping.
+  auto lesDelete = [&](const char* name, bool lost) {
+    return Row{name,
+               [&, lost](ChangesRefused& t, DMainDlg& d) {
+                 t.setup(d, 1, [&](DConfigDlg& nb) {
+                   t.arm(LECS_DEL_ADDR, lost);
+                   listAfter = t.deleteFirstMapping(nb);
+                 });
+               },
+               {"Unable to Dynamically Delete " + firstLine + "\nDo you still want to modify Static Configuration?"},
+               [&](ChangesRefused& t, DMainDlg&) {
+                 EXPECT_TRUE(t.driverMaps(firstClient));
+                 ASSERT_FALSE(listAfter.empty());
+                 EXPECT_EQ(listAfter[0].find(firstLine), 0u) << listAfter[0];
+                 EXPECT_NE(t.files().at("lesconf0.0").find("00a03e100001/00"), std::string::npos);
+               }};
+  };
+  const Row rows[] = {
+      {"1 Global: every debugging switch refused",
+       [&](ChangesRefused& t, DMainDlg& d) {
+         t.arm(DaiSigDbgTrace, false, 3);
+         t.global(d, clickAll);
+       },
+       {"API (DaiSigDbgTrace): refused by the driver, status 138",
+        "Signalling (DaiSigDbgTrace): refused by the driver, status 138",
+        "ILMI (DaiSigDbgTrace): refused by the driver, status 138"},
+       [&](ChangesRefused& t, DMainDlg& d) {
+         EXPECT_EQ(t.traceRun(), (std::array<std::uint8_t, 3>{0, 0, 0}));
+         EXPECT_EQ(switchesSaved(), off);
+         EXPECT_EQ(t.switchesShown(d), (std::vector<bool>{false, false, false}));
+       }},
+      {"2 Global: the API switch never delivered",
+       [&](ChangesRefused& t, DMainDlg& d) {
+         t.arm(DaiSigDbgTrace, true);
+         t.global(d, clickApi);
+       },
+       {"API (DaiSigDbgTrace): not delivered to the driver"},
+       [&](ChangesRefused& t, DMainDlg& d) {
+         EXPECT_EQ(t.traceRun(), (std::array<std::uint8_t, 3>{0, 4, 0}));  // the last one taken
+         EXPECT_EQ(switchesSaved(), off);
+         EXPECT_EQ(t.switchesShown(d), (std::vector<bool>{false, false, false}));
+       }},
+      {"3 Global: the API switch taken, the registry locked",
+       [&](ChangesRefused& t, DMainDlg& d) {
+         win32::registry::detail::setBusyTimeout(50);
+         win32::registry::useMachineFolder();
+         sqlite3* other = nullptr;
+         ASSERT_EQ(sqlite3_open((win32::machineRoot() / "registry.db").c_str(), &other), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+         testing::internal::CaptureStderr();
+         t.global(d, clickApi);
+         testing::internal::GetCapturedStderr();
+         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+         sqlite3_close(other);
+         win32::registry::detail::setBusyTimeout(15000);
+         win32::registry::useMachineFolder();
+       },
+       {"Registry Error On - debugAPI\n" + (win32::machineRoot() / "registry.db").string() +
+        ": another program kept it locked too long"},
+       [&](ChangesRefused& t, DMainDlg& d) {
+         EXPECT_EQ(t.traceRun(), (std::array<std::uint8_t, 3>{0, 4, 0}));
+         EXPECT_EQ(switchesSaved(), off);
+         EXPECT_EQ(t.switchesShown(d), (std::vector<bool>{true, false, false}));  // as the driver runs them
+       }},
+      lesDelete("4 LES page: a mapping's delete refused, kept", false),
+      lesDelete("5 LES page: a mapping's delete never delivered, kept", true),
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    resetSwitches();
+    listAfter.clear();
+    auto d = openMainDialog();
+    const std::size_t before = boxes.shown().size();
+    r.act(*this, *d);
+    EXPECT_TRUE(sim_test::faultsSpent(*driver_));
+    std::vector<win32::ShownBox> shown(boxes.shown().begin() + static_cast<long>(before), boxes.shown().end());
+    for (const std::string& line : r.told) {
+      int in = 0;
+      for (const win32::ShownBox& b : shown) in += b.text.find(line) != std::string::npos;
+      std::string texts;
+      for (const win32::ShownBox& b : shown) texts += "[" + b.caption + "] " + b.text + "\n";
+      EXPECT_EQ(in, 1) << line << "\nshown:\n" << texts;
+    }
+    r.check(*this, *d);
+    d.reset();
+    freshDemo();
+  }
+  boxes_ = nullptr;
+}
+
+// Every save the Setup notebook leads to (OK's plconf and side files, and
+// Cancel's rewrite of the lists already sent), on a disk that fails at a
+// file's first write, in its middle or at its commit: every file of the
+// folder keeps its old content whole, no temporary is left, and the user
+// is told once, with the cause.
+TEST_F(SetupEndToEnd, ASaveTheDiskCannotHoldLeavesEveryFileWholeAndIsToldOnce) {
+  advancedSettingsFlag = 1;
+  win32::ScriptedMessageBoxes boxes;
+  using machine_test::FullDiskFiles;
+  const struct {
+    const char* name;
+    int row;
+    bool ok;
+    std::function<void(SetupEndToEnd&, DConfigDlg&)> change;
+  } saves[] = {
+      {"1 OK: an ELAN name and a bridged PVC", 1, true,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.typeInto(nb, DConfigDlg::LEC, IDC_LECPG_ELAN_NAME, "research");
+         t.addPvc(nb, "00a03e300002", "121");
+       }},
+      {"2 OK: a VPI and a routed PVC", 3, true,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.typeInto(nb, DConfigDlg::Physical, IDC_PHY_VPI, "5");
+         t.addRoutedPvc(nb, "10.3.1.50", "140");
+       }},
+      {"3 Cancel: a bridged PVC and an ELAN client sent", 1, false,
+       [](SetupEndToEnd& t, DConfigDlg& nb) {
+         t.addPvc(nb, "00a03e300002", "121");
+         t.addClient(nb, "00a03e40000200");
+       }},
+  };
+  for (const auto& s : saves) {
+    for (auto where : {FullDiskFiles::atStart, FullDiskFiles::inMiddle, FullDiskFiles::atCommit}) {
+      SCOPED_TRACE(std::string(s.name) + ", the disk failing at " + std::to_string(where));
+      auto d = openMainDialog();
+      const auto before = files();
+      const std::size_t shown = boxes.shown().size();
+      {
+        FullDiskFiles full(where);
+        setup(*d, s.row, [&](DConfigDlg& nb) { s.change(*this, nb); }, s.ok);
+      }
+      EXPECT_EQ(files(), before);
+      for (const auto& e : fs::directory_iterator(atm_))
+        EXPECT_EQ(e.path().filename().string().find('#'), std::string::npos) << e.path();
+      int told = 0;
+      std::string texts;
+      for (std::size_t i = shown; i < boxes.shown().size(); ++i) {
+        const std::string& text = boxes.shown()[i].text;
+        texts += text + "\n";
+        told += text.rfind("Unable to save C:\\WINNT\\system32\\drivers\\etc\\atm\\", 0) == 0 &&
+                text.find(std::strerror(ENOSPC)) != std::string::npos;
+      }
+      EXPECT_EQ(told, 1) << texts;
+      d.reset();
+      freshDemo();
+    }
+  }
+}
+}  // namespace
