@@ -582,9 +582,10 @@ TEST_F(ModalChains, TheClientAddressListStaysOutOfTheUsersReach) {
     walked = true;
     Harness::closeBox(w);
   });
+  const int before = h.unscriptedModals();  // counted over the whole program
   h.click(Harness::find(main_.get(), IDC_MAIN_SETUP));
   EXPECT_TRUE(walked);
-  EXPECT_EQ(h.unscriptedModals(), 0);
+  EXPECT_EQ(h.unscriptedModals(), before) << "a window opened on the page";
   main_.reset();
 }
 
