@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/kit/app.h"
+#include "platform/kit/widgets_p.h"
 #include "platform/kit/window.h"
 
 namespace kit {
@@ -20,12 +21,9 @@ void centreOnOwner(zWindow& w) {
   QWidget* widget = w.widget();
   if (!widget) return;
   if (widget->layout()) widget->adjustSize();
-  QRect around;
-  if (w.parent() && w.parent()->widget()) around = w.parent()->widget()->window()->frameGeometry();
-  else if (widget->screen()) around = widget->screen()->availableGeometry();
-  QRect g = widget->frameGeometry();
-  g.moveCenter(around.center());
-  widget->move(g.topLeft());
+  QWidget* owner = w.parent() && w.parent()->widget() ? w.parent()->widget()->window() : nullptr;
+  if (owner) centreFrameOn(widget, owner->frameGeometry(), owner);
+  else if (widget->screen()) centreFrameOn(widget, widget->screen()->availableGeometry(), nullptr);
 }
 
 void endRunOf(const zWindow& w, int result) {

@@ -15,15 +15,25 @@ namespace kit {
 int itemId(const QWidget* w) { return w ? w->property("kitItemId").toInt() : 0; }
 void setItemId(QWidget* w, int id) { w->setProperty("kitItemId", id); }
 
+void centreFrameOn(QWidget* w, const QRect& around, const QWidget* like) {
+  QRect frame = w->frameGeometry();
+  if (frame == w->geometry() && like) {
+    const QRect inside = like->geometry(), outside = like->frameGeometry();
+    frame = frame.marginsAdded({inside.left() - outside.left(), inside.top() - outside.top(),
+                                outside.right() - inside.right(), outside.bottom() - inside.bottom()});
+  }
+  frame.moveCenter(around.center());
+  w->move(frame.topLeft());  // a window's position is its frame's
+}
+
 Frame::Frame(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) { ensureClassicLook(); }
 
 void Frame::setVisible(bool visible) {
   if (visible && !isVisible() && beforeShow) beforeShow();
   if (visible && !placed_ && isWindow() && parentWidget() && !testAttribute(Qt::WA_Moved)) {
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
-    QRect g = frameGeometry();
-    g.moveCenter(parentWidget()->window()->frameGeometry().center());
-    move(g.topLeft());
+    QWidget* owner = parentWidget()->window();
+    centreFrameOn(this, owner->frameGeometry(), owner);
   }
   if (visible) placed_ = true;
   const bool opening = visible && isWindow() && !isVisible();

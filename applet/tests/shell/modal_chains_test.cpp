@@ -525,4 +525,68 @@ TEST_F(ModalChains, TheKeyboardGoesToTheWindowOnTop) {
   main_.reset();
 }
 
+
+// The classical-IP page's client-address list keeps nothing the user types,
+// so its "More..." stays hidden whatever the user does on the page: it is
+// never on screen under the mouse, and Tab and Shift+Tab never reach it.
+TEST_F(ModalChains, TheClientAddressListStaysOutOfTheUsersReach) {
+  startDriver();
+  main_ = openMainDialog();
+  h.selectCell(main_->grid(), 3, 3);
+  struct Step {
+    const char* name;
+    int click;  // an item of the page clicked first, 0 for none
+  };
+  const Step steps[] = {
+      {"as the page opens", 0},
+      {"Enable cleared", IDC_I1577_ENABLE},
+      {"Enable set again", IDC_I1577_ENABLE},
+      {"PVC Only switched", IDC_I1577_PVC_ONLY},
+      {"PVC Only switched back", IDC_I1577_PVC_ONLY},
+      {"ARP server Enable switched", IDC_I1577_ARP_ENABLE},
+      {"ARP server Enable switched back", IDC_I1577_ARP_ENABLE},
+      {"after another page", -1},
+  };
+  bool walked = false;
+  h.onNextModal([&](QWidget* w) {
+    auto* nb = dynamic_cast<DConfigDlg*>(zWindow::of(w));
+    ASSERT_NE(nb, nullptr);
+    ASSERT_NE(nb->page(DConfigDlg::CIP), nullptr);
+    QWidget* page = nb->page(DConfigDlg::CIP)->widget();
+    int cip = 0;
+    while (cip + 1 < static_cast<int>(nb->pages().size()) && nb->pages()[cip]->widget() != page) ++cip;
+    nb->tabBar()->setCurrentIndex(cip);
+    h.processEvents();
+    QWidget* more = Harness::find(page, IDC_I1577_MORE_CLIENTS);
+    ASSERT_NE(more, nullptr);
+    const QRect where = more->geometry();
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      if (s.click > 0) h.click(Harness::find(page, s.click));
+      if (s.click < 0) {
+        nb->tabBar()->setCurrentIndex(0);
+        h.processEvents();
+        nb->tabBar()->setCurrentIndex(cip);
+      }
+      h.processEvents();
+      EXPECT_FALSE(more->isVisible());
+      EXPECT_NE(page->childAt(where.center()), more) << "the mouse finds it";
+      h.focus(Harness::find(page, IDC_I1577_ENABLE));
+      for (int key : {Qt::Key_Tab, Qt::Key_Backtab})
+        for (int i = 0; i < 40; ++i) {
+          h.key(keyboard(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+          ASSERT_NE(keyboard(), nullptr);
+          EXPECT_NE(keyboard(), more) << "Tab reached it after " << i + 1 << " keys";
+        }
+    }
+    walked = true;
+    Harness::closeBox(w);
+  });
+  const int before = h.unscriptedModals();  // counted over the whole program
+  h.click(Harness::find(main_.get(), IDC_MAIN_SETUP));
+  EXPECT_TRUE(walked);
+  EXPECT_EQ(h.unscriptedModals(), before) << "a window opened on the page";
+  main_.reset();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <cstdlib>
 
 #include "kit_test.h"
 #include "platform/kit/app.h"
@@ -259,13 +260,33 @@ TEST(Placement, AnOwnedWindowOpensCentredOnItsOwner) {
   owner.show();
   h.processEvents();
   const QPoint centre = owner.widget()->frameGeometry().center();
-  // Within the window frame's few pixels, which the platform adds on showing.
-  auto near = [&](QWidget* w) { return (w->frameGeometry().center() - centre).manhattanLength() <= 8; };
+  ASSERT_NE(owner.widget()->frameGeometry(), owner.widget()->geometry()) << "the platform drew no frame";
+  // The frame a window manager adds only on showing counts: a window that
+  // counted only its inside would open half a title bar low. A pixel is
+  // left for halving an odd size.
+  auto near = [&](QWidget* w) {
+    const QPoint off = w->frameGeometry().center() - centre;
+    return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+  };
 
   zFormDialog dialog(&owner, 200);
   dialog.show();
   h.processEvents();
   EXPECT_TRUE(near(dialog.widget()));
+
+  // Centred by its own call before it is shown, as the applet's dialogs are.
+  zFormDialog centred(&owner, 200);
+  centred.centre();
+  centred.show();
+  h.processEvents();
+  EXPECT_TRUE(near(centred.widget())) << "off by " << (centred.widget()->frameGeometry().center() - centre).x()
+                                      << "," << (centred.widget()->frameGeometry().center() - centre).y();
+
+  zNotebookDialog centredNotebook(&owner, "Setup");
+  centredNotebook.centre();
+  centredNotebook.show();
+  h.processEvents();
+  EXPECT_TRUE(near(centredNotebook.widget()));
 
   zNotebookDialog notebook(&owner, "Statistics");
   notebook.show();
