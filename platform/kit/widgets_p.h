@@ -15,13 +15,13 @@ namespace kit {
 int itemId(const QWidget* w);
 void setItemId(QWidget* w, int id);
 
-// A top-level dialog frame or a notebook page body. Every kit window is one,
-// so the first one built installs the classic look.
 // Moves the window w so that its frame stands centred on around. A window
 // not yet shown has no frame yet; the one the window manager will give it
 // is taken to be like's (the same decorations), or none without like.
 void centreFrameOn(QWidget* w, const QRect& around, const QWidget* like);
 
+// A top-level dialog frame or a notebook page body. Every kit window is one,
+// so the first one built installs the classic look.
 class Frame : public QWidget {
  public:
   explicit Frame(QWidget* parent, Qt::WindowFlags f = {});

@@ -372,7 +372,6 @@ void AgentxService::serve(const std::vector<std::unique_ptr<ExtensionAgent>>& ag
 void AgentxService::registerViews() {
   using Outcome = Registration::Outcome;
   for (const auto& reg : registrations_) {
-    if (!master_.up) return;
     if (reg->outcome != Outcome::pending) continue;
     auto* session = static_cast<netsnmp_session*>(master_.session);
     const netsnmp_handler_registration* h = reg->handler;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <iterator>
 #include <string>
 
 #include "dai/dai_records.h"
@@ -45,14 +46,15 @@ int DGlobalDlg::onOk() {
   statRefreshPeriod = static_cast<std::int32_t>(std::strtol(app_->rateText().c_str(), nullptr, 10));
   // Without the driver the switches still reach the registry afterwards.
   if (debug_->changed() && sigReq_) {
-    DWORD before[3];
-    for (int i = 0; i < 3; ++i) before[i] = *kGlobalDebugSwitches[i].value;
+    constexpr int kSwitches = static_cast<int>(std::size(kGlobalDebugSwitches));
+    DWORD before[kSwitches];
+    for (int i = 0; i < kSwitches; ++i) before[i] = *kGlobalDebugSwitches[i].value;
     debug_->store();
     // Every switch goes, changed or not. One the driver did not take stays
     // as the driver runs it, in the box and in the registry written after,
     // and the user is told.
     std::string told;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSwitches; ++i) {
       const GlobalDebugSwitch& s = kGlobalDebugSwitches[i];
       sigReq_->sendDbgTrace(s.layer, static_cast<std::uint8_t>(*s.value & 0xFF));
       const std::string line = notTakenLine(*sigReq_, s.name);
