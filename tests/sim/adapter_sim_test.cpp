@@ -485,6 +485,7 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
     EXPECT_EQ(::connect(c, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
     clients.push_back(c);
   };
+  const std::size_t heldAtStart = held();
   const sockaddr_un driver = address("kr7140"), control = address("kr7140.ctl");
   // Each connection once the simulator has answered on it: it holds its
   // descriptor then. (A count of descriptors alone cannot tell: an earlier
@@ -533,6 +534,20 @@ TEST_F(AdapterSim, ControlOfASimulatorOutOfDescriptorsFailsWithinItsBound) {
                       " did not answer within 5 s"),
             std::string::npos)
       << text;
+  // It is stopped only once it has let those connections go: the
+  // sanitizers' runtime makes descriptors of its own to check a thread's
+  // end, and a simulator stopped at its limit would fail there, however
+  // well it serves. Each round is an answer on a new connection.
+  for (int c : clients) ::close(c);
+  clients.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (held() > heldAtStart + 1) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << held() << " descriptors still held";
+    connectTo(driver);
+    ASSERT_TRUE(answered());
+    ::close(clients.back());
+    clients.clear();
+  }
 }
 
 // The ctl program's exit codes as sim/README gives them: 0 ok, 1 an error
