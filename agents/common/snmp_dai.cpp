@@ -26,6 +26,13 @@ const req_param_t& header(const std::vector<std::uint8_t>& record) {
   return *reinterpret_cast<const req_param_t*>(record.data());
 }
 
+// The driver did what the record asked: the send went through (make_dai_req
+// answered 0) and the answer is no refusal. A refused record's body is still
+// the request's own, all zeros: no values to serve, nothing changed.
+bool done(int sent, const void* record) {
+  return sent == 0 && static_cast<const req_param_t*>(record)->resp_status == DAI_SUCCESS;
+}
+
 // One LEC object: a record of size bytes, the body's bytes afterwards.
 bool lecObject(int lec, int object, int size, std::vector<std::uint8_t>& record) {
   record.assign(size, 0);
@@ -93,8 +100,9 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
     return {};
   }
   if (n <= perRecord) {
-    if (make_dai_req(table.data(), rows.prim, rows.type, link, unit, static_cast<int>(table.size()),
-                     static_cast<int>(table.size()), n) != 0)
+    if (!done(make_dai_req(table.data(), rows.prim, rows.type, link, unit, static_cast<int>(table.size()),
+                           static_cast<int>(table.size()), n),
+              table.data()))
       return {};
     *nrows = n;
     return table;
@@ -107,8 +115,9 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
     record.assign(size, 0);
     // The first record from the first row (as a single read asks), each
     // later one from its own.
-    if (sendWithMarker(record.data(), rows.prim, rows.type, link, unit, size, size,
-                       read == 0 ? 0 : read + 1, want) != 0)
+    if (!done(sendWithMarker(record.data(), rows.prim, rows.type, link, unit, size, size,
+                             read == 0 ? 0 : read + 1, want),
+              record.data()))
       break;
     const int got = std::min<int>(header(record).nrows, want);
     if (read == 0) std::memcpy(table.data(), record.data(), HDR);
@@ -129,7 +138,7 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
 int vciCounters(dai_kind kind, int link, std::uint32_t* out) {
   constexpr int size = HDR + VCI_COUNT * sizeof(std::uint32_t);
   std::vector<std::uint8_t> record(size, 0);
-  if (make_dai_req(record.data(), kind.prim, kind.type, link, 0, size, HDR, 0) != 0) {
+  if (!done(make_dai_req(record.data(), kind.prim, kind.type, link, 0, size, HDR, 0), record.data())) {
     char text[256];
     dai_reqerr(record.data(), text);
     agent_stream(stderr, std::string("DAI request fails\n") + text + " \n");
@@ -168,8 +177,8 @@ int get_rzeph_ofl_stat(int link, std::uint32_t* out) {
 int get_sonet_stat(int link, suni_stats* out) {
   constexpr int size = HDR + sizeof(suni_stats);
   std::vector<std::uint8_t> record(size, 0);
-  if (make_dai_req(record.data(), GET_SUNI_STATS.prim, GET_SUNI_STATS.type, link, 0, size, HDR,
-                   0) != 0) {
+  if (!done(make_dai_req(record.data(), GET_SUNI_STATS.prim, GET_SUNI_STATS.type, link, 0, size, HDR, 0),
+            record.data())) {
     agent_stream(stderr, "DAI request fails\n");
     return -1;
   }
@@ -321,8 +330,8 @@ namespace {
 // and the driver's answer says so (a refusal in resp_status, such as no
 // such board or a client that does not run, changed nothing).
 bool changed(std::vector<std::uint8_t>& record, dai_kind kind, int lec, int size) {
-  return make_dai_req(record.data(), kind.prim, kind.type, lecLink(lec), lecUnit(lec), size, size, 0) == 0 &&
-         header(record).resp_status == DAI_SUCCESS;
+  return done(make_dai_req(record.data(), kind.prim, kind.type, lecLink(lec), lecUnit(lec), size, size, 0),
+              record.data());
 }
 }  // namespace
 

@@ -19,21 +19,23 @@ extern cardproperties cardProperties[MAX_ADAPTERS];
 
 // Opens the driver, fills the header of record (size bytes, zeroed by the
 // caller), sends it and closes the driver: 0, or -1 when the device cannot
-// be opened or the request fails. resp_status is not examined.
+// be opened or the request fails. resp_status is not examined here; the
+// counter and table readers below, and the requests that change the driver,
+// count a refusal in it as a failure.
 int make_dai_req(void* record, int primitive, int type, int link, int unit, int size,
                  int sizeInOut, int nrows);
 
 // Bridged PVCs of (link, LEC unit) and routed PVCs of a link: the whole
-// second record (header, then *rows rows), or empty when a request fails or
-// the table is empty.
+// second record (header, then *rows rows), or empty when a request fails, the
+// rows' read is refused, or the table is empty.
 std::vector<std::uint8_t> Bpvc_table(int link, int unit, int* rows);
 std::vector<std::uint8_t> Rpvc_table(int link, int* rows);
 
-// Per-VCI counters of a link (VCI_COUNT values); 1 or -1.
+// Per-VCI counters of a link (VCI_COUNT values); 1, or -1 (also when refused).
 int get_rzeph_cer_stat(int link, std::uint32_t* out);
 int get_rzeph_pte_stat(int link, std::uint32_t* out);
 int get_rzeph_ofl_stat(int link, std::uint32_t* out);
-// The framer block of a link; 1 or -1.
+// The framer block of a link; 1, or -1 (also when refused).
 int get_sonet_stat(int link, suni_stats* out);
 // GET_BRDS_STATE's board count, or -1.
 int get_numInterfaces();

@@ -2,6 +2,7 @@
 // tables, the configuration values the simulated signalling gives, the VCs
 // of the bridged and routed PVCs, a driver fault and a refused SET.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -143,6 +144,49 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   EXPECT_NE(set.exitCode, 0);
   EXPECT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
 }
+// A read the driver answers with a refusal in resp_status leaves the
+// record's body as it was sent, all zeros: it fails as a failed call does,
+// and is never served as counts of zero or as PVCs at VCI 0. Each kind is
+// refused for every request until cleared; its effect shows once the
+// answers of the second before have left the agents' memo.
+TEST_F(DunmoreSnmp, AReadTheDriverRefusesIsNeverServedAsItsZeros) {
+  const struct {
+    const char* name;
+    const char* refusal;  // primitive, type and status
+    std::string ask;      // GET of a counter; or GETNEXT into a link's VCs
+    std::string pvc;      // for a GETNEXT: the link's PVC it answers when not refused
+  } cases[] = {
+      {"1 SONET statistics (OCD events)", "0x81 4 1000 status 103", kTc + "1." + atm0, ""},
+      {"2 per-VCI CRC errors", "0x81 7 1000 status 0xDEAD", kAal5 + "3." + atm2 + ".0.90", ""},
+      {"3 per-VCI reassembly time-outs", "0x81 8 1000 status 103", kAal5 + "4." + atm2 + ".0.90", ""},
+      {"4 per-VCI oversized SDUs", "0x81 9 1000 status 0xDEAD", kAal5 + "5." + atm2 + ".0.90", ""},
+      {"5 routed PVC rows", "0x42 6 1000 status 103", kVcl + "11." + atm2, kVcl + "11." + atm2 + ".0.90"},
+      {"6 bridged PVC rows", "0x14 6 1000 status 0xDEAD", kVcl + "11." + atm0, kVcl + "11." + atm0 + ".0.120"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.pvc.empty()) {
+      ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail ") + c.refusal));
+      auto r = machine->runUntil("genErr", "snmpget", {c.ask});
+      EXPECT_NE(r.output.find("genErr"), std::string::npos) << r.output;
+    } else {
+      auto before = machine->run("snmpgetnext", {c.ask});
+      ASSERT_EQ(before.lines.size(), 1u) << before.output;
+      ASSERT_EQ(before.lines[0].oid, c.pvc);
+      ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail ") + c.refusal));
+      snmp_test::Result r;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      do {
+        r = machine->run("snmpgetnext", {c.ask});
+      } while (r.lines.size() == 1 && r.lines[0].oid == c.pvc && std::chrono::steady_clock::now() < end);
+      // No rows of that table this time: the answer lies past the link's VCs.
+      ASSERT_EQ(r.lines.size(), 1u) << r.output;
+      EXPECT_NE(r.lines[0].oid.rfind(c.ask + ".", 0), 0u) << r.output;
+    }
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
+  }
+}
+
 // A GETNEXT that names a link's last possible VC instance (VCI 4095) has
 // nothing of that link after it: the agent builds that link's VC list not
 // at all, and answers from the links after it. (A GETNEXT naming only the
