@@ -109,16 +109,27 @@ TEST_F(BrevikSnmp, LinkDownShowsDefects) {
   EXPECT_EQ(up.lines[0].value, "INTEGER: 1");
 }
 
+// A framer read that fails, at the call or by a refusal in the driver's
+// answer (whose body is then the request's zeros), is genErr, not a count.
 TEST_F(BrevikSnmp, FailedFramerReadIsGenErr) {
-  ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x81 4 1 call"));
-  auto get = machine->runUntil("genErr", "snmpget", {kSection + "2." + line0});
-  EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
-  EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
-  // A retry that an earlier answer served may leave the fault armed; only
-  // the driver answering again may decide the next read.
-  ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
-  ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
-  EXPECT_EQ(value(kSection + "2." + line0), "Gauge32: 10");
+  int seconds = 0;
+  for (const char* fault : {"call", "status 103"}) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail 0x81 4 1 ") + fault));
+    auto get = machine->runUntil("genErr", "snmpget", {kSection + "2." + line0});
+    EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+    EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
+    // A retry that an earlier answer served may leave the fault armed; only
+    // the driver answering again may decide the next read.
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
+    ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
+    seconds += 10;
+    // A refusal is an answer, which serves the requests of its second too.
+    const std::string count = "Gauge32: " + std::to_string(seconds);
+    auto again = machine->runUntil(count, "snmpget", {kSection + "2." + line0});
+    ASSERT_EQ(again.lines.size(), 1u) << again.output;
+    EXPECT_EQ(again.lines[0].value, count);
+  }
 }
 
 // A GET binding whose driver read fails is answered genErr naming that
