@@ -3,6 +3,11 @@
 // tests and the demo start listens on the loopback only.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include "platform/win32/registry.h"
 #include "tests/snmp/snmp_fixture.h"
 
@@ -229,6 +235,93 @@ TEST(SnmpService, SaysWhichViewsTheMasterRefusedAndLeavesAnotherServiceItsViews)
   const snmp_test::Result get = machine.run("snmpget", {".1.3.6.1.4.1.42.7.1.0"});
   ASSERT_EQ(get.lines.size(), 1u) << get.output;
   EXPECT_EQ(get.lines[0].value.rfind("INTEGER: ", 0), 0u) << get.output << "\n" << log;
+  EXPECT_EQ(machine.stopService(), 0) << machine.serviceLog();
+}
+
+// A master that opens the session and then answers nothing: each AgentX
+// PDU read whole, an Open answered with a session, every other left
+// without an answer. Serves one subagent connection until destroyed.
+class SilentMaster {
+ public:
+  explicit SilentMaster(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 4) != 0)
+      throw std::runtime_error("cannot listen at " + path.string());
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SilentMaster() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (peer_ >= 0) ::shutdown(peer_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+    if (peer_ >= 0) ::close(peer_);
+  }
+  int registrationsAsked() const { return registrations_; }
+
+ private:
+  static std::uint32_t word(const unsigned char* p, bool network) {
+    return network ? std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                   : std::uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+  }
+  static void put(std::vector<unsigned char>& out, std::uint32_t v, int bytes, bool network) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> 8 * (network ? bytes - 1 - i : i)));
+  }
+  bool readAll(unsigned char* p, std::size_t n) {
+    for (std::size_t got = 0; got < n;) {
+      const ssize_t k = ::recv(peer_, p + got, n - got, 0);
+      if (k <= 0) return false;
+      got += static_cast<std::size_t>(k);
+    }
+    return true;
+  }
+  void serve() {
+    peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    unsigned char h[20];
+    while (peer_ >= 0 && readAll(h, sizeof h)) {
+      const bool network = (h[2] & 0x10) != 0;
+      std::vector<unsigned char> payload(word(h + 16, network));
+      if (!readAll(payload.data(), payload.size())) return;
+      if (h[1] == 3) ++registrations_;
+      if (h[1] != 1) continue;  // only the Open is answered
+      std::vector<unsigned char> r{1, 18, static_cast<unsigned char>(h[2] & 0x10), 0};
+      put(r, 7, 4, network);                  // the session opened
+      r.insert(r.end(), h + 8, h + 16);       // its transaction and packet
+      put(r, 8, 4, network);                  // payload: sysUpTime, error, index
+      put(r, 0, 4, network);
+      put(r, 0, 2, network);
+      put(r, 0, 2, network);
+      if (::send(peer_, r.data(), r.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(r.size())) return;
+    }
+  }
+  int listener_ = -1;
+  int peer_ = -1;
+  std::atomic<int> registrations_{0};
+  std::thread thread_;
+};
+
+// A registration snmpd never answers is said as such, and its view is not
+// named as served.
+TEST(SnmpService, SaysWhichRegistrationsTheMasterLeftUnanswered) {
+  snmp_test::SnmpMachine machine;
+  machine.installAgent("probemib", "ProbeTimer.dll");
+  machine.setEnvironment("PELORA_AGENTX_WAIT_SECONDS", "1");
+  machine.setEnvironment("PELORA_AGENTX_TRIES", "1");
+  const auto socket = machine.root() / "snmp" / "agentx";
+  SilentMaster master(socket);
+  machine.startService();
+  const std::string log = logOnceItSays(machine, "snmp-service: serving");
+  EXPECT_NE(log.find("snmp-service: probemib: snmpd did not answer the registration of 1.3.6.1.4.1.42.7: "
+                     "its view may not be served\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("snmp-service: serving 0 agent(s) to unix:" + socket.string() + "\n"), std::string::npos)
+      << log;
+  EXPECT_GE(master.registrationsAsked(), 1);
   EXPECT_EQ(machine.stopService(), 0) << machine.serviceLog();
 }
 }  // namespace
