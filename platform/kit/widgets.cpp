@@ -22,8 +22,22 @@ void centreFrameOn(QWidget* w, const QRect& around, const QWidget* like) {
     frame = frame.marginsAdded({inside.left() - outside.left(), inside.top() - outside.top(),
                                 outside.right() - inside.right(), outside.bottom() - inside.bottom()});
   }
+  const bool unframed = w->frameGeometry() == w->geometry();
   frame.moveCenter(around.center());
   w->move(frame.topLeft());  // a window's position is its frame's
+  if (auto* f = dynamic_cast<Frame*>(w); f && unframed) f->centreWhenFramed(around, frame.topLeft());
+}
+
+void Frame::centreIfFramed() {
+  if (!centring_ || frameGeometry() == geometry()) return;
+  const Centring c = *centring_;
+  centring_.reset();
+  if (pos() == c.from) centreFrameOn(this, c.around, nullptr);  // not moved since
+}
+
+void Frame::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  centreIfFramed();  // the window manager has framed it
 }
 
 Frame::Frame(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f) { ensureClassicLook(); }
@@ -38,6 +52,7 @@ void Frame::setVisible(bool visible) {
   if (visible) placed_ = true;
   const bool opening = visible && isWindow() && !isVisible();
   QWidget::setVisible(visible);
+  if (visible) centreIfFramed();
   // A window that opens takes the keyboard, with or without a window
   // manager to give it: the next key is meant for the window on top.
   if (opening) activateWindow();  // a new window is on top already

@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace kit {
 
@@ -17,7 +18,8 @@ void setItemId(QWidget* w, int id);
 
 // Moves the window w so that its frame stands centred on around. A window
 // not yet shown has no frame yet; the one the window manager will give it
-// is taken to be like's (the same decorations), or none without like.
+// is taken to be like's (the same decorations), or none without like, and a
+// kit window left where this put it is centred again once its own is known.
 void centreFrameOn(QWidget* w, const QRect& around, const QWidget* like);
 
 // A top-level dialog frame or a notebook page body. Every kit window is one,
@@ -33,9 +35,19 @@ class Frame : public QWidget {
   // An owned window shown the first time where no code has placed it opens
   // centred on its owner's window.
   void setVisible(bool visible) override;
+  // Centres the frame on around once the window has one (as it opens, or
+  // when the window manager has framed it), if it still stands at from.
+  void centreWhenFramed(const QRect& around, const QPoint& from) { centring_ = Centring{around, from}; }
 
  protected:
   bool placed_ = false;
+  struct Centring {
+    QRect around;
+    QPoint from;
+  };
+  std::optional<Centring> centring_;
+  void centreIfFramed();
+  void moveEvent(QMoveEvent* e) override;
   void showEvent(QShowEvent* e) override {
     QWidget::showEvent(e);
     if (onShown) onShown();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <cstdlib>
 
 #include "kit_test.h"
@@ -249,6 +250,29 @@ TEST(Application, ModalRunsAfterTheMainWindowEndedAreAnsweredOnceTheEndIsSpent) 
 }  // namespace
 
 namespace {
+// A window without an owner that centres itself (the applet's main dialog)
+// stands with its frame centred on the screen, although it has no frame to
+// count before it first shows, nor an owner's to copy.
+TEST(Placement, AWindowWithoutAnOwnerOpensCentredOnTheScreen) {
+  Harness& h = Harness::instance();
+  zFormDialog main(nullptr, IDD_CONTROLS);
+  main.centre();
+  main.show();
+  h.processEvents();
+  QWidget* w = main.widget();
+  ASSERT_NE(w->frameGeometry(), w->geometry()) << "the platform drew no frame";
+  const QPoint off = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+  EXPECT_LE(std::abs(off.x()), 1) << off.x() << "," << off.y();
+  EXPECT_LE(std::abs(off.y()), 1) << off.x() << "," << off.y();
+  // Placed once: a later show (after a hide) leaves it where it is.
+  w->move(w->pos() + QPoint(40, 30));
+  const QPoint moved = w->pos();
+  main.hide();
+  main.show();
+  h.processEvents();
+  EXPECT_EQ(w->pos(), moved);
+}
+
 // A window with an owner that no code places (a message box, a modeless
 // notebook, a dialog that does not centre itself) opens centred on its
 // owner's window, not at the screen's corner; one placed by code stays.
