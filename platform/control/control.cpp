@@ -33,7 +33,8 @@ constexpr win32::Program kControl{
     "The Control Panel of the machine folder ($PELORA_MACHINE): loads the applet library and\n"
     "opens it as the Control Panel does, printing the name and description it answers.\n"
     "  --console          runs the library's RunPelora: console mode, the request trace on stdout\n"
-    "  --screenshot FILE  saves the applet's first window as a PNG once it shows, then closes it;\n"
+    "  --screenshot FILE  saves the applet's first window as a PNG once it shows, names it by its\n"
+    "                     caption, then closes it;\n"
     "                     without a display it runs offscreen (QT_QPA_PLATFORM=offscreen)\n"
     "Exit code: 0 done; 1 the library or the screenshot failed; 2 usage.\n",
     true};
@@ -65,7 +66,8 @@ struct Library {
 };
 
 // Polls for the applet's first visible window, grabs it once it has been
-// painted, and ends every event loop.
+// painted, says which window it took (by its caption), and ends every
+// event loop.
 void watchForScreenshot(const std::string& path, int* saved) {
   auto* timer = new QTimer(QCoreApplication::instance());
   auto seenTicks = std::make_shared<int>(0);
@@ -78,7 +80,8 @@ void watchForScreenshot(const std::string& path, int* saved) {
     QImage img = shown->grab().toImage();
     *saved = img.save(QString::fromStdString(path), "PNG") ? 1 : -1;
     if (*saved == 1) {
-      std::printf("screenshot: %s (%dx%d)\n", path.c_str(), img.width(), img.height());
+      std::printf("screenshot: %s (%dx%d) of the window \"%s\"\n", path.c_str(), img.width(), img.height(),
+                  shown->windowTitle().toLocal8Bit().constData());
       std::fflush(stdout);
     } else {
       std::fprintf(stderr, "control: cannot save the screenshot as %s\n", path.c_str());

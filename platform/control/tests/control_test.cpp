@@ -66,6 +66,9 @@ TEST(Control, OpensTheAppletAndShowsItsDialog) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("applet 0: icon 100, name \"Sample\", info \"Sample Control Panel Applet\""), std::string::npos)
       << r.out;
+  // The line names the window it took, so a caller can tell it is the one meant.
+  EXPECT_NE(r.out.find("screenshot: " + png.string() + " (" ), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(") of the window \"Sample Applet\"\n"), std::string::npos) << r.out;
   QImage img(QString::fromStdString(png.string()));
   ASSERT_FALSE(img.isNull()) << r.out;
   EXPECT_GT(img.width(), 300);
