@@ -177,8 +177,9 @@ int get_rzeph_ofl_stat(int link, std::uint32_t* out) {
 int get_sonet_stat(int link, suni_stats* out) {
   constexpr int size = HDR + sizeof(suni_stats);
   std::vector<std::uint8_t> record(size, 0);
-  if (!done(make_dai_req(record.data(), GET_SUNI_STATS.prim, GET_SUNI_STATS.type, link, 0, size, HDR, 0),
-            record.data())) {
+  // Only the call is looked at: the SONET agent reads every link up to its
+  // last, and a board missing in between answers with a refusal.
+  if (make_dai_req(record.data(), GET_SUNI_STATS.prim, GET_SUNI_STATS.type, link, 0, size, HDR, 0) != 0) {
     agent_stream(stderr, "DAI request fails\n");
     return -1;
   }

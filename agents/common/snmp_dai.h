@@ -20,8 +20,8 @@ extern cardproperties cardProperties[MAX_ADAPTERS];
 // Opens the driver, fills the header of record (size bytes, zeroed by the
 // caller), sends it and closes the driver: 0, or -1 when the device cannot
 // be opened or the request fails. resp_status is not examined here; the
-// counter and table readers below, and the requests that change the driver,
-// count a refusal in it as a failure.
+// per-VCI counter and PVC-table readers below, and the requests that change
+// the driver, count a refusal in it as a failure.
 int make_dai_req(void* record, int primitive, int type, int link, int unit, int size,
                  int sizeInOut, int nrows);
 
@@ -35,7 +35,8 @@ std::vector<std::uint8_t> Rpvc_table(int link, int* rows);
 int get_rzeph_cer_stat(int link, std::uint32_t* out);
 int get_rzeph_pte_stat(int link, std::uint32_t* out);
 int get_rzeph_ofl_stat(int link, std::uint32_t* out);
-// The framer block of a link; 1, or -1 (also when refused).
+// The framer block of a link; 1 or -1 (a refusal, as for a board missing
+// between two others, is not a failure).
 int get_sonet_stat(int link, suni_stats* out);
 // GET_BRDS_STATE's board count, or -1.
 int get_numInterfaces();

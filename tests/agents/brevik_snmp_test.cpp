@@ -109,27 +109,16 @@ TEST_F(BrevikSnmp, LinkDownShowsDefects) {
   EXPECT_EQ(up.lines[0].value, "INTEGER: 1");
 }
 
-// A framer read that fails, at the call or by a refusal in the driver's
-// answer (whose body is then the request's zeros), is genErr, not a count.
 TEST_F(BrevikSnmp, FailedFramerReadIsGenErr) {
-  int seconds = 0;
-  for (const char* fault : {"call", "status 103"}) {
-    SCOPED_TRACE(fault);
-    ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail 0x81 4 1 ") + fault));
-    auto get = machine->runUntil("genErr", "snmpget", {kSection + "2." + line0});
-    EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
-    EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
-    // A retry that an earlier answer served may leave the fault armed; only
-    // the driver answering again may decide the next read.
-    ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
-    ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
-    seconds += 10;
-    // A refusal is an answer, which serves the requests of its second too.
-    const std::string count = "Gauge32: " + std::to_string(seconds);
-    auto again = machine->runUntil(count, "snmpget", {kSection + "2." + line0});
-    ASSERT_EQ(again.lines.size(), 1u) << again.output;
-    EXPECT_EQ(again.lines[0].value, count);
-  }
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "fail 0x81 4 1 call"));
+  auto get = machine->runUntil("genErr", "snmpget", {kSection + "2." + line0});
+  EXPECT_NE(get.output.find("genErr"), std::string::npos) << get.output;
+  EXPECT_NE(machine->agentLog().find("Sonet Dll:cannot get sonet stats"), std::string::npos);
+  // A retry that an earlier answer served may leave the fault armed; only
+  // the driver answering again may decide the next read.
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "advance 10"));
+  EXPECT_EQ(value(kSection + "2." + line0), "Gauge32: 10");
 }
 
 // A GET binding whose driver read fails is answered genErr naming that
@@ -167,5 +156,26 @@ TEST_F(BrevikSnmp, AFailedBindingIsGenErrOnItsOwnIndexForEveryVersion) {
       EXPECT_NE(r.output.find("Failed object: " + failing + "\n"), std::string::npos) << r.output;
       ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));  // none left over
     }
+}
+// A board missing between two others (the driver refuses its requests as
+// no such link) leaves the SONET agent starting and serving the boards
+// there are: it reads every link up to the last one at its start.
+TEST(BrevikSnmpGap, ABoardMissingBetweenTwoOthersLeavesTheAgentServing) {
+  ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
+  SnmpMachine machine;
+  machine.installAgent("sonetmib", "Brevik.dll", 4);
+  const std::string scenario = agents_e2e::demoScenarioWith(
+      machine, [](nlohmann::json& s) { agents_e2e::board(s, 1)["present"] = false; });
+  machine.startSimulator({"--scenario", scenario});
+  auto table = snmp_test::interfaceTable();
+  ASSERT_TRUE(table.count("Sonetline0") && table.count("Sonetline2"));
+  machine.startSnmpd();
+  machine.startService();
+  ASSERT_TRUE(machine.waitForView(kView, kView)) << machine.serviceLog();
+  for (const char* line : {"Sonetline0", "Sonetline2"}) {
+    auto get = machine.run("snmpget", {kSection + "1." + std::to_string(table[line])});
+    ASSERT_EQ(get.lines.size(), 1u) << line << ": " << get.output;
+    EXPECT_EQ(get.lines[0].value, "INTEGER: 1") << line;
+  }
 }
 }  // namespace

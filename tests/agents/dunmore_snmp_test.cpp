@@ -144,46 +144,50 @@ TEST_F(DunmoreSnmp, NotServicedReadIsGenErrAndSetIsRefused) {
   EXPECT_NE(set.exitCode, 0);
   EXPECT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
 }
-// A read the driver answers with a refusal in resp_status leaves the
-// record's body as it was sent, all zeros: it fails as a failed call does,
-// and is never served as counts of zero or as PVCs at VCI 0. Each kind is
-// refused for every request until cleared; its effect shows once the
-// answers of the second before have left the agents' memo.
+// A per-VCI counter or PVC-table read the driver answers with a refusal
+// in resp_status leaves the record's body as it was sent, all zeros: it
+// fails as a failed call does, and is never served as counts of zero or as
+// PVCs at VCI 0. Each kind is refused for every request until cleared; its
+// effect shows once the answers of the second before have left the
+// agents' memo, and each case ends once the value is back, so no refusal
+// cached from one case can answer for the next.
 TEST_F(DunmoreSnmp, AReadTheDriverRefusesIsNeverServedAsItsZeros) {
   const struct {
     const char* name;
     const char* refusal;  // primitive, type and status
     std::string ask;      // GET of a counter; or GETNEXT into a link's VCs
-    std::string pvc;      // for a GETNEXT: the link's PVC it answers when not refused
+    std::string good;     // its answer when not refused: the value, or the PVC's OID
   } cases[] = {
-      {"1 SONET statistics (OCD events)", "0x81 4 1000 status 103", kTc + "1." + atm0, ""},
-      {"2 per-VCI CRC errors", "0x81 7 1000 status 0xDEAD", kAal5 + "3." + atm2 + ".0.90", ""},
-      {"3 per-VCI reassembly time-outs", "0x81 8 1000 status 103", kAal5 + "4." + atm2 + ".0.90", ""},
-      {"4 per-VCI oversized SDUs", "0x81 9 1000 status 0xDEAD", kAal5 + "5." + atm2 + ".0.90", ""},
-      {"5 routed PVC rows", "0x42 6 1000 status 103", kVcl + "11." + atm2, kVcl + "11." + atm2 + ".0.90"},
-      {"6 bridged PVC rows", "0x14 6 1000 status 0xDEAD", kVcl + "11." + atm0, kVcl + "11." + atm0 + ".0.120"},
+      {"1 per-VCI CRC errors", "0x81 7 1000 status 0xDEAD", kAal5 + "3." + atm2 + ".0.90", "INTEGER: 7"},
+      {"2 per-VCI reassembly time-outs", "0x81 8 1000 status 103", kAal5 + "4." + atm2 + ".0.90", "INTEGER: 3"},
+      {"3 per-VCI oversized SDUs", "0x81 9 1000 status 0xDEAD", kAal5 + "5." + atm2 + ".0.90", "INTEGER: 2"},
+      {"4 routed PVC rows", "0x42 6 1000 status 103", kVcl + "11." + atm2, kVcl + "11." + atm2 + ".0.90"},
+      {"5 bridged PVC rows", "0x14 6 1000 status 0xDEAD", kVcl + "11." + atm0, kVcl + "11." + atm0 + ".0.120"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.pvc.empty()) {
-      ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail ") + c.refusal));
-      auto r = machine->runUntil("genErr", "snmpget", {c.ask});
+    const bool next = c.good.rfind(".1.", 0) == 0;
+    const char* tool = next ? "snmpgetnext" : "snmpget";
+    auto before = machine->run(tool, {c.ask});
+    ASSERT_EQ(before.lines.size(), 1u) << before.output;
+    ASSERT_EQ(next ? before.lines[0].oid : before.lines[0].value, c.good);
+    ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail ") + c.refusal));
+    if (!next) {
+      auto r = machine->runUntil("genErr", tool, {c.ask});
       EXPECT_NE(r.output.find("genErr"), std::string::npos) << r.output;
     } else {
-      auto before = machine->run("snmpgetnext", {c.ask});
-      ASSERT_EQ(before.lines.size(), 1u) << before.output;
-      ASSERT_EQ(before.lines[0].oid, c.pvc);
-      ASSERT_TRUE(agents_e2e::simControl(*machine, std::string("fail ") + c.refusal));
       snmp_test::Result r;
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       do {
-        r = machine->run("snmpgetnext", {c.ask});
-      } while (r.lines.size() == 1 && r.lines[0].oid == c.pvc && std::chrono::steady_clock::now() < end);
+        r = machine->run(tool, {c.ask});
+      } while (r.lines.size() == 1 && r.lines[0].oid == c.good && std::chrono::steady_clock::now() < end);
       // No rows of that table this time: the answer lies past the link's VCs.
       ASSERT_EQ(r.lines.size(), 1u) << r.output;
       EXPECT_NE(r.lines[0].oid.rfind(c.ask + ".", 0), 0u) << r.output;
     }
     ASSERT_TRUE(agents_e2e::simControl(*machine, "faults clear"));
+    auto again = machine->runUntil(next ? c.good + " " : c.good, tool, {c.ask});
+    EXPECT_NE(again.output.find(c.good), std::string::npos) << again.output;
   }
 }
 
