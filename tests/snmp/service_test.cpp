@@ -299,7 +299,7 @@ class SilentMaster {
     }
   }
   int listener_ = -1;
-  int peer_ = -1;
+  std::atomic<int> peer_{-1};  // set by the serving thread, shut by the destructor
   std::atomic<int> registrations_{0};
   std::thread thread_;
 };
