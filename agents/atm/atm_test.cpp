@@ -406,3 +406,25 @@ TEST_F(Dunmore, WholeWalk) {
   for (auto& [col, n] : perColumn) EXPECT_EQ(n, 2) << oid_text(col.data(), col.size());
 }
 }  // namespace
+
+namespace {
+// A PVC table read that fails at the call (a driver late or gone) tells
+// nothing of the VCs: the VC tables answer genErr, never noSuchInstance or
+// a walk that skips past them.
+TEST_F(Dunmore, AFailedPvcReadIsGenErrNotAnAbsentVc) {
+  driver.links[0].routed = {90};
+  driver.links[0].bridged[0] = {100};
+  driver.links[0].lanType[0] = 1;
+  driver.links[1];
+  ASSERT_TRUE(start({{4, "atm0"}, {3, "atm1"}, {1, "lo"}}));
+  for (std::pair<int, int> kind : {std::pair{0x14, 5}, {0x42, 5}, {0x42, 6}}) {
+    SCOPED_TRACE(kind.first * 256 + kind.second);
+    driver.failing = {kind};
+    EXPECT_EQ(get(vcl(3) + Oid{4, 0, 90}).status, SNMP_ERRORSTATUS_GENERR);
+    EXPECT_EQ(next(vcl(3)).status, SNMP_ERRORSTATUS_GENERR);
+    EXPECT_EQ(next(aal5(3)).status, SNMP_ERRORSTATUS_GENERR);
+  }
+  driver.failing.clear();
+  EXPECT_EQ(get(vcl(3) + Oid{4, 0, 90}).number, 1);
+}
+}  // namespace

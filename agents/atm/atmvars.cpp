@@ -42,6 +42,7 @@ struct LinkVcs {
   std::uint64_t scope = 0;  // memo::scope() it was built in; 0: built live
   std::vector<atm_vcl_tbl_t> vcs;
   std::array<int, VCI_COUNT> first;
+  bool failed = false;  // a read told nothing: not to be served, nor kept
 };
 
 // The instance walk of the VC tables over one link's VC list: the first VC
@@ -76,13 +77,13 @@ const LinkVcs& vcsOf(int link) {
   const std::uint64_t scope = memo::scope();
   LinkVcs& l = scope != 0 && link >= 0 && link < MAX_ADAPTERS ? lists[link] : live;
   if (scope != 0 && l.scope == scope) return l;
-  l.vcs = atm_link_vcs(link);
+  l.vcs = atm_link_vcs(link, &l.failed);
   l.first.fill(-1);
   for (std::size_t i = 0; i < l.vcs.size(); ++i) {
     int vci = l.vcs[i].vci;
     if (vci >= 0 && vci < VCI_COUNT && l.first[vci] < 0) l.first[vci] = static_cast<int>(i);
   }
-  l.scope = scope;
+  l.scope = l.failed ? 0 : scope;
   return l;
 }
 
@@ -204,7 +205,8 @@ int get_aal5_vcc_stats(int vci, int link, atm_aal5vcc_tbl_t* out) {
   return 1;
 }
 
-std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
+std::vector<atm_vcl_tbl_t> atm_link_vcs(int link, bool* failed) {
+  *failed = false;
   std::vector<atm_vcl_tbl_t> vcs;
   const int ifIndex = link >= 0 && link < MAX_ADAPTERS ? atmindex[link] : -1;
   auto add = [&](int vci, std::int32_t encaps) {
@@ -213,6 +215,7 @@ std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
   for (int unit = 0; unit < MAX_CLIENTS; ++unit) {
     int rows = 0;
     std::vector<std::uint8_t> table = Bpvc_table(link, unit, &rows);
+    if (rows < 0) *failed = true;
     if (rows <= 0) continue;
     int lanType = get_lec_lantype(link * MAX_CLIENTS + unit, lec_mib::lecActualLanType.type);
     if (lanType < 0) continue;
@@ -225,6 +228,7 @@ std::vector<atm_vcl_tbl_t> atm_link_vcs(int link) {
   }
   int rows = 0;
   std::vector<std::uint8_t> table = Rpvc_table(link, &rows);
+  if (rows < 0) *failed = true;
   for (int i = 0; i < rows; ++i) {
     ip_pvc_tbl row;
     std::memcpy(&row, table.data() + HDR + i * sizeof row, sizeof row);
@@ -307,7 +311,9 @@ const unsigned char* var_AtmVclTbl(const variable* vp, UINT* name, std::size_t* 
   for (const LinkIf& l : atmLinks()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
     Candidate hit(vp, {});
-    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcsOf(l.link), name, *length, exact, &hit);
+    const LinkVcs& vcs = vcsOf(l.link);
+    if (vcs.failed) return driverFailed();
+    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcs, name, *length, exact, &hit);
     if (vc == nullptr) continue;
     hit.writeTo(name, length);
     switch (vp->magic) {
@@ -336,7 +342,9 @@ const unsigned char* var_AtmAal5VccTbl(const variable* vp, UINT* name, std::size
   for (const LinkIf& l : atmLinks()) {
     if (!linkMayAnswer(vp, l.ifIndex, name, *length, exact)) continue;
     Candidate hit(vp, {});
-    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcsOf(l.link), name, *length, exact, &hit);
+    const LinkVcs& vcs = vcsOf(l.link);
+    if (vcs.failed) return driverFailed();
+    const atm_vcl_tbl_t* vc = findVc(vp, l.ifIndex, vcs, name, *length, exact, &hit);
     if (vc == nullptr) continue;
     atm_aal5vcc_tbl_t counters;
     if (get_aal5_vcc_stats(vc->vci, l.link, &counters) < 0) {

@@ -94,8 +94,9 @@ int init_atm();
 int get_atmconfig_table(int link, atm_conf_tbl_t* row);
 // The AAL5 error counters of one VCI of a link; 1 or -1.
 int get_aal5_vcc_stats(int vci, int link, atm_aal5vcc_tbl_t* out);
-// The link's VCs: the bridged PVCs of its LEC units, then its routed PVCs.
-std::vector<atm_vcl_tbl_t> atm_link_vcs(int link);
+// The link's VCs: the bridged PVCs of its LEC units, then its routed PVCs;
+// *failed set when a table read told nothing (the list is then not whole).
+std::vector<atm_vcl_tbl_t> atm_link_vcs(int link, bool* failed);
 
 const unsigned char* var_AtmConfig(const variable* vp, UINT* name, std::size_t* length, int exact,
                                    std::size_t* var_len, WriteMethod* write_method);

@@ -359,6 +359,12 @@ LONG processreq(RFC1157VarBind* binding, BYTE requestType) {
 
 // ------------------------------------------------------------------- query
 
+namespace {
+SetRequest setServed;
+}  // namespace
+
+const SetRequest& set_request() { return setServed; }
+
 BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInteger* errorStatus,
                  AsnInteger* errorIndex) {
   const AgentDescriptor& agent = agent_current();
@@ -368,9 +374,14 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
   // ones; a SET starts and leaves the driver's state unknown.
   memo::QueryScope scope;
   const bool set = kind == ASN_RFC1157_SETREQUEST;
-  if (set) memo::forget();
+  if (set) {
+    memo::forget();
+    setServed.bindings = {variableBindings->list, variableBindings->len};
+    ++setServed.serial;
+  }
   for (UINT i = 0; i < variableBindings->len; ++i) {
     RFC1157VarBind* binding = &variableBindings->list[i];
+    setServed.current = i;
     LONG status = processreq(binding, kind);
     if (gen_err == 1) {
       status = SNMP_ERRORSTATUS_GENERR;
@@ -407,7 +418,10 @@ BOOL agent_query(BYTE requestType, RFC1157VarBindList* variableBindings, AsnInte
       break;
     }
   }
-  if (set) memo::forget();
+  if (set) {
+    memo::forget();
+    setServed.bindings = {};
+  }
   return TRUE;
 }
 

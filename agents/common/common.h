@@ -111,6 +111,16 @@ void agent_request(DWORD request);
     return FALSE;                                                                                       \
   }
 
+// The SET being served: every binding of the request and the one being
+// applied, so that a write method can take the bindings of one row
+// together, in any order. serial differs for every SET served.
+struct SetRequest {
+  std::span<RFC1157VarBind> bindings;
+  std::size_t current = 0;
+  std::uint64_t serial = 0;
+};
+const SetRequest& set_request();
+
 // ------------------------------------------------------------ operations
 LONG processreq(RFC1157VarBind* binding, BYTE requestType);
 // name must have room for max(*length, MAX_NAME) sub-identifiers.

@@ -10,6 +10,8 @@
 #include "agents/common/common.h"
 #include "agents/common/memo.h"
 #include "agents/common/sect/agents_sect.h"
+#include "platform/win32/device.h"
+#include "platform/win32/machine.h"
 
 cardproperties cardProperties[MAX_ADAPTERS];
 
@@ -85,7 +87,10 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
                                     const char* emptyText) {
   *nrows = 0;
   std::vector<std::uint8_t> first(HDR, 0);
-  if (make_dai_req(first.data(), count.prim, count.type, link, unit, HDR, HDR, 0) != 0) return {};
+  if (make_dai_req(first.data(), count.prim, count.type, link, unit, HDR, HDR, 0) != 0) {
+    *nrows = -1;
+    return {};
+  }
   const int n = header(first).nrows;
   if (n <= 0) {
     agent_stream(stderr, emptyText);
@@ -100,11 +105,15 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
     return {};
   }
   if (n <= perRecord) {
-    if (!done(make_dai_req(table.data(), rows.prim, rows.type, link, unit, static_cast<int>(table.size()),
-                           static_cast<int>(table.size()), n),
-              table.data()))
+    const int sent = make_dai_req(table.data(), rows.prim, rows.type, link, unit,
+                                  static_cast<int>(table.size()), static_cast<int>(table.size()), n);
+    if (!done(sent, table.data())) {
+      if (sent != 0) *nrows = -1;
       return {};
-    *nrows = n;
+    }
+    // The rows the answer holds: the table may have shrunk since it was counted.
+    *nrows = std::min<int>(n, header(table).nrows);
+    table.resize(HDR + static_cast<std::size_t>(rowSize) * *nrows);
     return table;
   }
   std::vector<std::uint8_t> record;
@@ -115,10 +124,13 @@ std::vector<std::uint8_t> tableRead(dai_kind count, dai_kind rows, int link, int
     record.assign(size, 0);
     // The first record from the first row (as a single read asks), each
     // later one from its own.
-    if (!done(sendWithMarker(record.data(), rows.prim, rows.type, link, unit, size, size,
-                             read == 0 ? 0 : read + 1, want),
-              record.data()))
-      break;
+    const int sent = sendWithMarker(record.data(), rows.prim, rows.type, link, unit, size, size,
+                                    read == 0 ? 0 : read + 1, want);
+    if (sent != 0) {
+      *nrows = -1;
+      return {};
+    }
+    if (!done(sent, record.data())) break;
     const int got = std::min<int>(header(record).nrows, want);
     if (read == 0) std::memcpy(table.data(), record.data(), HDR);
     std::memcpy(table.data() + HDR + static_cast<std::size_t>(rowSize) * read, record.data() + HDR,
@@ -287,7 +299,12 @@ int read_learp_entry(learpentry* body, int* lec, int getnext) {
   std::memcpy(record.data() + HDR, &asked, sizeof asked);
   if (make_dai_req(record.data(), lec_mib::leArpAtmAddress.prim, lec_mib::leArpAtmAddress.type,
                    lecLink(*lec), lecUnit(*lec), size, kLeArpAsked, 0) != 0)
-    return -1;
+    // The driver failing the call is its answer; a driver that did not
+    // answer in time, or is not there, said nothing.
+    return GetLastError() == ERROR_GEN_FAILURE ? -1 : LEARP_FAILED;
+  // A link without a board has no entries: its refusal is an answer.
+  if (header(record).resp_status == INVALID_LINK) return -1;
+  if (!done(0, record.data())) return LEARP_FAILED;
   std::memcpy(body, record.data() + HDR, sizeof *body);
   const req_param_t& reply = header(record);
   *lec = reply.link * MAX_CLIENTS + reply.unit;

@@ -26,8 +26,9 @@ int make_dai_req(void* record, int primitive, int type, int link, int unit, int 
                  int sizeInOut, int nrows);
 
 // Bridged PVCs of (link, LEC unit) and routed PVCs of a link: the whole
-// second record (header, then *rows rows), or empty when a request fails, the
-// rows' read is refused, or the table is empty.
+// second record (header, then *rows rows), or empty when the rows' read is
+// refused or the table is empty; empty with *rows -1 when a request failed
+// at the call (late, no driver), which tells nothing of the table.
 std::vector<std::uint8_t> Bpvc_table(int link, int unit, int* rows);
 std::vector<std::uint8_t> Rpvc_table(int link, int* rows);
 
@@ -69,7 +70,12 @@ constexpr std::int32_t LEARPROWSTATUS = 5;
 // 1 or -1.
 int get_learp_entry(unsigned char* out, int* lec, std::uint8_t* mac, int getnext, int column);
 // The request of get_learp_entry for (*lec, body->mac_addr): on success
-// *body is the driver's entry and *lec its client. 1 or -1.
+// *body is the driver's entry and *lec its client. 1; -1 when the driver
+// failed the call, which is how it says it has no such entry (or no entry
+// after it), or the link has no board; LEARP_FAILED when it refused the
+// request otherwise, answered late or is not there, which tells nothing of
+// its entries.
+constexpr int LEARP_FAILED = -2;
 int read_learp_entry(learpentry* body, int* lec, int getnext);
 // A column's value of a driver entry, as get_learp_entry answers it: 1, or
 // -1 for another column.

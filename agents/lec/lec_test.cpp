@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include "agents/common/memo.h"
 #include "agents/common/test_support.h"
@@ -60,6 +61,7 @@ const std::vector<std::uint8_t> kMac05 = {0x00, 0xa0, 0x3e, 0x20, 0x00, 0x05};
 const std::vector<std::uint8_t> kMac07 = {0x00, 0xa0, 0x3e, 0x20, 0x00, 0x07};
 const std::vector<std::uint8_t> kMac02 = {0x00, 0xa0, 0x3e, 0x40, 0x00, 0x02};
 const std::vector<std::uint8_t> kNewMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x09};
+const std::vector<std::uint8_t> kOtherMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x0a};
 
 std::string atmBytes(std::uint8_t last) {
   std::string a = {'\x47', '\x00', '\x79'};
@@ -140,16 +142,7 @@ class Calder : public ::testing::Test {
 
   Answer query(BYTE kind, const Oid& name, const SetValue* value = nullptr) {
     agent_test::Request r(name);
-    if (value != nullptr) {
-      r.vb.value.asnType = value->type;
-      if (value->type == ASN_OCTETSTRING) {
-        auto* bytes = static_cast<BYTE*>(SnmpUtilMemAlloc(value->bytes.size() + 1));
-        std::memcpy(bytes, value->bytes.data(), value->bytes.size());
-        r.vb.value.asnValue.string = {bytes, static_cast<UINT>(value->bytes.size()), TRUE};
-      } else {
-        r.vb.value.asnValue.number = value->number;
-      }
-    }
+    if (value != nullptr) fillValue(r.vb, *value);
     RFC1157VarBindList list{&r.vb, 1};
     Answer a;
     SnmpExtensionQuery(kind, &list, &a.status, &a.index);
@@ -170,6 +163,38 @@ class Calder : public ::testing::Test {
     LONG status = query(ASN_RFC1157_SETREQUEST, name, &v).status;
     lastStdout = testing::internal::GetCapturedStdout();
     return status;
+  }
+  // One SET of several bindings.
+  LONG setAll(const std::vector<std::pair<Oid, SetValue>>& bindings) {
+    std::vector<std::unique_ptr<agent_test::Request>> requests;
+    std::vector<RFC1157VarBind> list;
+    for (const auto& [name, v] : bindings) {
+      requests.push_back(std::make_unique<agent_test::Request>(name));
+      fillValue(requests.back()->vb, v);
+      list.push_back(requests.back()->vb);
+    }
+    RFC1157VarBindList varbinds{list.data(), static_cast<UINT>(list.size())};
+    LONG status = -1;
+    AsnInteger index = 0;
+    testing::internal::CaptureStdout();
+    SnmpExtensionQuery(ASN_RFC1157_SETREQUEST, &varbinds, &status, &index);
+    lastStdout = testing::internal::GetCapturedStdout();
+    for (std::size_t i = 0; i < list.size(); ++i) requests[i]->vb = list[i];
+    return status;
+  }
+  static Oid statusOf(Oid name) {
+    name[13] = LEARPROWSTATUS;
+    return name;
+  }
+  static void fillValue(RFC1157VarBind& vb, const SetValue& value) {
+    vb.value.asnType = value.type;
+    if (value.type == ASN_OCTETSTRING) {
+      auto* bytes = static_cast<BYTE*>(SnmpUtilMemAlloc(value.bytes.size() + 1));
+      std::memcpy(bytes, value.bytes.data(), value.bytes.size());
+      vb.value.asnValue.string = {bytes, static_cast<UINT>(value.bytes.size()), TRUE};
+    } else {
+      vb.value.asnValue.number = value.number;
+    }
   }
   std::int32_t value(const Oid& name) {
     Answer a = get(name);
@@ -418,9 +443,10 @@ TEST_F(Calder, LeArpSetCreatesAndDestroysEntries) {
   EXPECT_EQ(driverArp(0, 5)[kNewMac], atmBytes(0x09));
   EXPECT_EQ(text(address), atmBytes(0x09));
 
-  // A second createAndGo starts a new row: its address is all zero.
-  EXPECT_EQ(set(status, integer(4)), 0);
-  EXPECT_EQ(driverArp(0, 5)[kNewMac], std::string(20, '\0'));
+  // A second createAndGo names a row that exists: refused, and the entry
+  // keeps its address.
+  EXPECT_EQ(set(status, integer(4)), SNMP_ERRORSTATUS_INCONSISTENTVALUE);
+  EXPECT_EQ(driverArp(0, 5)[kNewMac], atmBytes(0x09));
   EXPECT_TRUE(leArpTable[5].empty());
 
   // Destroy takes the entry out of the driver.
@@ -478,16 +504,18 @@ TEST_F(Calder, LeArpSetRefusals) {
   set(col(9, 3, macIndex(0, kMac05)), integer(1));
   EXPECT_EQ(lastStdout, "no access\n");
 
-  // The driver refusing a creation is genErr.
+  // The driver refusing a creation is genErr; the row stays pending.
+  ASSERT_EQ(set(col(9, 2, macIndex(17, kNewMac)), octets(atmBytes(0x11))), 0);
   driver.addFault({0x18, 1, 1, true, 0});
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), SNMP_ERRORSTATUS_GENERR);
   EXPECT_TRUE(sim_test::faultsSpent(driver));
-  EXPECT_TRUE(leArpTable[17].empty());
+  EXPECT_FALSE(leArpTable[17].empty());
   EXPECT_EQ(set(col(9, 5, macIndex(17, kNewMac)), integer(1)), 0);
   EXPECT_TRUE(leArpTable[17].empty());
-  EXPECT_EQ(driverArp(1, 1).count(kNewMac), 1u);
+  EXPECT_EQ(driverArp(1, 1)[kNewMac], atmBytes(0x11));
   // The highest index a driver can have (link 7, unit 15) is asked of it.
   const int sent = requestsOf(0x18, 1);
+  ASSERT_EQ(set(col(9, 2, macIndex(127, kNewMac)), octets(atmBytes(1))), 0);
   set(col(9, 5, macIndex(127, kNewMac)), integer(4));
   EXPECT_EQ(requestsOf(0x18, 1), sent + 1);
 }
@@ -508,7 +536,10 @@ TEST_F(Calder, RefusedLeArpSetsLeaveNoPendingRow) {
        SNMP_ERRORSTATUS_NOSUCHNAME},
       {"status as a string", status, octets("x"), SNMP_ERRORSTATUS_NOSUCHNAME},
       {"destroy of an absent entry", status, integer(6), SNMP_ERRORSTATUS_NOSUCHNAME},
-      {"creation the driver refuses", status, integer(4), SNMP_ERRORSTATUS_GENERR, true},
+      {"creation without an address", status, integer(4), SNMP_ERRORSTATUS_INCONSISTENTVALUE},
+      {"active without an address", status, integer(1), SNMP_ERRORSTATUS_INCONSISTENTVALUE},
+      {"entry type other than made", col(9, 4, macIndex(5, kNewMac)), integer(4),
+       SNMP_ERRORSTATUS_INCONSISTENTVALUE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,16 +569,23 @@ TEST_F(Calder, PendingLeArpRowsAreBounded) {
   };
   for (std::size_t i = 0; i < MAX_PENDING_LEARP_ROWS; ++i)
     ASSERT_EQ(set(address(i), octets(atmBytes(1))), 0) << i;
-  EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), SNMP_ERRORSTATUS_GENERR);
+  EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))),
+            SNMP_ERRORSTATUS_RESOURCEUNAVAILABLE);
+  EXPECT_NE(machine.log().find("rows wait for their status already"), std::string::npos);
   EXPECT_EQ(pending_learp_rows(), MAX_PENDING_LEARP_ROWS);
+  // A whole creation needs no pending row.
+  const Oid whole = col(9, 2, macIndex(5, kOtherMac));
+  EXPECT_EQ(setAll({{whole, octets(atmBytes(3))}, {statusOf(whole), integer(4)}}), 0);
   // Rows already pending still take SETs, and a completed one (of a client
   // that runs) makes room.
   EXPECT_EQ(set(address(5), octets(atmBytes(2))), 0);
-  Oid go = address(5);
-  go[13] = LEARPROWSTATUS;
-  EXPECT_EQ(set(go, integer(4)), 0);
+  EXPECT_EQ(set(statusOf(address(5)), integer(4)), 0);
   EXPECT_EQ(set(address(MAX_PENDING_LEARP_ROWS), octets(atmBytes(1))), 0);
+  // A pending row destroyed makes room too.
+  EXPECT_EQ(set(statusOf(address(6)), integer(6)), 0);
+  EXPECT_EQ(pending_learp_rows(), MAX_PENDING_LEARP_ROWS - 1);
 }
+
 
 TEST_F(Calder, TimerFollowsTheAdminStatus) {
   putPlconf("[Adapter0\r\n\t[LEC5\r\n\t\tEnabled = 1\r\n\t\tMfs = 3\r\n\t\tLecs = 0\r\n"
@@ -887,5 +925,22 @@ TEST_F(Calder, AWalkBegunWhereTheLastScopeLeftItAnswersAsAWalkFromTheStart) {
       EXPECT_EQ(next(col(9, 2)).name, col(9, 2, macIndex(0, kMac05)));
     }
   memo::setClock(nullptr);
+}
+// Rows left pending go once no SET has changed them for
+// LEARP_PENDING_SECONDS; one changed since stays.
+TEST_F(CalderSteppedMemo, PendingLeArpRowsExpire) {
+  at(0);
+  const Oid left = col(9, 2, macIndex(5, kNewMac)), kept = col(9, 2, macIndex(5, kOtherMac));
+  ASSERT_EQ(set(left, octets(atmBytes(1))), 0);
+  ASSERT_EQ(set(kept, octets(atmBytes(2))), 0);
+  at(LEARP_PENDING_SECONDS * 1000 - 1000);
+  ASSERT_EQ(set(statusOf(kept), integer(5)), 0);
+  EXPECT_EQ(pending_learp_rows(), 2u);
+  at(LEARP_PENDING_SECONDS * 1000);
+  expire_learp_rows();
+  EXPECT_EQ(pending_learp_rows(), 1u);
+  EXPECT_EQ(set(statusOf(left), integer(1)), SNMP_ERRORSTATUS_INCONSISTENTVALUE);  // no address now
+  EXPECT_EQ(set(statusOf(kept), integer(1)), 0);
+  EXPECT_EQ(driverArp(0, 5)[kOtherMac], atmBytes(2));
 }
 }  // namespace

@@ -454,8 +454,10 @@ class LeArpWalk {
     Time read;
   };
 
-  // The entry a GET (exact) or GETNEXT asks for, or null.
-  const Entry* find(const variable* vp, const UINT* name, std::size_t length, int exact) {
+  // The entry a GET (exact) or GETNEXT asks for, or null; null and *failed
+  // when a read it needed told nothing (the next search asks again).
+  const Entry* find(const variable* vp, const UINT* name, std::size_t length, int exact,
+                    bool* failed) {
     // Before the answer: below the request for a GET, not above it for a GETNEXT.
     auto before = [&](const Entry& e) {
       Candidate c(vp, static_cast<UINT>(e.n), e.body.mac_addr, sizeof e.body.mac_addr, false);
@@ -466,7 +468,12 @@ class LeArpWalk {
       auto past = std::partition_point(previous_.begin(), previous_.end(), before);
       if (past != previous_.begin()) beginAt(*std::prev(past));
     }
-    while (!done_ && (entries_.empty() || !ordered_ || before(entries_.back()))) step();
+    while (!done_ && !failed_ && (entries_.empty() || !ordered_ || before(entries_.back()))) step();
+    if (failed_) {
+      failed_ = false;
+      *failed = true;
+      return nullptr;
+    }
     if (!ordered_) {
       std::sort(entries_.begin(), entries_.end(),
                 [](const Entry& a, const Entry& b) { return key(a) < key(b); });
@@ -551,7 +558,7 @@ class LeArpWalk {
   }
 
   // One more entry of the driver's walk: an unmapped n is passed over, and a
-  // failed request ends the walk (the end of the table).
+  // call the driver fails ends the walk (the end of the table).
   void step() {
     while (n_ < active_lec_interfaces) {
       if (!mapped(n_)) {
@@ -562,7 +569,12 @@ class LeArpWalk {
       Entry e{};
       std::memcpy(e.body.mac_addr, mac_, sizeof mac_);
       int n = n_;
-      if (read_learp_entry(&e.body, &n, 1) < 0) break;
+      const int read = read_learp_entry(&e.body, &n, 1);
+      if (read == LEARP_FAILED) {
+        failed_ = true;
+        return;
+      }
+      if (read < 0) break;
       e.n = n;
       e.read = memo::lastRead();
       // A reply the memo kept can be older than the entries before it: they
@@ -601,6 +613,7 @@ class LeArpWalk {
   bool done_ = false;
   Time doneAt_{};  // when the read that ended the walk was asked
   bool ordered_ = true;  // each entry above the one before
+  bool failed_ = false;  // the last read told nothing: the walk goes on from there
   std::set<std::pair<int, std::uint64_t>> seen_;
 };
 }  // namespace
@@ -615,7 +628,9 @@ const unsigned char* var_lecArptbl(const variable* vp, UINT* name, std::size_t* 
   // the driver nothing (its LE-ARP tables would be read in full to find no
   // entry).
   if (exact && *length > 14 && name[14] >= static_cast<UINT>(MAX_LECS)) return nullptr;
-  const LeArpWalk::Entry* e = LeArpWalk::current().find(vp, name, *length, exact);
+  bool failed = false;
+  const LeArpWalk::Entry* e = LeArpWalk::current().find(vp, name, *length, exact, &failed);
+  if (failed) return driverFailed();
   if (e == nullptr) return nullptr;
   const LeArpWalk::Entry hit = *e;
   unsigned char value[sizeof hit.body.atm_address];
@@ -635,6 +650,18 @@ std::size_t pending_learp_rows() {
   return pending;
 }
 
+namespace {
+bool expired(const learptable& row, std::chrono::steady_clock::time_point now) {
+  return now - row.changed >= std::chrono::seconds(LEARP_PENDING_SECONDS);
+}
+}  // namespace
+
+void expire_learp_rows() {
+  const auto now = memo::now();
+  for (auto& bucket : leArpTable)
+    bucket.remove_if([now](const learptable& row) { return expired(row, now); });
+}
+
 learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added) {
   auto& bucket = leArpTable[lec];
   for (learptable& row : bucket)
@@ -646,6 +673,7 @@ learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added) {
     learptable& row = bucket.emplace_front();
     row.lecindex = lec;
     std::memcpy(row.leArpMacAddress, mac, 6);
+    row.changed = memo::now();
     if (added != nullptr) *added = true;
     return &row;
   } catch (const std::bad_alloc&) {
@@ -656,80 +684,210 @@ learptable* get_learp_index(int lec, const std::uint8_t* mac, bool* added) {
 namespace {
 constexpr UINT kLeArpEntry[] = {1, 3, 6, 1, 4, 1, 353, 5, 3, 1, 1, 9, 1};
 constexpr std::size_t kLeArpNameLength = std::size(kLeArpEntry) + 1 + 1 + 6;  // column, n, MAC
+// What an entry made through the agent reads as its leArpEntryType: the
+// driver marks it as not learnt, and no other type can be asked of it.
+constexpr std::int32_t kMadeEntryType = 3;
 
-void dropPending(const learptable* row) {
-  leArpTable[row->lecindex].remove_if([row](const learptable& r) { return &r == row; });
-}
+// One binding's part of a row: its column and value, checked.
+struct RowColumn {
+  UINT column = 0;
+  int n = 0;
+  std::uint8_t mac[6] = {};
+};
 
-LONG setPendingRow(learptable* row, UINT column, const AsnAny& value);
-}  // namespace
-
-LONG set_learp(RFC1157VarBind* binding, const unsigned char*) {
-  const AsnObjectIdentifier& oid = binding->name;
+// The binding's name as an LE-ARP row and column; noSuchName when it names
+// none.
+LONG leArpName(const AsnObjectIdentifier& oid, RowColumn* out) {
   if (oid.idLength != kLeArpNameLength ||
       !std::equal(std::begin(kLeArpEntry), std::end(kLeArpEntry), oid.ids))
     return SNMP_ERRORSTATUS_NOSUCHNAME;
-  UINT column = oid.ids[13];
-  UINT n = oid.ids[14];
-  if (n >= static_cast<UINT>(MAX_LECS)) return SNMP_ERRORSTATUS_NOSUCHNAME;
-  std::uint8_t mac[6];
+  out->column = oid.ids[13];
+  if (oid.ids[14] >= static_cast<UINT>(MAX_LECS)) return SNMP_ERRORSTATUS_NOSUCHNAME;
+  out->n = static_cast<int>(oid.ids[14]);
   for (int i = 0; i < 6; ++i) {
     // A MAC sub-identifier is one byte; a larger one names no entry.
     if (oid.ids[15 + i] > 0xFF) return SNMP_ERRORSTATUS_NOSUCHNAME;
-    mac[i] = static_cast<std::uint8_t>(oid.ids[15 + i]);
+    out->mac[i] = static_cast<std::uint8_t>(oid.ids[15 + i]);
   }
-  bool added = false;
-  learptable* row = get_learp_index(static_cast<int>(n), mac, &added);
-  if (row == nullptr) return SNMP_ERRORSTATUS_GENERR;
-  LONG status = setPendingRow(row, column, binding->value);
-  // A refused SET leaves no row of its own behind; a row that earlier SETs
-  // built stays pending for the next one.
-  if (status != SNMP_ERRORSTATUS_NOERROR && added) dropPending(row);
-  return status;
+  return SNMP_ERRORSTATUS_NOERROR;
 }
 
-namespace {
-LONG setPendingRow(learptable* row, UINT column, const AsnAny& value) {
+// What the bindings of one request ask of one row, checked binding by
+// binding as they come.
+struct RowWrite {
+  bool hasAddress = false;
+  std::uint8_t address[20] = {};
+  bool hasType = false;
+  std::int32_t type = 0;
+  std::int32_t status = 0;  // 0: not written
+};
+
+LONG takeColumn(UINT column, const AsnAny& value, RowWrite* w) {
   switch (column) {
     case LEARPATMADDRESS:
       if (value.asnType != ASN_OCTETSTRING || value.asnValue.string.length != 20)
         return SNMP_ERRORSTATUS_NOSUCHNAME;
-      std::memcpy(row->leArpAtmAddress, value.asnValue.string.stream, 20);
-      break;
+      std::memcpy(w->address, value.asnValue.string.stream, 20);
+      w->hasAddress = true;
+      return SNMP_ERRORSTATUS_NOERROR;
     case LEARPENTRYTYPE:
       if (value.asnType != ASN_INTEGER) return SNMP_ERRORSTATUS_NOSUCHNAME;
       if (value.asnValue.number < 1 || value.asnValue.number > 5) return SNMP_ERRORSTATUS_BADVALUE;
-      row->leArpEntryType = value.asnValue.number;
-      break;
+      w->type = value.asnValue.number;
+      w->hasType = true;
+      return SNMP_ERRORSTATUS_NOERROR;
     case LEARPROWSTATUS:
       if (value.asnType != ASN_INTEGER) return SNMP_ERRORSTATUS_NOSUCHNAME;
       if (value.asnValue.number < 1 || value.asnValue.number > 6) return SNMP_ERRORSTATUS_BADVALUE;
-      row->leArpRowStatus = value.asnValue.number;
-      break;
+      w->status = value.asnValue.number;
+      return SNMP_ERRORSTATUS_NOERROR;
     default:
       return SNMP_ERRORSTATUS_NOSUCHNAME;
   }
+}
 
-  switch (row->leArpRowStatus) {
-    case 1:  // active
-    case 4:  // createAndGo
-      if (set_learp_entry(row->lecindex, row->leArpMacAddress, row->leArpAtmAddress, 1) < 0)
-        return SNMP_ERRORSTATUS_GENERR;
-      dropPending(row);
+bool sameRow(const RowColumn& a, const RowColumn& b) {
+  return a.n == b.n && std::memcmp(a.mac, b.mac, 6) == 0;
+}
+
+// The columns this request has written so far to rows whose last binding
+// is still to come: a row is acted on once, at its last binding.
+struct Staged {
+  RowColumn row;
+  RowWrite write;
+};
+std::vector<Staged> staged;
+std::uint64_t stagedFor = 0;  // the SET they belong to
+
+RowWrite* stagedRow(const RowColumn& row) {
+  for (Staged& s : staged)
+    if (sameRow(s.row, row)) return &s.write;
+  return nullptr;
+}
+
+// Whether a binding after the one being applied writes the same row.
+bool laterBindingOf(const RowColumn& row) {
+  const SetRequest& request = set_request();
+  for (std::size_t i = request.current + 1; i < request.bindings.size(); ++i) {
+    RowColumn other;
+    if (leArpName(request.bindings[i].name, &other) == SNMP_ERRORSTATUS_NOERROR &&
+        sameRow(other, row))
+      return true;
+  }
+  return false;
+}
+
+LONG applyRow(const RowColumn& row, const RowWrite& w);
+}  // namespace
+
+// Each binding is checked as it comes; a row's columns are kept until the
+// request's last binding of that row, which acts on the row as a whole.
+LONG set_learp(RFC1157VarBind* binding, const unsigned char*) {
+  RowColumn row;
+  if (LONG status = leArpName(binding->name, &row); status != SNMP_ERRORSTATUS_NOERROR)
+    return status;
+  const SetRequest& request = set_request();
+  if (stagedFor != request.serial) {
+    staged.clear();
+    stagedFor = request.serial;
+  }
+  RowWrite* w = stagedRow(row);
+  RowWrite fresh;
+  if (LONG status = takeColumn(row.column, binding->value, w != nullptr ? w : &fresh);
+      status != SNMP_ERRORSTATUS_NOERROR)
+    return status;
+  if (w == nullptr) {
+    staged.push_back({row, fresh});
+    w = &staged.back().write;
+  }
+  if (laterBindingOf(row)) return SNMP_ERRORSTATUS_NOERROR;
+  const RowWrite whole = *w;
+  staged.erase(std::find_if(staged.begin(), staged.end(),
+                            [&](const Staged& s) { return sameRow(s.row, row); }));
+  return applyRow(row, whole);
+}
+
+namespace {
+void dropPending(const learptable* row) {
+  leArpTable[row->lecindex].remove_if([row](const learptable& r) { return &r == row; });
+}
+
+learptable* findPending(const RowColumn& row) {
+  for (learptable& r : leArpTable[row.n])
+    if (std::memcmp(r.leArpMacAddress, row.mac, 6) == 0) return &r;
+  return nullptr;
+}
+
+// A row the driver has: it can only stay as it is, or go. Columns that
+// say what it holds already change nothing; any other cannot be applied.
+LONG applyToEntry(const RowColumn& row, const RowWrite& w, const learpentry& entry) {
+  if (w.hasAddress && std::memcmp(w.address, entry.atm_address, 20) != 0)
+    return SNMP_ERRORSTATUS_INCONSISTENTVALUE;
+  if (w.hasType && w.type != (entry.entry_type != 0 ? kMadeEntryType : 2))
+    return SNMP_ERRORSTATUS_INCONSISTENTVALUE;
+  switch (w.status) {
+    case 0:
+    case 1:  // active on an active row
       return SNMP_ERRORSTATUS_NOERROR;
-    case 6: {  // destroy: the driver must have the entry
-      int lec = row->lecindex;
-      std::uint8_t found[6];
-      std::memcpy(found, row->leArpMacAddress, 6);
-      if (get_learp_entry(row->leArpAtmAddress, &lec, found, 0, LEARPATMADDRESS) < 0)
-        return SNMP_ERRORSTATUS_NOSUCHNAME;
-      set_learp_entry(row->lecindex, row->leArpMacAddress, row->leArpAtmAddress, 2);
-      dropPending(row);
+    case 6: {
+      // Only the driver's answer says the entry went.
+      if (set_learp_entry(row.n, row.mac, entry.atm_address, 2) < 0) return SNMP_ERRORSTATUS_GENERR;
+      if (learptable* p = findPending(row)) dropPending(p);
       return SNMP_ERRORSTATUS_NOERROR;
     }
-    default:  // not yet complete: kept for later SETs
-      return SNMP_ERRORSTATUS_NOERROR;
+    default:  // created already; and the driver holds no entry out of service
+      return SNMP_ERRORSTATUS_INCONSISTENTVALUE;
   }
+}
+
+// A row the driver does not have: the agent's pending row, if any,
+// completed by this request's columns.
+LONG applyToPending(const RowColumn& row, const RowWrite& w) {
+  learptable* pending = findPending(row);
+  if (w.hasType && w.type != kMadeEntryType) return SNMP_ERRORSTATUS_INCONSISTENTVALUE;
+  if (w.status == 6) {
+    if (pending == nullptr) return SNMP_ERRORSTATUS_NOSUCHNAME;  // nothing to destroy
+    dropPending(pending);
+    return SNMP_ERRORSTATUS_NOERROR;
+  }
+  if (w.status == 1 || w.status == 4) {
+    const bool known = w.hasAddress || (pending != nullptr && pending->hasAddress);
+    if (!known) return SNMP_ERRORSTATUS_INCONSISTENTVALUE;  // never made with a zero address
+    const std::uint8_t* atm = w.hasAddress ? w.address : pending->leArpAtmAddress;
+    if (set_learp_entry(row.n, row.mac, atm, 1) < 0) return SNMP_ERRORSTATUS_GENERR;
+    if (pending != nullptr) dropPending(pending);
+    return SNMP_ERRORSTATUS_NOERROR;
+  }
+  // Not yet complete (createAndWait, notInService, notReady or columns
+  // alone): kept for later SETs.
+  bool added = false;
+  if (pending == nullptr) {
+    pending = get_learp_index(row.n, row.mac, &added);
+    if (pending == nullptr) {
+      LogEventf(4, "Lec Dll:LE-ARP row refused: %zu rows wait for their status already",
+                pending_learp_rows());
+      return SNMP_ERRORSTATUS_RESOURCEUNAVAILABLE;
+    }
+  }
+  if (w.hasAddress) {
+    std::memcpy(pending->leArpAtmAddress, w.address, 20);
+    pending->hasAddress = true;
+  }
+  if (w.hasType) pending->leArpEntryType = w.type;
+  if (w.status != 0) pending->leArpRowStatus = w.status;
+  pending->changed = memo::now();
+  return SNMP_ERRORSTATUS_NOERROR;
+}
+
+LONG applyRow(const RowColumn& row, const RowWrite& w) {
+  expire_learp_rows();
+  learpentry entry{};
+  std::memcpy(entry.mac_addr, row.mac, 6);
+  int n = row.n;
+  const int read = read_learp_entry(&entry, &n, 0);
+  if (read == LEARP_FAILED) return SNMP_ERRORSTATUS_GENERR;
+  if (read > 0) return applyToEntry(row, w, entry);
+  return applyToPending(row, w);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // driver; the LE-ARP table, which SETs also change; and the 60-second timer
 // that brings a client up or down when its interface's admin status changes.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <forward_list>
 #include "agents/common/common.h"
@@ -12,6 +13,9 @@
 constexpr int MAX_LECS = MAX_CLIENT_NUMBERS;  // LEC index n: lecLink(n), lecUnit(n) throughout
 // Pending LE-ARP rows in all buckets together.
 constexpr std::size_t MAX_PENDING_LEARP_ROWS = 1024;
+// A pending row that no SET has changed for this long goes (RowStatus's
+// advice for rows left not ready), so abandoned rows never fill the limit.
+constexpr int LEARP_PENDING_SECONDS = 300;
 constexpr int LEC_VARIABLES = 79;
 constexpr UINT LEC_TIMER_MS = 60000;
 
@@ -93,6 +97,8 @@ struct learptable {
   std::int32_t leArpIsRemoteAddress = 0;
   std::int32_t leArpEntryType = 0;
   std::int32_t leArpRowStatus = 0;
+  bool hasAddress = false;  // a SET gave the address: a creation needs one
+  std::chrono::steady_clock::time_point changed{};  // the last SET of it
 };
 
 extern const variable lec_variables[LEC_VARIABLES];
@@ -125,6 +131,8 @@ int get_lec_configname(int lec, int object, int size, char* text, std::size_t* l
 LONG set_learp(RFC1157VarBind* binding, const unsigned char* found);
 // Pending LE-ARP rows in all buckets together.
 std::size_t pending_learp_rows();
+// Drops the pending rows no SET has changed for LEARP_PENDING_SECONDS.
+void expire_learp_rows();
 // The pending row of (lec, mac), made at its bucket's head when missing
 // (*added then set); null when memory runs out or MAX_PENDING_LEARP_ROWS
 // rows are pending already.

@@ -43,6 +43,8 @@ const StatusMapping kStatuses[] = {
     {SNMP_ERRORSTATUS_BADVALUE, SNMP_ERR_BADVALUE, SNMP_ERR_WRONGVALUE},
     {SNMP_ERRORSTATUS_READONLY, SNMP_ERR_READONLY, SNMP_ERR_NOTWRITABLE},
     {SNMP_ERRORSTATUS_GENERR, SNMP_ERR_GENERR, SNMP_ERR_GENERR},
+    {SNMP_ERRORSTATUS_INCONSISTENTVALUE, SNMP_ERR_GENERR, SNMP_ERR_INCONSISTENTVALUE},
+    {SNMP_ERRORSTATUS_RESOURCEUNAVAILABLE, SNMP_ERR_GENERR, SNMP_ERR_RESOURCEUNAVAILABLE},
 };
 
 // How long the master may leave a request of the service (its opening,
@@ -158,29 +160,31 @@ long transaction(const netsnmp_agent_request_info* reqinfo) {
   return reqinfo->asp != nullptr && reqinfo->asp->pdu != nullptr ? reqinfo->asp->pdu->transid : 0;
 }
 
-// RESERVE1: the agent's one SET phase, binding by binding as its own query
-// loop would go, stopping at the first refusal; the bindings it applied are
-// kept for the transaction's last phase.
+// RESERVE1: the agent's one SET phase, all of the view's bindings in one
+// query as the agent's own loop takes them (a row's columns may come in
+// any order), which stops at the first refusal; the bindings before it are
+// kept as applied for the transaction's last phase.
 void reserve(AgentxService::Registration& reg, netsnmp_agent_request_info* reqinfo,
              netsnmp_request_info* requests) {
-  std::vector<Oid> applied;
-  bool refused = false;
-  for (netsnmp_request_info* r = requests; r != nullptr && !refused; r = r->next) {
+  std::vector<netsnmp_request_info*> asked;
+  std::vector<std::pair<Oid, Value>> bindings;
+  for (netsnmp_request_info* r = requests; r != nullptr; r = r->next) {
     if (r->processed) continue;
-    netsnmp_variable_list* vb = r->requestvb;
-    Oid name = toOid(vb->name, vb->name_length);
-    Answer a = reg.agent->set(name, fromVarbind(vb));
-    if (a.status != SNMP_ERRORSTATUS_NOERROR) {
-      netsnmp_set_request_error(reqinfo, r, mapStatus(a.status).onSet);
-      refused = true;
-    } else {
-      applied.push_back(std::move(name));
-    }
+    asked.push_back(r);
+    bindings.emplace_back(toOid(r->requestvb->name, r->requestvb->name_length),
+                          fromVarbind(r->requestvb));
   }
-  if (applied.empty()) return;
+  if (asked.empty()) return;
+  const SetAnswer a = reg.agent->set(bindings);
+  std::size_t applied = asked.size();
+  if (a.status != SNMP_ERRORSTATUS_NOERROR) {
+    applied = std::min(a.index, asked.size() - 1);
+    netsnmp_set_request_error(reqinfo, asked[applied], mapStatus(a.status).onSet);
+  }
+  if (applied == 0) return;
   if (reg.applied.size() >= kOpenTransactions) reg.applied.erase(reg.applied.begin());
   auto& kept = reg.applied[transaction(reqinfo)];
-  kept.insert(kept.end(), applied.begin(), applied.end());
+  for (std::size_t i = 0; i < applied; ++i) kept.push_back(std::move(bindings[i].first));
 }
 
 // COMMIT ends the transaction as the manager was told; FREE or UNDO after
@@ -308,7 +312,7 @@ int onMasterSession(int, int minor, void* serverarg, void* clientarg) {
 const StatusMapping& mapStatus(LONG agentStatus) {
   for (const StatusMapping& m : kStatuses)
     if (m.agent == agentStatus) return m;
-  return kStatuses[std::size(kStatuses) - 1];  // anything unknown is genErr
+  return mapStatus(SNMP_ERRORSTATUS_GENERR);  // anything unknown is genErr
 }
 
 AgentxService::AgentxService(const std::string& address, const Log& log) : address_(address), log_(log) {

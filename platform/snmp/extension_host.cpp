@@ -1,11 +1,13 @@
-// Loading extension agents from the registry and the one-binding calls the
-// service makes into them. Divisions: OIDs and values; one agent; loading.
+// Loading extension agents from the registry and the calls the service
+// makes into them (one binding each; a SET's bindings together).
+// Divisions: OIDs and values; one agent; loading.
 #include "platform/snmp/extension_host.h"
 #include <dlfcn.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include "platform/win32/machine.h"
 #include "platform/win32/reg_key.h"
@@ -140,6 +142,29 @@ Answer ExtensionAgent::get(const Oid& name) const {
 
 Answer ExtensionAgent::set(const Oid& name, const Value& value) const {
   return call(ASN_RFC1157_SETREQUEST, name, &value);
+}
+
+SetAnswer ExtensionAgent::set(const std::vector<std::pair<Oid, Value>>& bindings) const {
+  SetAnswer answer;
+  try {
+    std::vector<std::unique_ptr<Binding>> owned;
+    std::vector<RFC1157VarBind> list;
+    for (const auto& [name, value] : bindings) {
+      owned.push_back(std::make_unique<Binding>(name, &value));
+      list.push_back(owned.back()->vb);
+    }
+    RFC1157VarBindList varbinds{list.data(), static_cast<UINT>(list.size())};
+    AsnInteger status = SNMP_ERRORSTATUS_NOERROR;
+    AsnInteger index = 0;
+    query_(ASN_RFC1157_SETREQUEST, &varbinds, &status, &index);
+    // The agent may have replaced a name or value: the list holds what to free.
+    for (std::size_t i = 0; i < list.size(); ++i) owned[i]->vb = list[i];
+    answer.status = status;
+    answer.index = index > 0 ? static_cast<std::size_t>(index - 1) : 0;
+  } catch (const std::bad_alloc&) {
+    answer.status = SNMP_ERRORSTATUS_GENERR;
+  }
+  return answer;
 }
 
 std::optional<Answer> ExtensionAgent::next(const Oid& start, bool inclusive,

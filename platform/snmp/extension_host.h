@@ -35,6 +35,13 @@ struct Answer {
   Value value;
 };
 
+// An agent's answer to a SET's bindings: its status and, with an error,
+// the binding refused (from 0).
+struct SetAnswer {
+  LONG status = SNMP_ERRORSTATUS_NOERROR;
+  std::size_t index = 0;
+};
+
 class ExtensionAgent {
  public:
   // request: the agent's optional SnmpExtensionRequest, or null.
@@ -55,6 +62,8 @@ class ExtensionAgent {
   // One binding, sent to the agent as a one-binding list.
   Answer get(const Oid& name) const;
   Answer set(const Oid& name, const Value& value) const;
+  // A SET's bindings in one list, as the agent's loop serves them.
+  SetAnswer set(const std::vector<std::pair<Oid, Value>>& bindings) const;
   // The next instance after start (or start itself when inclusive), before
   // end when end is not empty; nullopt is the end of this view. An error
   // status of the agent comes back as an Answer with that status.

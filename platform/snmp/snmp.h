@@ -35,6 +35,9 @@ constexpr LONG SNMP_ERRORSTATUS_NOSUCHNAME = 2;
 constexpr LONG SNMP_ERRORSTATUS_BADVALUE = 3;
 constexpr LONG SNMP_ERRORSTATUS_READONLY = 4;
 constexpr LONG SNMP_ERRORSTATUS_GENERR = 5;
+// Of SNMPv2, for a SET the agent refuses by the state of what it names.
+constexpr LONG SNMP_ERRORSTATUS_INCONSISTENTVALUE = 12;
+constexpr LONG SNMP_ERRORSTATUS_RESOURCEUNAVAILABLE = 13;
 
 using AsnInteger = LONG;
 using AsnCounter = DWORD;

@@ -7,33 +7,25 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+#include "tests/lecagent/calder_machine.h"
 #include "tests/snmp/snmp_fixture.h"
 
 namespace {
 using snmp_test::SnmpMachine;
-const std::string kView = ".1.3.6.1.4.1.353.5.3.1";
-const std::string kLeArp = kView + ".1.9.1.";
+using calder_test::kLeArp;
+using calder_test::kView;
 // The demo's first client's LE-ARP entries, as MAC index sub-identifiers.
 const std::string kLec0Mac05 = "0.0.160.62.32.0.5";
 const std::string kNewEntry = "1.2.0.0.0.0.9";  // LEC index 1, MAC 02-00-00-00-00-09
 const std::string kNewAtm = "47007900000000000000000000020000000009AA";
 
-class CalderSnmp : public ::testing::Test {
+class CalderSnmp : public calder_test::CalderMachine {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(snmp_test::snmpdProgram().empty()) << "snmpd is not installed";
-    machine = std::make_unique<SnmpMachine>();
-    machine->installAgent("lecmib", "Calder.dll", 4);
-    machine->startSimulator();
-    machine->startSnmpd();
-    machine->startService();
-    ASSERT_TRUE(machine->waitForView(kView, kView)) << machine->serviceLog();
-  }
   std::string value(const std::string& oid) {
     auto r = machine->run("snmpget", {oid});
     return r.lines.size() == 1 ? r.lines[0].value : r.output;
   }
-  std::unique_ptr<SnmpMachine> machine;
 };
 
 TEST_F(CalderSnmp, WalkServesBothDemoClients) {
@@ -102,6 +94,7 @@ TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
     std::string type;
     std::string value;
     const char* reason;
+    bool withAddress = false;  // the row's address first, so that only the driver refuses
   } cases[] = {
       {"1 no such row status", kLeArp + "5." + kNewEntry, "i", "7", "wrongValue"},
       {"2 no such entry type", kLeArp + "4." + kNewEntry, "i", "0", "wrongValue"},
@@ -113,9 +106,9 @@ TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
       {"8 the read community", kLeArp + "5." + kNewEntry, "i", "4", nullptr},
       // A creation the driver refuses: a client that does not run (link 0
       // unit 5, the backup link's unit 0) and a link without a board.
-      {"9 LEC index 5, not configured", kLeArp + "5.5.2.0.0.0.0.9", "i", "4", "(genError)"},
-      {"10 LEC index 16, the backup link", kLeArp + "5.16.2.0.0.0.0.9", "i", "4", "(genError)"},
-      {"11 LEC index 127, no board", kLeArp + "5.127.2.0.0.0.0.9", "i", "4", "(genError)"},
+      {"9 LEC index 5, not configured", kLeArp + "5.5.2.0.0.0.0.9", "i", "4", "(genError)", true},
+      {"10 LEC index 16, the backup link", kLeArp + "5.16.2.0.0.0.0.9", "i", "4", "(genError)", true},
+      {"11 LEC index 127, no board", kLeArp + "5.127.2.0.0.0.0.9", "i", "4", "(genError)", true},
   };
   const auto table = [&] { return machine->run("snmpwalk", {kView + ".1.9"}).output; };
   const std::string before = table();
@@ -123,7 +116,13 @@ TEST_F(CalderSnmp, RefusedSetsChangeNothing) {
   const std::string configBefore = value(kView + ".1.1.1.2.0");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = machine->run("snmpset", {c.oid, c.type, c.value}, c.reason ? "private" : "public");
+    std::vector<std::string> args = {c.oid, c.type, c.value};
+    if (c.withAddress) {
+      std::string address = c.oid;
+      address[kLeArp.size()] = '2';
+      args.insert(args.begin(), {address, "x", kNewAtm});
+    }
+    auto r = machine->run("snmpset", args, c.reason ? "private" : "public");
     EXPECT_NE(r.exitCode, 0) << r.output;
     if (c.reason) {
       EXPECT_NE(r.output.find(std::string("Reason: ") + c.reason + " "), std::string::npos) << r.output;
@@ -167,5 +166,52 @@ TEST_F(CalderSnmp, ASetPastTheLastLecIndexIsRefusedWithoutAskingTheDriver) {
     EXPECT_NE(r.output.find("Reason: notWritable "), std::string::npos) << r.output;
     EXPECT_EQ(driverRecords(*machine), 0u) << machine->control("journal").output;
   }
+}
+}  // namespace
+
+namespace {
+// Whether the journal holds an LE-ARP read (0x17/47) answered with 124 in
+// resp_status (the header's last two bytes).
+bool refusedRead(const std::string& journal) {
+  std::istringstream lines(journal);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t out = line.find(" out=");
+    if (line.find("in=17002f00") != std::string::npos && out != std::string::npos &&
+        line.compare(out + 5 + 28, 4, "7c00") == 0)
+      return true;
+  }
+  return false;
+}
+
+// An LE-ARP read the driver refused, or that reached no driver, is genErr
+// for the binding that needed it: never a phantom entry, never the table
+// ending early or an entry answered as absent.
+TEST_F(CalderSnmp, AnLeArpReadThatToldNothingIsGenErr) {
+  const std::string table = kView + ".1.9";
+  const std::string entry = kLeArp + "2." + kLec0Mac05;
+  // Refused: the next read of the walk answers 124 in resp_status. The
+  // walk is asked again until the refusal has reached the driver (the
+  // agents' memo may answer a second's requests without it).
+  snmp_test::Result walk;
+  bool refusedSeen = false;
+  for (int i = 0; i < 100 && !refusedSeen; ++i) {
+    ASSERT_EQ(machine->control("journal clear").exitCode, 0);
+    ASSERT_EQ(machine->control("fail 0x17 47 1 status 124").exitCode, 0);
+    walk = machine->run("snmpwalk", {table});
+    refusedSeen = refusedRead(machine->control("journal").output);
+    machine->control("faults clear");
+  }
+  ASSERT_TRUE(refusedSeen);
+  EXPECT_NE(walk.output.find("genError"), std::string::npos) << walk.output;
+  EXPECT_EQ(walk.output.find(".0.0.0.0.0.0.0 = "), std::string::npos) << walk.output;  // no phantom
+
+  // No driver: the entry is not absent, its read failed.
+  ASSERT_EQ(machine->control("refuse-open on").exitCode, 0);
+  auto get = machine->runUntil("genError", "snmpget", {entry});
+  EXPECT_NE(get.output.find("genError"), std::string::npos) << get.output;
+  EXPECT_EQ(get.output.find("No Such Instance"), std::string::npos) << get.output;
+  ASSERT_EQ(machine->control("refuse-open off").exitCode, 0);
+  EXPECT_NE(machine->runUntil("Hex-STRING", "snmpget", {entry}).output.find("Hex-STRING: 47 00 79"),
+            std::string::npos);
 }
 }  // namespace
