@@ -5,7 +5,7 @@
 //   GETBULK (10 repetitions, as snmpbulkwalk asks);
 // - the ATM agent's VCL table (one column) with 10, 100 and 1000 VCs against
 //   its floor: the driver requests it makes per value (the simulator's
-//   journal of a few values) times one driver request, measured by making
+//   journal of one whole walk) times one driver request, measured by making
 //   those same requests here as the agents make them (open, request,
 //   close), plus bare-agentx's cost per value over as many rows.
 // Rounds measure both sides in turn; the ratios are of the medians (the
@@ -20,12 +20,16 @@
 #include <unistd.h>
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+#include "agents/common/memo.h"
+#include "bench/failure.h"
 #include "bench/pin.h"
 #include "bench/snmp_stack.h"
 #include "platform/win32/device.h"
@@ -51,8 +55,7 @@ double perValue(Manager& m, const Oid& subtree, int repetitions, long expected) 
   long n = m.walk(subtree, repetitions, expected);
   double t = now() - t0;
   if (n != expected) {
-    std::fprintf(stderr, "bench_snmp_walks: a walk answered %ld values, not %ld\n", n, expected);
-    std::exit(1);
+    bench::fail("a walk answered " + std::to_string(n) + " values, not " + std::to_string(expected));
   }
   return t / static_cast<double>(n);
 }
@@ -76,8 +79,7 @@ double replay(const std::vector<Request>& requests) {
     if (h == INVALID_HANDLE_VALUE ||
         !DeviceIoControl(h, 0xFFFF6008, record.data(), static_cast<DWORD>(record.size()),
                          record.data(), static_cast<DWORD>(record.size()), &got, nullptr)) {
-      std::fprintf(stderr, "bench_snmp_walks: a driver request failed\n");
-      std::exit(1);
+      bench::fail("a driver request failed");
     }
     CloseHandle(h);
   }
@@ -88,6 +90,9 @@ double replay(const std::vector<Request>& requests) {
 std::vector<Request> driverRequestsOf(Stack& s, Manager& m, const Oid& subtree, int repetitions,
                                       long values) {
   std::vector<Request> requests;
+  // A walk begun within the agents' memo lifetime of the last one is
+  // answered from that one's reads and would show none of its own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(memo::kLifetimeMs + 100));
   s.ctl("journal clear");
   if (m.walk(subtree, repetitions, values) != values) return requests;
   std::istringstream journal(s.ctl("journal"));
@@ -106,13 +111,12 @@ std::vector<Request> driverRequestsOf(Stack& s, Manager& m, const Oid& subtree, 
 
 void check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "bench_snmp_walks: %s\n", what);
-    std::exit(1);
+    bench::fail(what);
   }
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+static int benchMain(int argc, char** argv) {
   // bench_snmp_walks [ifstack|vcl]: both parts unless one is named.
   auto wanted = [&](const char* part) { return argc < 2 || std::strcmp(argv[1], part) == 0; };
   setenv("MIBS", "", 1);  // the manager reads no MIB files
@@ -181,7 +185,9 @@ int main(int argc, char** argv) {
     check(s.restartWithVcs(static_cast<int>(vcs)), "the VCL table is not served");
     bench::pinProcess(s.servicePid(), {cpu});
     check(m.walk(kVclAdmin) == vcs, "the VCL table does not have the VCs of the scenario");
-    const long sample = 10;
+    // The whole walk: its first values pay for the table reads the rest are
+    // answered from, so a sample of a few would overstate the floor.
+    const long sample = vcs;
     auto nextRequests = driverRequestsOf(s, m, kVclAdmin, 0, sample);
     auto bulkRequests = driverRequestsOf(s, m, kVclAdmin, kBulk, sample);
     check(!nextRequests.empty() && !bulkRequests.empty(), "no driver requests seen");
@@ -218,4 +224,8 @@ int main(int argc, char** argv) {
   std::printf("ratio atm_vcl_getnext_over_floor %.3f\n", worstNext);
   std::printf("ratio atm_vcl_getbulk_over_floor %.3f\n", worstBulk);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return bench::guarded("bench_snmp_walks", [&] { return benchMain(argc, argv); });
 }

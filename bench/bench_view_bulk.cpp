@@ -41,6 +41,7 @@
 #include <sched.h>
 #include <string>
 #include <vector>
+#include "bench/failure.h"
 #include "bench/pin.h"
 #include "bench/snmp_stack.h"
 
@@ -57,8 +58,7 @@ constexpr long kColumns = 10;
 
 void check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "bench_view_bulk: %s\n", what);
-    std::exit(1);
+    bench::fail(what);
   }
 }
 
@@ -131,7 +131,7 @@ AtmFigures measureAtm(Stack& s, Manager& m, const std::vector<long>& vcCounts, i
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+static int benchMain(int argc, char** argv) {
   const bool leArpOnly = argc > 1 && std::string(argv[1]) == "learp";
   setenv("MIBS", "", 1);
   Stack s;
@@ -266,4 +266,8 @@ int main(int argc, char** argv) {
   std::printf("ratio atm_getnext_requests_per_value_1000 %.3f\n", perValueRequests);
   std::printf("ratio atm_getnext_requests_per_value_1000_busy %.3f\n", perValueRequestsBusy);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return bench::guarded("bench_view_bulk", [&] { return benchMain(argc, argv); });
 }

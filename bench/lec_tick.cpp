@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "applet/driver/info_queries.h"
+#include "bench/failure.h"
 #include "applet/model/atm_devices.h"
 #include "dai/dai_api.h"
 #include "applet/base/applet_log.h"
@@ -93,8 +94,7 @@ Result measure(int rows) {
   });
   deviceOpen = dai_open(0, 0, &hDevice) == 0 ? 1 : 0;
   if (!deviceOpen) {
-    std::fprintf(stderr, "bench_lec_tick: cannot open the device\n");
-    std::exit(1);
+    bench::fail("cannot open the device");
   }
   boardPresent[0] = 1;
 
@@ -109,8 +109,7 @@ Result measure(int rows) {
   };
   for (int i = 0; i < 3; ++i) tick();  // warm: the grid has all its rows
   if (page->leArpGrid()->model()->rows() != rows) {
-    std::fprintf(stderr, "bench_lec_tick: the grid shows %d rows, not %d\n", page->leArpGrid()->model()->rows(), rows);
-    std::exit(1);
+    bench::fail("the grid shows " + std::to_string(page->leArpGrid()->model()->rows()) + " rows, not " + std::to_string(rows));
   }
   lecInfo bare(hDevice, 0, 0);
   const int runs = rows >= 900 ? 25 : 51;
@@ -125,11 +124,21 @@ Result measure(int rows) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The machine folder of the run, removed however the run ends.
+struct TempMachine {
+  fs::path root;
+  ~TempMachine() {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+};
+
+static int benchMain(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   char tmpl[] = "/tmp/bench-lec-tick-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
-  const fs::path root = tmpl;
+  TempMachine machine{tmpl};
+  const fs::path& root = machine.root;
   fs::create_directories(root / "dev");
   win32::setMachineRoot(root.string());
   QApplication qt(argc, argv);
@@ -156,7 +165,9 @@ int main(int argc, char** argv) {
   std::printf("ratio lec_tick_900_over_225 %.2f\n", results[2].tick / results[1].tick);
   std::printf("ratio lec_tick_900_over_read_900 %.2f\n", results[2].tick / results[2].read);
   zApp::setInstance(nullptr);
-  std::error_code ec;
-  fs::remove_all(root, ec);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return bench::guarded("bench_lec_tick", [&] { return benchMain(argc, argv); });
 }
