@@ -94,6 +94,9 @@ const std::vector<Damage>& damages() {
          fs::create_directories(db / "x");
        },
        "registry.db is not a registry database: it is not a file"},
+      // What a make-machine stopped before its registry was written used to leave.
+      {"08 an empty file", false, [](const fs::path& db) { std::ofstream(db, std::ios::trunc); },
+       "its registry.db is empty"},
   };
   return all;
 }

@@ -323,4 +323,69 @@ TEST_F(MachineFolder, ARegistryTheUserMayOnlyReadIsRead) {
   EXPECT_FALSE(fs::exists(m / "registry.db-wal"));
 }
 
+// A folder this user may not write, the file in it writable: the registry
+// is read as it stands, and a change says why it cannot be made, not that
+// the registry is damaged.
+TEST_F(MachineFolder, AFolderTheUserMayNotWriteIsNoDamage) {
+  if (geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  const fs::path m = dir_ / "m";
+  ASSERT_EQ(make(m).rc, 0);
+  fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
+  ASSERT_EQ(shell("chown -R 65534:65534 " + quoted(m)).rc, 0);
+  fs::permissions(m, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string reg = "PELORA_MACHINE=" + quoted(m) + " setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                          REG_TOOL;
+  Outcome r = shell(reg + " query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Kr7140si\\Parameters' NumberOfAdapter");
+  EXPECT_EQ(r.rc, 0) << r.output;
+  EXPECT_EQ(r.output, "    NumberOfAdapter    REG_DWORD    0x2\n");
+  r = shell(reg + " set 'HKLM\\SOFTWARE' x REG_SZ y");
+  EXPECT_EQ(r.rc, 1) << r.output;
+  EXPECT_NE(r.output.find("this user may not write its folder " + m.string()), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("damaged"), std::string::npos) << r.output;
+}
+
+// make-machine stopped while its registry is being made leaves no
+// registry.db a program would take for a machine, and one left empty by an
+// older make-machine is no machine to it either: the next run makes it.
+TEST_F(MachineFolder, AStoppedMakeMachineLeavesNoRegistryBehind) {
+  // A reg tool that has made its file and is killed with its caller.
+  const fs::path killer = dir_ / "killed-reg";
+  std::ofstream(killer) << "#!/bin/sh\n: > \"$PELORA_MACHINE/registry.db\"\nkill -9 $PPID\nexit 1\n";
+  fs::permissions(killer, fs::perms::owner_all);
+  const struct {
+    const char* name;
+    bool killed;
+    std::function<void(const fs::path&)> before;
+  } cases[] = {
+      {"killed while the registry is made", true,
+       [&](const fs::path& m) {
+         shell("PELORA_REG=" + quoted(killer) + " " + quoted(fs::path(SEED_DIR) / "make-machine") + " " +
+               quoted(fs::path(SEED_DIR) / "two.reg") + " " + quoted(m));
+       }},
+      {"an empty registry.db left by an older one", false,
+       [](const fs::path& m) {
+         fs::create_directories(m);
+         std::ofstream(m / "registry.db");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path m = dir_ / "m";
+    fs::remove_all(m);
+    c.before(m);
+    if (c.killed) {
+      EXPECT_FALSE(fs::exists(m / "registry.db"));
+    }
+    Outcome r = shell("PELORA_MACHINE=" + quoted(m) + " " + REG_TOOL + " query HKLM");
+    EXPECT_EQ(r.rc, 1) << r.output;
+    EXPECT_NE(r.output.find("no machine at " + m.string()), std::string::npos) << r.output;
+    r = make(m);
+    EXPECT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(shell("PELORA_MACHINE=" + quoted(m) + " " + REG_TOOL +
+                    " query 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Kr7140si\\Parameters' NumberOfAdapter")
+                  .rc,
+              0);
+  }
+}
+
 }  // namespace

@@ -109,8 +109,16 @@ bool RegEdit::skipped(const char* what) {
 
 bool RegEdit::OpenKey(HKEY root, const char* path, bool report, REGSAM access) {
   CloseKey();
+  writeRefused_ = ERROR_SUCCESS;
   if (skipped(path)) return false;
   result_ = RegOpenKeyExA(root, path, 0, access, &key_);
+  // A key this user may only read is still read, so that a value already
+  // as asked needs no writing; one that differs is then refused by SetValue.
+  if (result_ == ERROR_ACCESS_DENIED && (access & KEY_SET_VALUE) &&
+      RegOpenKeyExA(root, path, 0, KEY_READ, &key_) == ERROR_SUCCESS) {
+    writeRefused_ = result_;
+    result_ = ERROR_SUCCESS;
+  }
   if (saving_ && storeWide(result_)) storeDown_ = result_;
   if (result_ != ERROR_SUCCESS) {
     key_ = nullptr;
@@ -140,9 +148,14 @@ bool RegEdit::SetValue(const char* name, DWORD type, const void* data, DWORD siz
     data = &wide;
     size = 4;
   }
+  if (holds(name, type, data, size)) {
+    result_ = ERROR_SUCCESS;
+    return true;
+  }
   if (skipped(name)) return false;
-  result_ = key_ ? RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size)
-                 : ERROR_INVALID_HANDLE;
+  result_ = !key_                         ? ERROR_INVALID_HANDLE
+            : writeRefused_ != ERROR_SUCCESS ? writeRefused_
+                                             : RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size);
   if (saving_ && storeWide(result_)) storeDown_ = result_;
   if (result_ != ERROR_SUCCESS) {
     if (showErrors_) ShowError(name);
@@ -313,6 +326,17 @@ void DriverRegEdit::WriteAdapter(int n) {
   WriteIpClient(n);
 }
 
+bool RegEdit::holds(const char* name, DWORD type, const void* data, DWORD size) const {
+  if (!key_) return false;
+  DWORD held = 0, heldSize = 0;
+  if (RegQueryValueExA(key_, name, nullptr, &held, nullptr, &heldSize) != ERROR_SUCCESS || held != type ||
+      heldSize != size)
+    return false;
+  std::vector<BYTE> bytes(size);
+  return RegQueryValueExA(key_, name, nullptr, &held, bytes.data(), &heldSize) == ERROR_SUCCESS &&
+         heldSize == size && std::memcmp(bytes.data(), data, size) == 0;
+}
+
 bool RegEdit::HasValue(const char* name) const {
   DWORD size = 0;
   return key_ && RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
@@ -324,7 +348,7 @@ bool DriverRegEdit::setDword(const char* name, DWORD value) {
 
 void DriverRegEdit::WriteDebugSwitches(int n) {
   const RWCString& key = m_.sig[n].sigRegKey;
-  if (key.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, key, true)) return;
+  if (key.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, key, true, kWriteAccess)) return;
   setDword("debugAPI", debugApi);
   setDword("debugUME", debugUme);
   setDword("debugQ93B", debugQ93b);
@@ -353,11 +377,11 @@ void DriverRegEdit::WriteLanClients(int n) {
   }
   // One value for the machine: the Afd key is written even when it does
   // not open, so that failure shows.
-  OpenKey(HKEY_LOCAL_MACHINE, kAfdKey, true);
+  OpenKey(HKEY_LOCAL_MACHINE, kAfdKey, true, kWriteAccess);
   setDword("DefaultSendWindows", mtu >= kClassicalIpMtuCode ? kLargeSendWindows : kSmallSendWindows);
 
   for (const AtmLEC& lec : m_.lec[n]) {
-    if (lec.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, lec.clientRegKey, true)) continue;
+    if (lec.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, lec.clientRegKey, true, kWriteAccess)) continue;
     setDword("MaxMTU", static_cast<DWORD>(mtu));
     writeSignallingValues(m_.sig[n]);
   }
@@ -365,7 +389,7 @@ void DriverRegEdit::WriteLanClients(int n) {
 
 void DriverRegEdit::WriteIpClient(int n) {
   const AtmIP1577& ip = m_.ip1577[n];
-  if (ip.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, ip.clientRegKey, true)) return;
+  if (ip.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, ip.clientRegKey, true, kWriteAccess)) return;
   setDword("MaxMTU", static_cast<DWORD>(ip.mtuCode));
   writeSignallingValues(m_.sig[n]);
   const ChangedAddresses changed = std::exchange(changedAddresses_[n], ChangedAddresses{});
@@ -387,7 +411,7 @@ std::vector<std::string> DriverRegEdit::multiValue(const char* name) {
 // beside its address where the key holds masks, never fewer than addresses.
 void DriverRegEdit::writeClientAddresses(const AtmIP1577& ip, ChangedAddresses changed) {
   const std::string tcpip = ip.clientRegKey.str() + "\\Tcpip";
-  if (!OpenKey(HKEY_LOCAL_MACHINE, tcpip.c_str(), false)) return;
+  if (!OpenKey(HKEY_LOCAL_MACHINE, tcpip.c_str(), false, kWriteAccess)) return;
   std::vector<std::string> addrs = multiValue("IPAddress");
   const bool hasMasks = HasValue("SubnetMask");
   std::vector<std::string> masks = multiValue("SubnetMask");
@@ -443,7 +467,7 @@ void DriverRegEdit::writeClientAddresses(const AtmIP1577& ip, ChangedAddresses c
 void DriverRegEdit::WriteInterrupts() {
   for (int n = 0; n < std::min(m_.adapterCount, MAX_ADAPTERS); ++n) {
     for (const AtmLEC& lec : m_.lec[n]) {
-      if (lec.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, lec.clientRegKey, true))
+      if (lec.clientRegKey.isNull() || !OpenKey(HKEY_LOCAL_MACHINE, lec.clientRegKey, true, kWriteAccess))
         continue;
       setDword("InterruptNumber", static_cast<DWORD>(m_.phy[n].interruptNumber));
       setDword("SUNIMode", static_cast<DWORD>(m_.phy[n].framing));

@@ -29,8 +29,11 @@ class RegEdit {
   RegEdit(const RegEdit&) = delete;
   RegEdit& operator=(const RegEdit&) = delete;
 
-  // Closes the open key and opens path under root.
-  bool OpenKey(HKEY root, const char* path, bool report, REGSAM access = KEY_ALL_ACCESS);
+  // Closes the open key and opens path under root. Reading needs no more
+  // than KEY_READ, so a user who may only read the registry still sees the
+  // adapters; the writers ask for kWriteAccess.
+  static constexpr REGSAM kWriteAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
+  bool OpenKey(HKEY root, const char* path, bool report, REGSAM access = KEY_READ);
   // Reads a value of the open key; *size in: the buffer's size, out: the
   // value's size.
   bool QueryValue(const char* name, void* buffer, DWORD* size, bool report);
@@ -38,6 +41,8 @@ class RegEdit {
   bool SetValue(const char* name, DWORD type, const void* data, DWORD size);
   // Whether the open key holds the value; quiet (no log line, no box).
   bool HasValue(const char* name) const;
+  // Whether it holds exactly this type and data; quiet.
+  bool holds(const char* name, DWORD type, const void* data, DWORD size) const;
   // "Registry Error On - <name>" and, below it, why the last call failed.
   // During a save a cause already told is only logged.
   void ShowError(const char* name);
@@ -61,6 +66,7 @@ class RegEdit {
 
   HKEY key_ = nullptr;
   LONG result_ = ERROR_SUCCESS;
+  LONG writeRefused_ = ERROR_SUCCESS;  // the open key was opened for reading only, for this reason
   bool saving_ = false;
   LONG storeDown_ = ERROR_SUCCESS;  // the registry-wide failure of this save
   std::vector<std::string> told_;   // the causes shown during this save

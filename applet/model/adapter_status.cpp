@@ -99,7 +99,8 @@ AdapterRow describeAdapter(const AtmDevices& m, int i) {
   const bool primary = runsAsPrimary(phy);
   const int st = phy.boardStatus, p = phy.partner;
   AdapterRow row;
-  if (st != 0) row.mac = "-";
+  if (st == kBoardStateUnknown) row.mac = phy.description.str();  // what is known of the board
+  else if (st != 0) row.mac = "-";
   else if (primary) row.mac = phy.description.str();
   else if (isAdapter(p)) row.mac = m.phy[p].description.str();
   else row.mac = phy.description.str() + " ?";
@@ -109,7 +110,8 @@ AdapterRow describeAdapter(const AtmDevices& m, int i) {
     else describeBackup(m, i, row);
     return row;
   }
-  // The role's fixed columns still show; the state is unknown.
+  // The role's fixed columns still show; the state is unknown, or one the
+  // driver should not have given.
   if (primary) {
     row.type = "Primary";
     row.switchConfig = phy.backupAdapter < 0 ? "" : phy.autoSwitchBack ? "Auto" : "Manual";
@@ -121,7 +123,8 @@ AdapterRow describeAdapter(const AtmDevices& m, int i) {
   }
   row.status = "?";
   row.colour = kBadColour;
-  row.badState = true;
+  row.badState = st != kBoardStateUnknown;
+  if (!row.badState) row.sentence += "State unknown.";
   return row;
 }
 
@@ -132,13 +135,16 @@ SwitchFace switchButtonFace(const AtmDevices& m, int a) {
   const int n = m.adapterCount, st = phy.boardStatus, p = phy.partner, b = phy.backupAdapter;
   auto valid = [&](int x) { return x >= 0 && x < n && x < MAX_ADAPTERS && x != a; };
   if (!runsAsPrimary(phy) && st == 0 && valid(p) && m.phy[p].boardStatus == 1) return SwitchFace::DeActivate;
-  if (runsAsPrimary(phy) && st != 2 && valid(b)) return st != 0 ? SwitchFace::Activate : SwitchFace::DeActivate;
+  // A switch needs the state it would change; an unknown one offers none.
+  if (runsAsPrimary(phy) && st != 2 && st != kBoardStateUnknown && valid(b)) return st != 0 ? SwitchFace::Activate : SwitchFace::DeActivate;
   return SwitchFace::Hidden;
 }
 
 SwitchTarget switchTarget(const AtmDevices& m, int a) {
   const AtmPhy& phy = m.phy[a];
   const int p = phy.partner, b = phy.backupAdapter;
+  // Which side to switch follows from the state, so none is guessed.
+  if (phy.boardStatus == kBoardStateUnknown) return {-1, "State of adapter " + num(a + 1) + " unknown: no switch."};
   if (!runsAsPrimary(phy)) {
     if (isAdapter(p) && runsAsPrimary(m.phy[p])) return {a, {}};
     return {-1, "Primary not found, or bad (" + num(p) + ")."};

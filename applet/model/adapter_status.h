@@ -23,7 +23,7 @@ struct AdapterRow {
   std::string type, dataLink, mac, status, switchConfig;
   RowColour colour;
   std::string sentence;
-  bool badState = false;  // a state word outside 0..2
+  bool badState = false;  // a state word outside 0..2 that the driver gave
 };
 
 // The role the driver started with: the file's RLPrimary as read.

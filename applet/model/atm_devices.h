@@ -63,6 +63,10 @@ struct sigGlobalCfg_s {
 };
 static_assert(sizeof(sigGlobalCfg_s) == 16);
 
+// A board whose state the driver has not given (no driver, or one that
+// does not answer): shown as unknown, never taken for one of its states.
+inline constexpr std::int16_t kBoardStateUnknown = -1;
+
 struct AtmPhy {
   std::int32_t framing = 0;  // 0 SONET, 1 SDH (`Framing`, registry `SUNIMode`)
   std::int32_t vpi = 0;      // `VPI`
@@ -75,7 +79,8 @@ struct AtmPhy {
   std::int32_t boardType = 1;       // 1 Primary, 0 Backup (`RLPrimary`)
   std::int32_t backupAdapter = -1;  // -1 none (`RLBackup`)
   std::int32_t autoSwitchBack = 0;  // `RLAutoSwitch`
-  std::int16_t boardStatus = 0;     // from the driver: 0 active, 1 inactive, 2 down
+  // From the driver: 0 active, 1 inactive, 2 down; unknown until it answers.
+  std::int16_t boardStatus = kBoardStateUnknown;
   std::int16_t partner = -1;        // redundant-link partner, -1 none
   macAddress macAddr;               // configured
   macAddress currentMacAddr;        // as the driver reports it

@@ -54,6 +54,11 @@ bool deleteDone(std::uint16_t status) {
   return status == DAI_SUCCESS || status == DAI_IP1577_NOT_FOUND || status == DAI_VCI_NOT_FOUND;
 }
 
+// An add counts as done when the driver took it.
+bool addTaken(ip1577Request& request, const AtmRoutedPvc& pvc) {
+  return request.addPvc(pvc) == 0 && request.driverResult() == 0;
+}
+
 // The fields an Add or Modify carries between a list entry and the edit
 // record; the address goes by its octets.
 void copyPvcFields(const AtmRoutedPvc& from, AtmRoutedPvc& to) {
@@ -392,7 +397,7 @@ void DConfigDlgI1577PG::onAddPvc() {
   }
   // An add counts as done when the driver took it; otherwise the user says
   // whether the list keeps it as configuration only.
-  const bool done = request_ && request_->addPvc(rec) == 0 && request_->driverResult() == 0;
+  const bool done = request_ && addTaken(*request_, rec);
   if (done || staticOnly("Add")) {
     xferBuffers.ip1577.pvcs.append(rec);
     fill();
@@ -418,14 +423,22 @@ void DConfigDlgI1577PG::onModifyPvc() {
     return;
   }
   bool done = false;
+  bool oldRemoved = false;  // the driver ran the old entry and no longer does
   if (request_) {
     // The driver's entry goes by its old values, whatever the send answered.
     request_->deletePvc(entry);
-    if (deleteDone(request_->header()->resp_status))
-      done = request_->addPvc(rec) == 0 && request_->driverResult() == 0;
+    const std::uint16_t status = request_->header()->resp_status;
+    oldRemoved = status == DAI_SUCCESS;
+    if (deleteDone(status)) done = addTaken(*request_, rec);
   }
   if (done || staticOnly("Modify")) {
     copyPvcFields(rec, entry);
+    fill();
+  } else if (oldRemoved && !addTaken(*request_, entry)) {
+    // Put back as it ran; one the driver refuses again runs nowhere, so the
+    // list no longer claims it.
+    tellPvcNotRestored(entry.VC);
+    pvcs.removeAt(static_cast<std::size_t>(selectedRow_ - 1));
     fill();
   }
   refocus();

@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <string>
+
 #include "applet/widgets/fields/formatted_edit.h"
 
 #include "platform/kit/controls.h"
+#include "platform/win32/msgbox.h"
 
 HANDLE setupDevice = INVALID_HANDLE_VALUE;
 std::uint8_t setupDeviceOpen = 0;
@@ -33,4 +36,10 @@ bool DConfigPage::storable(bool tell) {
     return false;
   }
   return true;
+}
+
+void DConfigPage::tellPvcNotRestored(unsigned vci) {
+  const std::string text =
+      "Unable to Dynamically Restore the PVC on VCI " + std::to_string(vci) + "\nIt was removed from the Static Configuration.";
+  MessageBoxA(handle(), text.c_str(), "PVC Error", MB_OK | MB_ICONWARNING);
 }

@@ -50,4 +50,7 @@ class DConfigPage : public zDialogPage {
   void enableItems(std::initializer_list<int> ids, bool on) {
     enableItems(std::span<const int>(ids.begin(), ids.size()), on);
   }
+  // A PVC whose delete the driver took and whose put-back it refused runs
+  // nowhere: the page drops it from the list and says so with this box.
+  void tellPvcNotRestored(unsigned vci);
 };

@@ -346,8 +346,11 @@ void DConfigDlgLECPG::onPvcOnlyClick() {
   l3MtuEdit_->store();
   const std::uint32_t m = l3Mtu_;
   if (!pvcOnlyBox_->check()) {
-    l3MtuEdit_->setText("0");
-    demoteDefaultInList();
+    // A default the driver keeps keeps the client in PVC-only mode.
+    if (demoteDefaultInList())
+      l3MtuEdit_->setText("0");
+    else
+      pvcOnlyBox_->setCheck(true);
   } else if (m == 0) {
     l3MtuEdit_->setText("1500");
   }

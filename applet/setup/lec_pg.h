@@ -64,12 +64,20 @@ class DConfigDlgLECPG : public DConfigPage {
  private:
   void showAddress(zStringEdit* edit, const std::string& digits);
   // The client's default PVC becomes a plain one in the list and, with a
-  // request object, in the driver; failures are only logged.
-  void demoteDefaultInList();
+  // request object, in the driver; one the driver keeps as its default stays
+  // the default unless the user changes the list alone; false then.
+  bool demoteDefaultInList();
   // BRDG_PVCDEL then BRDG_PVCADD of one PVC: 0, or the DEL's resp_status,
-  // or the ADD's send result.
-  int demotionPair(const AtmBridgedPvc& pvc);
+  // or the ADD's result. A refused ADD puts the default back; lost is set
+  // when that was refused too, so the PVC runs nowhere.
+  int demotionPair(const AtmBridgedPvc& pvc, bool& lost);
   int deleteResult(const AtmBridgedPvc& pvc);
+  // The PVC as it ran before its delete, sent again; true when the driver took it.
+  bool restorePvc(const AtmBridgedPvc& pvc);
+  // PVC k leaves the client's list, the default index following it.
+  void removePvc(int k);
+  // PVC k runs nowhere: it leaves the list, and the user is told.
+  void dropNotRestored(int k);
   int askStaticOnly(const char* verb);
   void endPvcDialog();
 

@@ -32,10 +32,34 @@ int DConfigDlgLECPG::deleteResult(const AtmBridgedPvc& pvc) {
   return request_->header()->resp_status;
 }
 
-int DConfigDlgLECPG::demotionPair(const AtmBridgedPvc& pvc) {
+int DConfigDlgLECPG::demotionPair(const AtmBridgedPvc& pvc, bool& lost) {
+  lost = false;
   const int del = deleteResult(pvc);
   if (del != DAI_SUCCESS) return del;
-  return request_->addPvc(pvc) == 0 ? request_->driverResult() : -1;
+  const int add = request_->addPvc(pvc) == 0 ? request_->driverResult() : -1;
+  if (add != 0) {
+    AtmBridgedPvc asDefault = pvc;
+    asDefault.Default = 1;
+    lost = !restorePvc(asDefault);
+  }
+  return add;
+}
+
+bool DConfigDlgLECPG::restorePvc(const AtmBridgedPvc& pvc) {
+  const int sent = pvc.Default ? request_->addDefaultPvc(pvc) : request_->addPvc(pvc);
+  return sent == 0 && request_->driverResult() == 0;
+}
+
+void DConfigDlgLECPG::dropNotRestored(int k) {
+  tellPvcNotRestored(xferBuffers.lec[currentClient_].pvcs.at(static_cast<std::size_t>(k)).VC);
+  removePvc(k);
+}
+
+void DConfigDlgLECPG::removePvc(int k) {
+  LECXferBuffer& x = xferBuffers.lec[currentClient_];
+  if (x.defaultPvc == k) x.defaultPvc = -1;
+  else if (k < x.defaultPvc) x.defaultPvc -= 1;
+  x.pvcs.removeAt(static_cast<std::size_t>(k));
 }
 
 // Asked when an add did not reach the driver or the driver refused it: a
@@ -51,18 +75,30 @@ void DConfigDlgLECPG::endPvcDialog() {
   setFocus();
 }
 
-void DConfigDlgLECPG::demoteDefaultInList() {
+bool DConfigDlgLECPG::demoteDefaultInList() {
   LECXferBuffer& x = xferBuffers.lec[currentClient_];
   const int d = x.defaultPvc;
-  if (d < 0 || d >= static_cast<int>(x.pvcs.entries())) return;
+  if (d < 0 || d >= static_cast<int>(x.pvcs.entries())) return true;
   AtmBridgedPvc& pvc = x.pvcs.at(static_cast<std::size_t>(d));
-  pvc.Default = 0;
   if (request_) {
     request_->setLinkUnit(request_->header()->link, static_cast<std::uint8_t>(currentClient_));
-    if (demotionPair(pvc) != 0) appletLog << "Error: modPVC from Default." << std::endl;
+    bool lost = false;
+    if (demotionPair(pvc, lost) != 0) {
+      appletLog << "Error: modPVC from Default." << std::endl;
+      // The list shows what the driver runs: nothing when the default could
+      // not go back, else still the default unless the user says otherwise.
+      if (lost) {
+        dropNotRestored(d);
+        pvcTable_->fill(currentClient_);
+        return true;
+      }
+      if (askStaticOnly("Modify") != IDOK) return false;
+    }
   }
+  pvc.Default = 0;
   x.defaultPvc = -1;
   pvcTable_->fill(currentClient_);
+  return true;
 }
 
 void DConfigDlgLECPG::onAddPvc() {
@@ -84,10 +120,18 @@ void DConfigDlgLECPG::onAddPvc() {
     if (rec.Default) {
       const int d = currentDefault();
       if (d >= 0) {
+        // The old default stays the default in the list while the driver
+        // keeps it so, and leaves the list when it runs nowhere.
         AtmBridgedPvc& old = x.pvcs.at(static_cast<std::size_t>(d));
-        old.Default = 0;
-        result = demotionPair(old);
-        x.defaultPvc = -1;
+        bool lost = false;
+        result = demotionPair(old, lost);
+        if (result == 0) {
+          old.Default = 0;
+          x.defaultPvc = -1;
+        } else if (lost) {
+          dropNotRestored(d);
+          pvcTable_->fill(currentClient_);
+        }
       } else {
         result = 0;
       }
@@ -125,8 +169,7 @@ void DConfigDlgLECPG::onModifyPvc() {
   LECXferBuffer& x = xferBuffers.lec[currentClient_];
   const int r = selectedRow_;
   if (r < 1 || r > static_cast<int>(x.pvcs.entries())) return;
-  const auto k = static_cast<std::size_t>(r - 1);
-  const AtmBridgedPvc old = x.pvcs.at(k);
+  const AtmBridgedPvc old = x.pvcs.at(static_cast<std::size_t>(r - 1));
   lecPvcEditRecord = old;
   {
     DLecPvcDLG dlg(this, DLecPvcDLG::MODIFY_PVC, pvcOnlyBox_->check() ? 1 : 0, v2Box_->check() ? 1 : 0);
@@ -136,59 +179,74 @@ void DConfigDlgLECPG::onModifyPvc() {
     }
   }
   const AtmBridgedPvc rec = lecPvcEditRecord;
-  const int count = static_cast<int>(x.pvcs.entries());
-  auto otherDefault = [&x, count, k] {
+  int k = r - 1;  // moves down when a PVC above it leaves the list
+  auto otherDefault = [&x, &k] {
     const int d = x.defaultPvc;
-    return d >= 0 && d < count && static_cast<std::size_t>(d) != k ? d : -1;
+    return d >= 0 && d < static_cast<int>(x.pvcs.entries()) && d != k ? d : -1;
   };
+  auto at = [&x](int i) -> AtmBridgedPvc& { return x.pvcs.at(static_cast<std::size_t>(i)); };
   int result = -1;
+  bool changed = false;     // the grid shows the list again
+  bool oldRemoved = false;  // the driver ran the old PVC and no longer does
   if (request_) {
     request_->setLinkUnit(request_->header()->link, static_cast<std::uint8_t>(currentClient_));
     result = deleteResult(old);
+    oldRemoved = result == DAI_SUCCESS;
     if (deletionDone(result)) {
       if (rec.Default) {
         const int d = otherDefault();
         if (!old.Default && d >= 0) {
-          AtmBridgedPvc& was = x.pvcs.at(static_cast<std::size_t>(d));
-          result = demotionPair(was);
-          if (result == 0) was.Default = 0;
-          x.defaultPvc = -1;
+          bool lost = false;
+          result = demotionPair(at(d), lost);
+          if (result == 0) {
+            at(d).Default = 0;
+            x.defaultPvc = -1;
+            changed = true;
+          } else if (lost) {
+            dropNotRestored(d);
+            if (d < k) --k;
+            changed = true;
+          }
         }
         // Otherwise an old entry the driver no longer had (143, 177) is
         // left to the user's question.
         if (result == 0) {
           result = request_->addDefaultPvc(rec) == 0 ? request_->driverResult() : -1;
           if (result == 0) {
-            x.pvcs.at(k) = rec;
-            pvcTable_->fill(currentClient_);
-            x.defaultPvc = static_cast<std::int32_t>(k);
+            at(k) = rec;
+            x.defaultPvc = k;
+            changed = true;
           }
         }
       } else {
-        if (x.defaultPvc == static_cast<std::int32_t>(k)) x.defaultPvc = -1;
         result = request_->addPvc(rec) == 0 ? request_->driverResult() : -1;
         if (result == 0) {
-          x.pvcs.at(k) = rec;
-          pvcTable_->fill(currentClient_);
+          if (x.defaultPvc == k) x.defaultPvc = -1;
+          at(k) = rec;
+          changed = true;
         }
       }
     }
   }
-  if (result != 0 && askStaticOnly("Modify") == IDOK) {
-    if (rec.Default) {
-      const int d = otherDefault();
-      if (!x.pvcs.at(k).Default && d >= 0) {
-        x.pvcs.at(static_cast<std::size_t>(d)).Default = 0;
+  if (result != 0) {
+    if (askStaticOnly("Modify") == IDOK) {
+      if (rec.Default) {
+        const int d = otherDefault();
+        if (!at(k).Default && d >= 0) at(d).Default = 0;
+        x.defaultPvc = k;
+      } else if (x.defaultPvc == k) {
+        // A default made plain leaves no index behind that names it.
         x.defaultPvc = -1;
       }
-      x.defaultPvc = static_cast<std::int32_t>(k);
-    } else if (x.defaultPvc == static_cast<std::int32_t>(k)) {
-      // A default made plain leaves no index behind that names it.
-      x.defaultPvc = -1;
+      at(k) = rec;
+      changed = true;
+    } else if (oldRemoved && !restorePvc(old)) {
+      // The list keeps only what the driver runs.
+      dropNotRestored(k);
+      changed = true;
     }
-    x.pvcs.at(k) = rec;
-    pvcTable_->fill(currentClient_);
   }
+  if (changed) pvcTable_->fill(currentClient_);
   endPvcDialog();
 }
 
@@ -203,8 +261,6 @@ void DConfigDlgLECPG::onDeletePvc() {
     result = deleteResult(x.pvcs.at(static_cast<std::size_t>(k)));
   }
   if (!deletionDone(result) && askStaticOnly("Delete") != IDOK) return;
-  if (x.defaultPvc == k) x.defaultPvc = -1;
-  else if (k < x.defaultPvc) x.defaultPvc -= 1;
-  x.pvcs.removeAt(static_cast<std::size_t>(k));
+  removePvc(k);
   pvcTable_->fill(currentClient_);
 }

@@ -2,7 +2,15 @@
 // Add, Modify and Delete with the simulated driver in-process (its journal
 // shows what was sent), with a driver that refuses, and with none (the
 // static-configuration question); the default demotion of "PVC Only".
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <rapidcheck.h>
+#include <rapidcheck/state.h>
 
 #include "dai/dai_api.h"
 #include "dai/dai_records.h"
@@ -10,6 +18,7 @@
 #include "applet/setup/lec_pg_testing.h"
 #include "applet/setup/physical_pg.h"
 #include "applet/setup/setup_ids.h"
+#include "platform/testing/property_testing.h"
 #include "platform/win32/msgbox.h"
 #include "sim/faults_testing.h"
 
@@ -309,16 +318,19 @@ TEST_F(LecPvcs, LeavingPvcOnlyMakesTheDefaultAPlainPvc) {
   EXPECT_EQ(page->pvcTable()->model()->rowTitle(1), "1");
   EXPECT_FALSE(logged("Error: modPVC from Default."));
 
-  // A demotion the driver refuses is only logged.
+  // A demotion the driver refuses asks; Cancel keeps the default, and with
+  // it the client in PVC-only mode, as the driver runs it.
   xferBuffers.lec[0] = LECXferBuffer();
   demoClient(true);
   driver_->addFault({0x11, 5, 1, false, DAI_INVALID_PVC});
   page = open();
+  questionAnswered("Modify", IDCANCEL);
   click(page, IDC_LECPG_PVC_ONLY);
   EXPECT_TRUE(sim_test::faultsSpent(*driver_));
   EXPECT_TRUE(logged("Error: modPVC from Default."));
-  EXPECT_EQ(xferBuffers.lec[0].defaultPvc, -1);
-  EXPECT_EQ(defaultFlags(), std::vector<int>{0});
+  EXPECT_EQ(xferBuffers.lec[0].defaultPvc, 0);
+  EXPECT_EQ(defaultFlags(), std::vector<int>{1});
+  EXPECT_TRUE(item<QCheckBox>(page, IDC_LECPG_PVC_ONLY)->isChecked());
 }
 
 // The shared edit record keeps the default flag of a Modify of the default
@@ -344,4 +356,119 @@ TEST_F(LecPvcs, AGreyedDefaultBoxNeverMakesTheNewPvcTheDefault) {
   EXPECT_EQ(defaultFlags(), (std::vector<int>{0}));
   EXPECT_EQ(x.defaultPvc, -1);
 }
+// Generated: any sequence of Add, Modify, Delete and "PVC Only" clicks, each
+// perhaps met by a driver that refuses the next request or two of one kind,
+// every question answered Cancel, leaves the client's list naming exactly
+// the PVCs the driver runs, and its default as the driver's.
+namespace pvc_sequences {
+
+struct Step {
+  enum Kind { Add, Modify, Delete, PvcOnly } kind = Add;
+  int row = 0;             // of the list, modulo its length
+  bool asDefault = false;  // taken only while "PVC Only" is checked
+  int refusedType = 0;     // 0 none, else BRDG_PVCADD 3, BRDG_DFLT_PVCADD 4, BRDG_PVCDEL 5
+  int refusedCount = 1;
+};
+
+struct Model {
+  int steps = 0;  // each Add or Modify gets a VCI of its own
+};
+struct Sut {
+  std::function<void(const Step&, int vci)> act;
+};
+using Command = rc::state::Command<Model, Sut>;
+
+template <Step::Kind K>
+struct Act : Command {
+  Step step;
+  Act() {
+    step.kind = K;
+    step.row = *rc::gen::inRange(0, 8);
+    step.asDefault = *rc::gen::arbitrary<bool>();
+    step.refusedType = *rc::gen::element(0, 0, 3, 4, 5);
+    step.refusedCount = *rc::gen::inRange(1, 3);
+  }
+  void apply(Model& m) const override { ++m.steps; }
+  void run(const Model& m, Sut& s) const override { s.act(step, 200 + m.steps); }
+  void show(std::ostream& os) const override {
+    static const char* const kNames[] = {"Add", "Modify", "Delete", "PvcOnly"};
+    os << kNames[K] << " row " << step.row << (step.asDefault ? " default" : "");
+    if (step.refusedType) os << ", type " << step.refusedType << " refused x" << step.refusedCount;
+  }
+};
+
+}  // namespace pvc_sequences
+
+TEST_F(LecPvcs, PropertyEveryChangeLeavesTheListAsTheDriverRunsIt) {
+  using pvc_sequences::Step;
+  plugDriver();
+  auto inDriver = [this] {
+    std::vector<std::string> out;
+    driver_->withModel([&](sim::Model& m) {
+      for (const sim::BridgedPvc& p : m.adapters[0].lec[0].pvcs)
+        out.push_back((p.isDefault ? "*" : "") + std::to_string(p.vci));
+      return 0;
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto inList = [] {
+    const LECXferBuffer& x = xferBuffers.lec[0];
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < x.pvcs.entries(); ++i) {
+      const bool isDefault = x.pvcs.at(i).Default != 0;
+      // The index and the flag name the same PVC, or none.
+      RC_ASSERT(isDefault == (x.defaultPvc == static_cast<int>(i)));
+      out.push_back((isDefault ? "*" : "") + std::to_string(x.pvcs.at(i).VC));
+    }
+    if (x.pvcs.entries() == 0) RC_ASSERT(x.defaultPvc == -1);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  DConfigDlgLECPG* page = nullptr;
+  pvc_sequences::Sut sut;
+  sut.act = [&](const Step& s, int vci) {
+    const int count = static_cast<int>(xferBuffers.lec[0].pvcs.entries());
+    if ((s.kind == Step::Modify || s.kind == Step::Delete) && count == 0) return;
+    if (s.refusedType) driver_->addFault({0x11, s.refusedType, s.refusedCount, false, 172});
+    const bool pvcOnly = checked(page, IDC_LECPG_PVC_ONLY);
+    const AtmBridgedPvc edited = pvc(static_cast<std::uint8_t>(vci), static_cast<std::uint16_t>(vci),
+                                     s.asDefault && pvcOnly ? 1 : 0);
+    switch (s.kind) {
+      case Step::Add:
+        dialogGives(edited);
+        click(page, IDC_LECPG_ADD);
+        break;
+      case Step::Modify:
+        h.selectCell(page->pvcTable(), 1, s.row % count + 1);
+        dialogGives(edited);
+        click(page, IDC_LECPG_MODIFY);
+        break;
+      case Step::Delete:
+        h.selectCell(page->pvcTable(), 1, s.row % count + 1);
+        click(page, IDC_LECPG_DELETE);
+        break;
+      case Step::PvcOnly:
+        click(page, IDC_LECPG_PVC_ONLY);
+        break;
+    }
+    driver_->clearFaults();  // one left unspent would decide a later step
+    RC_ASSERT(inList() == inDriver());
+  };
+  pelora::testing::checkProperty(40, 12, [&] {
+    driver_->reset();
+    driver_->clearFaults();
+    LECXferBuffer& x = xferBuffers.lec[0];
+    x.pvcs.clear();
+    demoClient(false);
+    page = open();
+    win32::ScriptedMessageBoxes boxes;
+    for (int i = 0; i < 200; ++i) boxes.answer(IDCANCEL);  // every question; a notice takes any answer
+    rc::state::check(pvc_sequences::Model{}, sut,
+                     rc::state::gen::execOneOfWithArgs<pvc_sequences::Act<Step::Add>, pvc_sequences::Act<Step::Modify>,
+                                                       pvc_sequences::Act<Step::Delete>,
+                                                       pvc_sequences::Act<Step::PvcOnly>>());
+  });
+}
+
 }  // namespace

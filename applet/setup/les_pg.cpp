@@ -218,20 +218,25 @@ void DConfigDlgLESPG::dropStatic(const esiSelector& client, int les) {
   clientList_->select(selectedIndex_);
 }
 
-void DConfigDlgLESPG::deleteClient(const esiSelector& client, int les) {
+bool DConfigDlgLESPG::deleteClient(const esiSelector& client, int les) {
   // Done when the driver removed the mapping or no longer had it; one it
   // refused still runs, so the list keeps it unless the user says otherwise.
   const bool done = request_ && request_->delAddr(client) == 0 &&
                     (request_->driverResult() == DAI_SUCCESS || request_->driverResult() == DAI_LECS_NO_ENTRY);
+  bool gone = true;
   if (done) {
     dropStatic(client, les);
   } else if (les == -1) {
     const std::string text = "Unable to Dynamically Delete " + clientText(client);
     MessageBoxA(handle(), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    gone = false;
   } else if (askStaticOnly(handle(), "Delete", client)) {
     dropStatic(client, les);
+  } else {
+    gone = false;
   }
   if (les == currentLes_) fillClientList(les);
+  return gone;
 }
 
 void DConfigDlgLESPG::refocus() {
@@ -278,8 +283,8 @@ void DConfigDlgLESPG::onInsert() {
   if (accepted) {
     for (std::size_t i = 0; i < x.clients.entries(); ++i) {
       const esiSelector client = x.clients.at(i);
-      deleteClient(client, x.kinds.at(i) ? x.lesIndexes.at(i) : -1);
-      addClient(client, currentLes_);
+      // A client whose old mapping stays is not mapped a second time here.
+      if (deleteClient(client, x.kinds.at(i) ? x.lesIndexes.at(i) : -1)) addClient(client, currentLes_);
     }
   }
   refocus();

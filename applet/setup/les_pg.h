@@ -40,7 +40,9 @@ class DConfigDlgLESPG : public DConfigPage {
   void fillClientList(int les);
   // les -1: a joined client that has no static mapping.
   void addClient(const esiSelector& client, int les);
-  void deleteClient(const esiSelector& client, int les);
+  // True when the old mapping is gone, from the driver or (the user's
+  // choice) from the static list only.
+  bool deleteClient(const esiSelector& client, int les);
 
   void onAdd();
   void onInsert();

@@ -384,26 +384,39 @@ TEST_F(LesPageTest, InsertMovesTheChosenClientsOfOtherServersHere) {
   EXPECT_EQ(clientExchange.selection.entries(), 3u);
 }
 
-TEST_F(LesPageTest, MovedClientWhoseDeletionIsCancelledKeepsItsOldMappingAndIsStillAdded) {
-  xferBuffers.les[1].clients.append(client(0x21));
-  DConfigDlg nb(nullptr);
-  DConfigDlgLESPG* pg = page(nb);
-  h.onNextModal([this](QWidget* dlg) {
-    qobject_cast<QListWidget*>(Harness::find(dlg, IDC_ELAN_AVAILABLE))->item(0)->setSelected(true);
-    h.clickId(dlg, IDC_ELAN_OK);
-  });
-  expectBox("Unable to Dynamically Delete 00:20:48:0a:0b:21-01\nDo you still want to modify Static Configuration?",
-            IDCANCEL);
-  expectBox("Unable to Dynamically Add 00:20:48:0a:0b:21-01\nDo you still want to modify Static Configuration?",
-            IDOK);
-  press(pg, IDC_LES_INSERT);
-  EXPECT_EQ(entries(xferBuffers.les[1].clients), std::vector<esiSelector>{client(0x21)});
-  EXPECT_EQ(entries(xferBuffers.les[0].clients), std::vector<esiSelector>{client(0x21)});
+// A moved client whose old mapping stays (its delete refused, or not sent,
+// and the question cancelled) is not mapped here as well.
+TEST_F(LesPageTest, MovedClientWhoseDeletionIsCancelledKeepsItsOldMappingOnly) {
+  for (const bool driver : {false, true}) {
+    SCOPED_TRACE(driver ? "the driver refuses the delete" : "no driver");
+    xferBuffers.les[0].clients.clear();
+    xferBuffers.les[1].clients.clear();
+    xferBuffers.les[1].clients.append(client(0x21));
+    if (driver) {
+      plugEmptyDriver();
+      driver_->addFault({.prim = 0x13, .type = 4, .count = 1, .failCall = false, .status = 172});
+    }
+    DConfigDlg nb(nullptr);
+    DConfigDlgLESPG* pg = page(nb);
+    h.onNextModal([this](QWidget* dlg) {
+      qobject_cast<QListWidget*>(Harness::find(dlg, IDC_ELAN_AVAILABLE))->item(0)->setSelected(true);
+      h.clickId(dlg, IDC_ELAN_OK);
+    });
+    expectBox("Unable to Dynamically Delete 00:20:48:0a:0b:21-01\nDo you still want to modify Static Configuration?",
+              IDCANCEL);
+    press(pg, IDC_LES_INSERT);
+    EXPECT_EQ(entries(xferBuffers.les[1].clients), std::vector<esiSelector>{client(0x21)});
+    EXPECT_EQ(xferBuffers.les[0].clients.entries(), 0u);
+    if (driver) {
+      EXPECT_EQ(mappingsSent(), (std::vector<Mapping>{{4, 0, client(0x21), 0}}));  // no LECS_SET_ADDR
+      EXPECT_TRUE(sim_test::faultsSpent(*driver_));
+    }
 
-  // A cancelled picker moves nothing.
-  h.onNextModal([this](QWidget* dlg) { h.clickId(dlg, IDC_ELAN_CANCEL); });
-  press(pg, IDC_LES_INSERT);
-  EXPECT_EQ(xferBuffers.les[0].clients.entries(), 1u);
+    // A cancelled picker moves nothing.
+    h.onNextModal([this](QWidget* dlg) { h.clickId(dlg, IDC_ELAN_CANCEL); });
+    press(pg, IDC_LES_INSERT);
+    EXPECT_EQ(xferBuffers.les[0].clients.entries(), 0u);
+  }
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ void loadSampleAdapters(AtmDevices& m, std::uint8_t present[MAX_ADAPTERS]) {
   for (const SampleAdapter& s : kSamples) {
     AtmPhy& phy = m.phy[s.adapter];
     if (s.present) present[s.adapter] = 1;
-    if (s.state >= 0) phy.boardStatus = static_cast<std::int16_t>(s.state);
+    // The samples stand in for a driver, which gives every board a state.
+    phy.boardStatus = static_cast<std::int16_t>(s.state >= 0 ? s.state : 0);
     if (s.hasBoard) {
       phy.boardInfo.max_vc = s.board.max_vc;
       phy.boardInfo.buf_mem_size = s.board.buf_mem_size;

@@ -152,6 +152,7 @@ class ScriptedSignalling : public StatsMachine {
     hDevice = fake_->handle;
     deviceOpen = 1;
     boardPresent[0] = 1;
+    atmDevices.phy[0].boardStatus = 0;  // active, as the main dialog's poll read it
     status_.ilmi = 2;
     status_.saal = 9;
     status_.sig = 1;

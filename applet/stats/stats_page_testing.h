@@ -29,17 +29,19 @@ class StatsPageMachine : public GuiTest {
   }
 
   // The main dialog's handle on the simulator running scenario; board 0
-  // present.
+  // present and, as its poll read it, active.
   void startSim(const std::string& scenario) {
     serveDriver(scenario);
     openDevice();
     boardPresent[0] = 1;
+    atmDevices.phy[0].boardStatus = 0;
   }
-  // The handle on a scripted driver instead, board 0 present.
+  // The handle on a scripted driver instead, board 0 present and active.
   void useFake(FakeDriver& fake) {
     hDevice = fake.handle;
     deviceOpen = 1;
     boardPresent[0] = 1;
+    atmDevices.phy[0].boardStatus = 0;
   }
 
   // The page on dialog for adapter, alone in a notebook, after its first

@@ -83,10 +83,14 @@ class GuiTest : public KitTest {
     opened_ = deviceOpen != 0;
     ASSERT_TRUE(deviceOpen);
   }
-  // Marks present the boards the simulator's scenario has.
+  // Marks present the boards the simulator's scenario has, with the state
+  // and partner the main dialog's poll would read.
   void boardsOfScenario() {
     driver_->withModel([](sim::Model& m) {
-      for (int i = 0; i < MAX_ADAPTERS; ++i) boardPresent[i] = m.adapters[i].present ? 1 : 0;
+      for (int i = 0; i < MAX_ADAPTERS; ++i) {
+        boardPresent[i] = m.adapters[i].present ? 1 : 0;
+        if (boardPresent[i]) atmDevices.phy[i].setRlsStatus(m.adapters[i].rls.state, m.adapters[i].rls.partner);
+      }
       return 0;
     });
   }

@@ -386,7 +386,11 @@ std::optional<std::string> requireMachine() {
   const std::filesystem::path file = root / "registry.db";
   std::error_code ec;
   const auto found = std::filesystem::status(file, ec);
-  if (std::filesystem::is_regular_file(found)) return std::nullopt;
+  if (std::filesystem::is_regular_file(found)) {
+    if (std::filesystem::file_size(file, ec) == 0 && !ec)
+      return win32::registry::detail::noMachineText(root, win32::registry::detail::kEmptyFile);
+    return std::nullopt;
+  }
   // Only a folder that plainly holds none is one to make a machine in.
   if (found.type() == std::filesystem::file_type::not_found) return win32::registry::detail::noMachineText(root);
   if (ec) return "cannot look into the machine folder " + root.string() + ": " + ec.message();

@@ -42,11 +42,11 @@ INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
 
 void setBusyTimeout(int ms) { busyTimeoutMs = ms; }
 
-std::string noMachineText(const std::filesystem::path& folder) {
+std::string noMachineText(const std::filesystem::path& folder, const std::string& why) {
   const char* named = std::getenv("PELORA_MACHINE");
   const std::string which = named && *named ? "the folder PELORA_MACHINE names"
                                             : "the default folder, as PELORA_MACHINE is not set";
-  return "no machine at " + folder.string() + " (" + which + "): it holds no registry.db. Make one with: " +
+  return "no machine at " + folder.string() + " (" + which + "): " + why + ". Make one with: " +
          "machine/make-machine machine/demo.reg " + folder.string() + ", or set PELORA_MACHINE to a machine folder";
 }
 
@@ -99,6 +99,13 @@ class Store::Statement {
 };
 
 namespace {
+bool accessAllowsWriting(const std::filesystem::path& file) { return ::access(file.c_str(), W_OK) == 0; }
+WriteCheck mayWrite = accessAllowsWriting;
+}  // namespace
+
+void setWriteCheck(WriteCheck check) { mayWrite = check ? check : accessAllowsWriting; }
+
+namespace {
 // A database file of a machine that does not hold one yet: created here,
 // owner-only, so SQLite's WAL and shared-memory files (which take the
 // database's mode) are owner-only too, whatever the umask.
@@ -117,11 +124,15 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
     if (create == Create::never) throw StoreError(noMachineText(file.parent_path()));
     if (!createOwnerOnly(file)) throw StoreError("cannot create " + file.string() + ": " + std::strerror(errno));
   }
+  // An empty file is what a make-machine that did not finish leaves: no
+  // machine, and not to be made into an empty registry by a reader.
+  if (!inMemory && create == Create::never && std::filesystem::file_size(file, ec) == 0 && !ec)
+    throw StoreError(noMachineText(file.parent_path(), kEmptyFile));
   // A registry the user may only read is opened for reading: queries work,
   // changes answer that it is read-only.
   if (!inMemory && ::access(file.c_str(), R_OK) != 0)
     throw StoreError("cannot open " + file.string() + ": " + std::strerror(errno));
-  bool writable = inMemory || ::access(file.c_str(), W_OK) == 0;
+  bool writable = inMemory || mayWrite(file);
   userMayOnlyRead_ = !writable;
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
   int rc = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_, flags, nullptr);
@@ -150,15 +161,21 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
       // No room for the WAL's shared-memory file (a full disk, a folder
       // that takes no new file): the registry is still read as it stands,
       // and a change says why it cannot be made.
-      asItStands = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+      // A folder this user may not write (the file itself writable) answers
+      // read-only: the registry reads as it stands there too.
+      asItStands = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN ||
+                   primary == SQLITE_READONLY;
       if (!asItStands) {
         std::string text = describe(why);
         sqlite3_close(db_);
         db_ = nullptr;
         throw StoreError("cannot use " + file.string() + ": " + text);
       }
-      cannotChange_ = "it can be read but not changed now: " + describe(why) +
-                      (primary == SQLITE_CANTOPEN ? "" : " (is its disk full?)");
+      cannotChange_ = primary == SQLITE_READONLY
+                          ? "it can be read but not changed: this user may not write its folder " +
+                                file.parent_path().string()
+                          : "it can be read but not changed now: " + describe(why) +
+                                (primary == SQLITE_CANTOPEN ? "" : " (is its disk full?)");
       openAsItStands(file);
     } else {
       exec("PRAGMA synchronous=NORMAL");
@@ -173,6 +190,7 @@ Store::Store(const std::filesystem::path& file, Create create) : path_(file) {
     // The tables are made only in a database that has none yet; an existing
     // one is never written just to be opened.
     if (!hasSchema()) {
+      if (create == Create::never) throw StoreError(noMachineText(file.parent_path(), kEmptyFile));
       if (!writable) throw StoreError(file.string() + " is not a registry database");
       transaction([&] {
         exec(kSchema);

@@ -33,7 +33,14 @@ struct StoreError : std::runtime_error {
 
 // What a program prints for a machine folder without a registry: the
 // folder, why, and how to make one.
-std::string noMachineText(const std::filesystem::path& folder);
+std::string noMachineText(const std::filesystem::path& folder, const std::string& why = "it holds no registry.db");
+// Why a machine folder whose registry.db is empty is none.
+inline constexpr const char* kEmptyFile = "its registry.db is empty (a machine not finished making)";
+
+// Whether this user may write a database file (access(2) by default); a
+// test running as root stands in for a user who may only read with it.
+using WriteCheck = bool (*)(const std::filesystem::path& file);
+void setWriteCheck(WriteCheck check);  // nullptr: the default
 
 // How long a store opened from now on waits for another process's lock
 // (15 s); tests shorten it.

@@ -217,7 +217,7 @@ TEST_F(DemoRegistry, FailedOpensAndShortDwords) {
   EXPECT_EQ(boxes_.shown()[1].text, "Registry Error On - DefaultSendWindows\nits key could not be opened");
   EXPECT_EQ(dword(kServices + "Kr7140si1\\Parameters", "MaxMTU"), 0u);  // the clients still get theirs
 
-  ASSERT_TRUE(reg.OpenKey(HKEY_LOCAL_MACHINE, (kServices + "Qsig\\Parameters").c_str(), true));
+  ASSERT_TRUE(reg.OpenKey(HKEY_LOCAL_MACHINE, (kServices + "Qsig\\Parameters").c_str(), true, RegEdit::kWriteAccess));
   const std::uint8_t one = 0xC8;
   EXPECT_TRUE(reg.SetValue("debugAPI", REG_DWORD, &one, 1));
   EXPECT_EQ(dword(kServices + "Qsig\\Parameters", "debugAPI"), 0xC8u);

@@ -329,10 +329,10 @@ TEST_F(AppletMachine, WithoutTheDriverTheFileAndRegistryShowAndSetupWarns) {
   ASSERT_NE(d->pollTimer(), nullptr);
   EXPECT_FALSE(d->button(IDC_MAIN_STATS)->isEnabled());  // no board answered
 
-  // De-Activate with the device closed sends nothing.
+  // De-Activate with the device closed sends nothing: no state is known to switch.
   log_.str("");
   d->onDeactivate();
-  EXPECT_NE(log_.str().find("Atm Driver Not Loaded"), std::string::npos);
+  EXPECT_NE(log_.str().find("State of adapter 1 unknown: no switch."), std::string::npos);
 
   d->rebootNeeded = 1;
   h.onNextModal([&](QWidget* w) {
@@ -408,4 +408,35 @@ TEST_F(AppletMachine, CloseWithStatisticsNotebooksOpenEndsCleanly) {
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
   }
   EXPECT_EQ(strayModals(), 0);
+}
+
+// Without a driver, or with one that answers no board query, no board's
+// state is known: no row may claim one, nor offer a switch that needs it.
+TEST_F(AppletMachine, ABoardWhoseStateTheDriverDidNotGiveShowsAsUnknown) {
+  const struct {
+    const char* name;
+    bool driver;
+  } cases[] = {{"no driver", false}, {"a driver that answers no board query", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    static const auto fresh = std::make_unique<AtmDevices>();
+    atmDevices = *fresh;
+    if (c.driver) {
+      startDriver();
+      driver_->addFault({.prim = 0x81, .type = -1, .count = 1000, .failCall = true});
+    }
+    auto d = openMainDialog();
+    h.step(kPollTicks);
+    ASSERT_EQ(d->grid()->model()->rows(), 3);
+    for (int r = 1; r <= 3; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      EXPECT_EQ(cell(*d, 5, r), "?");
+      EXPECT_EQ(rowColour(*d, r), (zColor{192, 192, 192}));
+    }
+    EXPECT_EQ(d->statusLine()->itemText(0), "Adapter 1: State unknown.");
+    EXPECT_FALSE(d->button(IDC_MAIN_SWITCH)->isVisible());
+    EXPECT_EQ(log_.str().find("Bad Board status"), std::string::npos);
+    d.reset();
+    server_.reset();
+  }
 }

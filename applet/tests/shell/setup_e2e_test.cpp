@@ -438,6 +438,147 @@ TEST_F(SetupEndToEnd, CancelKeepsThePvcsAndMappingsSentWithOrWithoutAFileName) {
     EXPECT_EQ(inFile.size(), 4u);
   });
 }
+
+// A Modify, a new default or a cleared "PVC Only" whose delete the driver
+// took and whose add it refused, the question then answered Cancel: the PVC
+// goes back as it ran, or, when the driver refuses that too, it leaves the
+// list with a box; after the notebook's Cancel the file lists what the
+// driver runs, no more and no less.
+class PvcPutBack : public SetupEndToEnd {
+ protected:
+  // The PVCs of LAN Emulation Client 0 (ip false) or of the classical-IP
+  // client, by VCI, "*" before the default.
+  static std::vector<std::string> named(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  std::vector<std::string> inDriver(int adapter, bool ip) {
+    std::vector<std::string> out;
+    driver_->withModel([&](sim::Model& sm) {
+      const sim::Adapter& a = sm.adapters[adapter];
+      if (ip)
+        for (const sim::RoutedPvc& p : a.ip.pvcs) out.push_back(std::to_string(p.vci));
+      else
+        for (const sim::BridgedPvc& p : a.lec[0].pvcs) out.push_back((p.isDefault ? "*" : "") + std::to_string(p.vci));
+    });
+    return named(out);
+  }
+  static std::vector<std::string> inFile(int adapter, bool ip) {
+    auto m = std::make_unique<AtmDevices>();
+    DriverPdfEdit(nullptr, false, *m).ReadPdf();
+    std::vector<std::string> out;
+    if (ip)
+      for (const AtmRoutedPvc& p : m->ip1577[adapter].pvcs) out.push_back(std::to_string(p.VC));
+    else
+      for (const AtmBridgedPvc& p : m->lec[adapter][0].pvcs) out.push_back((p.Default ? "*" : "") + std::to_string(p.VC));
+    return named(out);
+  }
+  // Modify on the first row of a page's grid: the PVC dialog gets a VCI
+  // (and the default box clicked), then OK.
+  void modifyFirst(DConfigDlg& nb, DConfigDlg::Slot s, int gridId, int modifyId, const std::string& vci,
+                   bool makeDefault = false) {
+    auto* grid = dynamic_cast<zTable*>(nb.page(s)->control(gridId));
+    ASSERT_NE(grid, nullptr);
+    h.selectCell(grid, 1, 1);
+    h.onNextModal([this, vci, makeDefault](QWidget* w) {
+      if (!vci.empty()) typeIn(zWindow::of(w), IDC_VCI, vci);
+      if (makeDefault) checkDefault(w);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, s, modifyId);
+  }
+  // The PVC dialog's default box checked, whatever the dialog started with.
+  void checkDefault(QWidget* dlg) {
+    auto* box = qobject_cast<QAbstractButton*>(Harness::find(zWindow::of(dlg), IDC_LEC_DEFAULT));
+    ASSERT_NE(box, nullptr);
+    if (!box->isChecked()) h.click(box);
+  }
+  // Client 0 in PVC-only mode with VC 120 as its default, in the driver too.
+  void defaultOn120(DConfigDlg& nb) {
+    click(nb, DConfigDlg::LEC, IDC_LECPG_PVC_ONLY);
+    modifyFirst(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_MODIFY, "", true);
+  }
+};
+
+TEST_F(PvcPutBack, TheFileListsWhatTheDriverRunsAfterARefusedAdd) {
+  advancedSettingsFlag = 1;
+  const std::string refused = "Unable to Dynamically Restore the PVC on VCI ";
+  struct Case {
+    const char* name;
+    int row;
+    bool ip;
+    std::function<void(DConfigDlg&)> before, action;
+    std::vector<sim::Fault> faults;
+    std::vector<std::string> pvcs;  // in the driver and the file afterwards
+    std::string box;                // the other box, if any
+    bool toldFirst = false;         // it comes before the question
+  };
+  auto modifyLec = [this](DConfigDlg& nb) {
+    modifyFirst(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_MODIFY, "125");
+  };
+  auto modifyIp = [this](DConfigDlg& nb) {
+    modifyFirst(nb, DConfigDlg::CIP, IDC_I1577_PVC_GRID, IDC_I1577_MODIFY, "95");
+  };
+  auto newDefault = [this](DConfigDlg& nb) {
+    h.onNextModal([this](QWidget* w) {
+      typeIn(zWindow::of(w), IDC_LEC_MAC, "00a03e300002");
+      typeIn(zWindow::of(w), IDC_VCI, "121");
+      checkDefault(w);
+      h.clickId(w, IDC_DLG_OK);
+    });
+    click(nb, DConfigDlg::LEC, IDC_LECPG_ADD);
+  };
+  auto pvcOnlyOff = [this](DConfigDlg& nb) { click(nb, DConfigDlg::LEC, IDC_LECPG_PVC_ONLY); };
+  auto nothing = [](DConfigDlg&) {};
+  auto withDefault = [this](DConfigDlg& nb) { defaultOn120(nb); };
+  const sim::Fault lecAdd{.prim = 0x11, .type = 3, .count = 1, .failCall = false, .status = 172};
+  sim::Fault lecAddTwice = lecAdd, lecDefaultAdd = lecAdd;
+  lecAddTwice.count = 2;
+  lecDefaultAdd.type = 4;
+  const sim::Fault ipAdd{.prim = 0x41, .type = 4, .count = 1, .failCall = false, .status = 172};
+  sim::Fault ipAddTwice = ipAdd;
+  ipAddTwice.count = 2;
+  const Case cases[] = {
+      {"1 LEC modify", 1, false, nothing, modifyLec, {lecAdd}, {"120"}, ""},
+      {"2 LEC modify, put back refused", 1, false, nothing, modifyLec, {lecAddTwice}, {}, refused + "120"},
+      {"3 a new default", 1, false, withDefault, newDefault, {lecAdd}, {"*120"}, ""},
+      {"4 a new default, put back refused", 1, false, withDefault, newDefault, {lecAdd, lecDefaultAdd}, {},
+       refused + "120", true},
+      {"5 PVC Only cleared", 1, false, withDefault, pvcOnlyOff, {lecAdd}, {"*120"}, ""},
+      {"6 classical-IP modify", 3, true, nothing, modifyIp, {ipAdd}, {"90"}, ""},
+      {"7 classical-IP modify, put back refused", 3, true, nothing, modifyIp, {ipAddTwice}, {}, refused + "90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDemo();
+    auto d = openMainDialog();
+    setup(*d, c.row, c.before);  // saved, so that the files start from it
+    win32::ScriptedMessageBoxes boxes;
+    if (c.toldFirst) boxes.answer(IDOK);
+    boxes.answer(IDCANCEL);  // the "Unable to Dynamically ..." question
+    setup(
+        *d, c.row,
+        [&](DConfigDlg& nb) {
+          for (const sim::Fault& f : c.faults) driver_->addFault(f);
+          c.action(nb);
+          EXPECT_TRUE(sim_test::faultsSpent(*driver_));
+        },
+        false);
+    std::vector<std::string> said;
+    for (const win32::ShownBox& b : boxes.shown()) said.push_back(b.text.substr(0, b.text.find('\n')));
+    EXPECT_EQ(said.size(), c.box.empty() ? 1u : 2u);
+    if (said.size() != (c.box.empty() ? 1u : 2u)) continue;
+    const std::size_t question = c.toldFirst ? 1 : 0;
+    EXPECT_EQ(said[question].rfind("Unable to Dynamically ", 0), 0u) << said[question];
+    EXPECT_EQ(said[question].find("Restore"), std::string::npos) << said[question];
+    if (!c.box.empty()) {
+      EXPECT_EQ(said[1 - question], c.box);
+    }
+    const int adapter = c.row - 1;
+    EXPECT_EQ(inDriver(adapter, c.ip), c.pvcs);
+    EXPECT_EQ(inFile(adapter, c.ip), c.pvcs);
+  }
+}
 }  // namespace
 
 namespace {
@@ -1280,6 +1421,36 @@ TEST_F(SetupEndToEnd, AnOkWritesOnlyTheRegistryValuesTheUserChanged) {
     d.reset();
     freshDemo();
   }
+}
+
+// A registry this user may only read: the adapters still show, an OK that
+// changes nothing in it says nothing, and one that does says once why the
+// change was not stored.
+TEST_F(SetupEndToEnd, ARegistryThisUserMayOnlyReadShowsTheAdaptersAndTellsAChangeOnce) {
+  win32::registry::useMachineFolder();  // the machine's own file, not the in-memory registry
+  ASSERT_NO_FATAL_FAILURE(machine_test::importDemoRegistry());
+  win32::registry::detail::setWriteCheck([](const fs::path&) { return false; });
+  win32::registry::useMachineFolder();  // opened again, as that user
+  struct Writable {
+    ~Writable() {
+      win32::registry::detail::setWriteCheck(nullptr);
+      win32::registry::useMachineFolder();
+    }
+  } writable;
+  const std::string before = exportSystem();
+  auto d = openMainDialog();
+  ASSERT_EQ(d->grid()->model()->rows(), 3);
+  EXPECT_EQ(cell(*d, 4, 3), "00:a0:3e:10:00:03");
+  win32::ScriptedMessageBoxes boxes;
+  setup(*d, 3, [](DConfigDlg&) {});
+  EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
+  setup(*d, 3, [&](DConfigDlg& nb) { typeInto(nb, DConfigDlg::CIP, IDC_I1577_IP, "10.3.0.9"); });
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  const std::string& told = boxes.shown()[0].text;
+  EXPECT_EQ(told.rfind("Registry Error On - ", 0), 0u) << told;
+  EXPECT_EQ(told.substr(told.find('\n')), "\naccess is denied: this user may not change the registry");
+  EXPECT_EQ(exportSystem(), before);
+  EXPECT_NE(files().at("plconf").find("10.3.0.9"), std::string::npos);  // the file takes what it can
 }
 }  // namespace
 
