@@ -27,4 +27,4 @@ target_link_libraries(pelora_setup PUBLIC pelora_setup_dialogs)
 target_sources(pelora_setup INTERFACE $<TARGET_OBJECTS:pelora_setup_res>)
 
 file(GLOB PELORA_SETUP_TESTS CONFIGURE_DEPENDS ${SETUP_DIR}/*_test.cpp)
-pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup kit_harness simcore)
+pelora_test(pelora_setup_test SOURCES ${PELORA_SETUP_TESTS} LIBS pelora_setup kit_harness simcore property_testing)
