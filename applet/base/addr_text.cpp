@@ -4,6 +4,8 @@
 // text gives zeros, never bytes from beyond it.
 #include "applet/base/addr_text.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -375,19 +377,23 @@ const char* ipv4Address::reformat(const std::string& src, int form) {
   return format(form);
 }
 
-bool ipv4Address::fourNumbers(const std::string& text) {
-  const bool any = text.find_first_of("0123456789") != std::string::npos;
-  int parts = 1, digits = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      if (++digits > 3) return false;
-    } else if (c == '.') {
-      if (digits == 0 && any) return false;
-      ++parts;
-      digits = 0;
-    }
+ipv4Address::Shape ipv4Address::shapeOf(const std::string& text) {
+  if (text.empty() || text == "___.___.___.___") return Shape::Empty;
+  int groups = 0;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('.', at), text.size());
+    const std::string g = text.substr(at, end - at);
+    const std::size_t first = g.find_first_not_of('_');
+    const std::size_t last = g.find_last_not_of('_');
+    if (g.empty() || g.size() > 3 || first == std::string::npos) return Shape::Other;
+    const std::string digits = g.substr(first, last - first + 1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) > 255) return Shape::Other;
+    ++groups;
+    if (end == text.size()) break;
+    at = end + 1;
   }
-  return !any || (parts == 4 && digits > 0);
+  return groups == 4 ? Shape::Exact : Shape::Other;
 }
 
 bool ipv4Address::checkEdit(IpEditField& field, HWND mainWindow) {
@@ -402,8 +408,8 @@ bool ipv4Address::checkEdit(IpEditField& field, HWND mainWindow) {
     told = true;
   } else {
     ipCheckCount = 0;
-    // Its form 3 would show another address than the one typed.
-    if (fourNumbers(s)) field.setText(format(3));
+    // Any other text would be rewritten into an address the user never typed.
+    if (!error && shapeOf(field.text()) == Shape::Exact) field.setText(format(3));
   }
   field.repaint();
   return told;

@@ -114,13 +114,18 @@ struct ipv4Address {
   const char* reformat(const std::string& src, int form);
   const char* reformatForEdit(const std::string& src) { return reformat(src, 3); }
   const char* reformatPadded(const std::string& src) { return reformat(src, 2); }
-  // Four numbers of one to three digits between three dots, or no number at
-  // all (an empty field, read as 0.0.0.0); characters other than digits and
-  // dots are not looked at. Any other shape would be read completed or cut.
-  static bool fourNumbers(const std::string& text);
+  // What an address field's text means, judged on every character: Empty
+  // (no text, or a picture field's bare empty positions and dots, read as
+  // 0.0.0.0), Exact (four decimal numbers 0-255 joined by three dots, each
+  // of one to three digits, padded only by the fields' "_" for an empty
+  // position) or Other, which has no address of its own: parse would read
+  // it completed, cut or with characters dropped.
+  enum class Shape { Empty, Exact, Other };
+  static Shape shapeOf(const std::string& text);
   // The check an IP field runs when it is left: true when the field holds a
-  // bad address and the user was just told ("Out of Range"). A field that
-  // does not hold four numbers is left as typed, for OK to refuse.
+  // bad address and the user was just told ("Out of Range"). Only an exact
+  // address is rewritten (to form 3, the same numbers); any other text is
+  // left as typed, for OK to refuse.
   bool checkEdit(IpEditField& field, HWND mainWindow);
 };
 

@@ -220,7 +220,9 @@ class FakeIpField : public IpEditField {
   int focus = 0, repaints = 0;
 };
 
-TEST(Ipv4Text, CheckEditWarnsOnceThenPutsTheOctetToZero) {
+// The check warns on an octet above 255 and never turns what was typed into
+// another address: only an exact address is shown again, in form 3.
+TEST(Ipv4Text, CheckEditWarnsOnceAndRewritesOnlyAnExactAddress) {
   win32::ScriptedMessageBoxes boxes;
   ipCheckCount = 0;
   FakeIpField field("192.168.001.999");
@@ -236,12 +238,34 @@ TEST(Ipv4Text, CheckEditWarnsOnceThenPutsTheOctetToZero) {
   ipv4Address again;
   EXPECT_FALSE(again.checkEdit(field, nullptr));
   EXPECT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(field.text_, "192.168.__1.__0");
+  EXPECT_EQ(field.text_, "192.168.001.999");
   EXPECT_EQ(ipCheckCount, 0);
   EXPECT_EQ(field.repaints, 2);
 
   FakeIpField good("10.0.0.1");
   EXPECT_FALSE(again.checkEdit(good, nullptr));
   EXPECT_EQ(good.text_, "_10.__0.__0.__1");
+  for (const char* kept : {"10.3.0.9x", "10.3.0.1/24", "1.2.3", "a.b.c.d", "..."}) {
+    FakeIpField other(kept);
+    EXPECT_FALSE(again.checkEdit(other, nullptr));
+    EXPECT_EQ(other.text_, kept);
+  }
+}
+
+TEST(Ipv4Text, ShapeIsExactOnlyForFourNumbersAndThreeDots) {
+  using S = ipv4Address::Shape;
+  const struct {
+    const char* text;
+    S shape;
+  } cases[] = {
+      {"", S::Empty},          {"___.___.___.___", S::Empty}, {"10.3.0.1", S::Exact},
+      {"_10.__3.__0.__1", S::Exact}, {"1__.2__.3__.4__", S::Exact}, {"010.001.002.003", S::Exact},
+      {"255.255.255.255", S::Exact}, {"...", S::Other},           {"10.3.0.256", S::Other},
+      {"10.3.0.1/24", S::Other},     {"1a2.3.4.5", S::Other},       {"-1.2.3.4", S::Other},
+      {"0x0a.3.0.1", S::Other},      {"1.2.3.4.5", S::Other},       {"1.2.3", S::Other},
+      {" 1.2.3.4", S::Other},        {"1_2.3.4.5", S::Other},       {"0010.1.1.1", S::Other},
+      {"1.2.3.4.", S::Other},        {"\xe9.1.1.1", S::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ipv4Address::shapeOf(c.text), c.shape) << c.text;
 }
 }  // namespace

@@ -65,24 +65,10 @@ class CipPageTest : public SetupPageTest {
 
   void SetUp() override {
     SetupPageTest::SetUp();
-    currentAdapter = kIpAdapter;
-    atmDevices.phy[kIpAdapter].boardType = 1;
-    xferBuffers.phy.boardType = 1;
-    xferBuffers.phy.boardInfo.max_vc = 1024;
-    xferBuffers.phy.boardInfo.deriveRates();
-    advancedSettingsFlag = 0;
-    adapterTitle = "Adapter 3";
+    primaryIpAdapter();  // kIpAdapter's
     initIpPvcEditRecord();
     rateHighCount = rateLowCount = 0;
     ipCheckCount = 0;
-    IP1577XferBuffer& x = xferBuffers.ip1577;
-    x.enabled = 1;
-    x.serverCount = 1;
-    x.clientAddr[0] = "192.168.1.10";
-    x.clientMask[0] = "255.255.255.0";
-    x.serverIp[0] = "10.3.0.1";
-    x.serverPrefix[0] = "47007900000000000000000000";
-    x.serverEsiSel[0] = "00a03e50000100";
   }
   void TearDown() override {
     nb_.reset();

@@ -47,6 +47,7 @@ DElandlg::DElandlg(zWindow* parent, int resourceId) : zFormDialog(parent, resour
   edit_->setTextColor(kBlack);
   new zBitmapButton(this, IDC_ELAN_OK, IDB_ELAN_ADD_OK);
   new zBitmapButton(this, IDC_ELAN_CANCEL, IDB_ELAN_ADD_CANCEL);
+  setCancelItem(IDC_ELAN_CANCEL);
   setCommandHandler(IDC_ELAN_OK, [this] { onOk(); return 1; });
   setCommandHandler(IDC_ELAN_CANCEL, [this] { endDlg(0); return 1; });
   centre();
@@ -72,6 +73,7 @@ DMvClientDLG::DMvClientDLG(zWindow* parent, int resourceId) : zFormDialog(parent
                                            std::to_string(x.lesIndexes.at(i) + 1));
   new zBitmapButton(this, IDC_ELAN_OK, IDB_ELAN_INSERT_OK);
   new zBitmapButton(this, IDC_ELAN_CANCEL, IDB_ELAN_INSERT_CANCEL);
+  setCancelItem(IDC_ELAN_CANCEL);
   setCommandHandler(IDC_ELAN_OK, [this] { onOk(); return 1; });
   setCommandHandler(IDC_ELAN_CANCEL, [this] { endDlg(0); return 1; });
   if (QWidget* w = widget()) w->setMinimumSize(w->size());

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "applet/base/globals.h"
+#include "applet/base/shell_globals.h"
+#include "applet/model/atm_devices.h"
+#include "applet/model/xfer_buffers.h"
 #include "applet/tests/gui_testing.h"
 
 class SetupPageTest : public GuiTest {
@@ -22,6 +26,26 @@ class SetupPageTest : public GuiTest {
 
   // The demo scenario's driver answers "kr7140" in this process.
   void plugDriver() { serveDriver(); }
+
+  // A primary adapter 3 whose classical-IP client is on, with an address,
+  // a mask and a remote ATMARP server, as the notebook opens on it.
+  static void primaryIpAdapter() {
+    currentAdapter = 2;
+    atmDevices.phy[2].boardType = 1;
+    xferBuffers.phy.boardType = 1;
+    xferBuffers.phy.boardInfo.max_vc = 1024;
+    xferBuffers.phy.boardInfo.deriveRates();
+    advancedSettingsFlag = 0;
+    adapterTitle = "Adapter 3";
+    IP1577XferBuffer& x = xferBuffers.ip1577;
+    x.enabled = 1;
+    x.serverCount = 1;
+    x.clientAddr[0] = "192.168.1.10";
+    x.clientMask[0] = "255.255.255.0";
+    x.serverIp[0] = "10.3.0.1";
+    x.serverPrefix[0] = "47007900000000000000000000";
+    x.serverEsiSel[0] = "00a03e50000100";
+  }
 
   // A page's items as the user meets them.
   template <class W>

@@ -83,6 +83,9 @@ DMainDlg::DMainDlg(zWindow* owner) : zFormDialog(owner, IDD_MAIN) {
   }
   // The close box and Esc close the applet as Close does.
   setCommandHandler(IDCANCEL, [this] { return onClose(); });
+  // Enter away from a button is IDOK, which this window has no button for:
+  // the applet ends only through Close, with its reboot warning.
+  setCommandHandler(IDOK, [] { return 1; });
   button(IDC_MAIN_BANNER)->disable();
   button(IDC_MAIN_SWITCH)->hide();
 

@@ -62,9 +62,13 @@ void zEditBase::wire() {
     }
   });
   // Only the focus moving on inside a window on screen is a field's leaving:
-  // a window that goes (Esc, Cancel, a close) takes no field's check along.
+  // a window that goes (Esc, Cancel, a close) takes no field's check along,
+  // also while it is being hidden (no longer shown, not yet invisible), nor
+  // does the focus going to its Cancel on the way out.
   e->onFocusLost = [this, alive, e] {
-    if (alive() && on_focus_lost && e->window()->isVisible()) {
+    const QWidget* w = e->window();
+    const bool leaving = w->isVisible() && !w->isHidden() && !kit::isCancel(QApplication::focusWidget());
+    if (alive() && on_focus_lost && leaving) {
       std::function<void()> f = on_focus_lost;
       f();
     }

@@ -138,11 +138,6 @@ constexpr ClassFactory kFactories[] = {
 bool isGroupFrame(const kit::RcItem& it) {
   return (sameClass(it.cls, "Button") && (it.style & 0xF) == 7) || sameClass(it.cls, "zGroupBox3dClass");
 }
-bool isPushButton(QWidget* w) { return qobject_cast<QPushButton*>(w) || dynamic_cast<kit::BitmapButton*>(w); }
-bool isDefaultButton(QWidget* w) {
-  auto* p = qobject_cast<QPushButton*>(w);
-  return p ? p->isDefault() : w->property("kitDefault").toBool();
-}
 }  // namespace
 
 // ---- zForm -----------------------------------------------------------------
@@ -202,6 +197,7 @@ void zForm::buildItems(QWidget* host) {
       });
     }
     if (it.id != -1 && it.id != 0xFFFF) items_[it.id] = w;
+    if (it.id == 2) kit::markCancel(w);
     kit::fitText(w);
   }
   // Group frames are drawn behind the controls they frame.
@@ -220,6 +216,9 @@ zControl* zForm::control(int id) const {
 }
 
 void zForm::setCommandHandler(int id, std::function<int()> handler) { handlers_[id] = std::move(handler); }
+void zForm::setCancelItem(int id) {
+  if (QWidget* w = item(id)) kit::markCancel(w);
+}
 
 void zForm::command(int id) {
   auto h = handlers_.find(id);
@@ -293,13 +292,9 @@ struct FormDialogAccess {
         return true;
       }
       if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        QWidget* focus = f->focusWidget();
-        int id = 1;
-        if (focus && isPushButton(focus)) id = kit::itemId(focus);
-        else
-          for (auto* b : f->findChildren<QAbstractButton*>())
-            if (isPushButton(b) && isDefaultButton(b)) id = kit::itemId(b);
-        d->command(id);
+        QAbstractButton* b = kit::focusedPushButton(f);
+        if (!b) b = kit::defaultPushButton(f);
+        d->command(b ? kit::itemId(b) : 1);  // no default: IDOK, as Windows sends
         return true;
       }
       return false;

@@ -33,6 +33,9 @@ class zForm : public zWindow {
   zControl* control(int id) const;
 
   void setCommandHandler(int id, std::function<int()> handler);
+  // Names the button that cancels the window (IDCANCEL's is known): the
+  // focus going to it leaves the window, so no field checks on the way.
+  void setCancelItem(int id);
   // Runs a command as a button press would: the bound handler, else the default.
   virtual void command(int id);
 

@@ -53,6 +53,7 @@ zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int s
     auto* btn = new QPushButton(QString::fromLatin1(b.text), frame);
     btn->setAutoDefault(false);
     if (b.id == OkId) btn->setDefault(true);
+    if (b.id == CancelId) kit::markCancel(btn);
     kit::setItemId(btn, b.id);
     int id = b.id;
     QObject::connect(btn, &QPushButton::clicked, btn, [this, token, id] {
@@ -92,7 +93,10 @@ zNotebookDialog::zNotebookDialog(zWindow* owner, const std::string& title, int s
       return true;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      pressButton(OkId);
+      // The focused push button, a page's own as much as the notebook's,
+      // is what Enter presses; elsewhere it is OK's.
+      if (QAbstractButton* b = kit::focusedPushButton(widget())) b->click();
+      else pressButton(OkId);
       return true;
     }
     return false;

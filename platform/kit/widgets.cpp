@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QWheelEvent>
@@ -14,6 +15,23 @@ namespace kit {
 
 int itemId(const QWidget* w) { return w ? w->property("kitItemId").toInt() : 0; }
 void setItemId(QWidget* w, int id) { w->setProperty("kitItemId", id); }
+
+bool isPushButton(const QWidget* w) {
+  return qobject_cast<const QPushButton*>(w) || dynamic_cast<const BitmapButton*>(w);
+}
+void markCancel(QWidget* button) { button->setProperty("kitCancel", true); }
+bool isCancel(const QWidget* w) { return w && w->property("kitCancel").toBool(); }
+QAbstractButton* focusedPushButton(const QWidget* window) {
+  QWidget* focus = window->focusWidget();
+  return focus && focus->isEnabled() && isPushButton(focus) ? static_cast<QAbstractButton*>(focus) : nullptr;
+}
+QAbstractButton* defaultPushButton(const QWidget* window) {
+  for (auto* b : window->findChildren<QAbstractButton*>()) {
+    auto* p = qobject_cast<QPushButton*>(b);
+    if (isPushButton(b) && (p ? p->isDefault() : b->property("kitDefault").toBool())) return b;
+  }
+  return nullptr;
+}
 
 void centreFrameOn(QWidget* w, const QRect& around, const QWidget* like) {
   QRect frame = w->frameGeometry();

@@ -16,6 +16,15 @@ namespace kit {
 int itemId(const QWidget* w);
 void setItemId(QWidget* w, int id);
 
+// What a dialog's Enter presses: the push button that has the focus, else
+// the default push button; null when neither is in the window.
+bool isPushButton(const QWidget* w);
+QAbstractButton* focusedPushButton(const QWidget* window);
+QAbstractButton* defaultPushButton(const QWidget* window);
+// A window's Cancel: the focus going there is no field's leaving.
+void markCancel(QWidget* button);
+bool isCancel(const QWidget* w);
+
 // Moves the window w so that its frame stands centred on around. A window
 // not yet shown has no frame yet; the one the window manager will give it
 // is taken to be like's (the same decorations), or none without like, and a

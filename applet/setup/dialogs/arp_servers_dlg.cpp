@@ -61,6 +61,7 @@ DArpServersDlg::DArpServersDlg(zWindow* parent, int resourceId) : zFormDialog(pa
   delete_ = new zBitmapButton(this, IDC_DLG_DELETE, IDB_ARP_DELETE);
   new zBitmapButton(this, IDC_DLG_OK, IDB_ARP_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_ARP_CANCEL);
+  setCancelItem(IDC_DLG_CANCEL);
   grid_ = new ArpServersDlgARPServerAddrTBL(this, IDC_ARP_GRID);
   grid_->fill(record_);
   grid_->on_select = [this] { updateButtons(); };
@@ -152,6 +153,7 @@ DIpArpEntryDlg::DIpArpEntryDlg(zWindow* parent, IP1577XferBuffer& record, int sl
   for (int id : {IDC_IP_LABEL, IDC_ARP_PREFIX_LABEL, IDC_ARP_ESI_LABEL}) new zStaticText(this, id);
   new zBitmapButton(this, IDC_DLG_OK, IDB_ARP_ENTRY_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_ARP_ENTRY_CANCEL);
+  setCancelItem(IDC_DLG_CANCEL);
   setCommandHandler(IDC_DLG_OK, [this] { onOk(); return 1; });
   setCommandHandler(IDC_DLG_CANCEL, [this] { onCancel(); return 1; });
   centre();

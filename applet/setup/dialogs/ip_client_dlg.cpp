@@ -50,6 +50,7 @@ DIpClientDLG::DIpClientDLG(zWindow* parent, int resourceId) : zFormDialog(parent
   new zBitmapButton(this, IDC_DLG_DELETE, IDB_CLIENTS_DELETE);
   new zBitmapButton(this, IDC_DLG_OK, IDB_CLIENTS_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_CLIENTS_CANCEL);
+  setCancelItem(IDC_DLG_CANCEL);
   setCommandHandler(IDC_DLG_ADD, [this] { onAdd(); return 1; });
   setCommandHandler(IDC_DLG_MODIFY, [this] { onModify(); return 1; });
   setCommandHandler(IDC_DLG_DELETE, [] { return 1; });
@@ -89,6 +90,7 @@ DIpClntEntryDlg::DIpClntEntryDlg(zWindow* parent, int resourceId) : zFormDialog(
   };
   new zBitmapButton(this, IDC_DLG_OK, IDB_CLIENT_ENTRY_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_CLIENT_ENTRY_CANCEL);
+  setCancelItem(IDC_DLG_CANCEL);
   // Stores nothing, but takes no address it could not store.
   setCommandHandler(IDC_DLG_OK, [this] {
     if (ipFieldStorable(*ipEdit_, handle()) && ipFieldStorable(*maskEdit_, handle())) endDlg(1);

@@ -59,6 +59,7 @@ void DIpPvcDLG::buildControls() {
   encap_ = new zRadioController(this, {IDC_LLC_SNAP, IDC_NULL_ENCAP}, &encapButton_);
   new zBitmapButton(this, IDC_DLG_OK, IDB_IP_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_IP_CANCEL);
+  setCancelItem(IDC_DLG_CANCEL);
   for (zEditBase* e : {static_cast<zEditBase*>(ipEdit_), static_cast<zEditBase*>(vciEdit_),
                        static_cast<zEditBase*>(rateEdit_)}) {
     e->setBackColor(kWhite);

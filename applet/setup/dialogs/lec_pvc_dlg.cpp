@@ -157,6 +157,7 @@ void DLecPvcDLG::buildControls() {
   new zPushButton(this, IDC_LEC_DEFAULTS);
   new zBitmapButton(this, IDC_DLG_OK, IDB_LEC_OK);
   new zBitmapButton(this, IDC_DLG_CANCEL, IDB_LEC_CANCEL);
+  setCancelItem(IDC_DLG_CANCEL);
   zEditBase* white[] = {macEdit_, vciEdit_, rateEdits_[PCR], rateEdits_[MCR], rateEdits_[ICR],
                         tbeEdit_, frttEdit_, adtfEdit_};
   for (zEditBase* e : white) e->setBackColor(kWhite);

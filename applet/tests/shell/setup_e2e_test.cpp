@@ -843,37 +843,21 @@ struct Typed {
 };
 
 // Malformed addresses: an octet above 255, numbers missing or empty, a
-// number too many.
-struct Malformed {
-  std::string text;
-  enum Kind { aboveRange, missing, extra } kind;
-};
-const Malformed kMalformedAddresses[] = {
-    {"10.3.0.999", Malformed::aboveRange}, {"300.1.2.3", Malformed::aboveRange}, {"10.3.0", Malformed::missing},
-    {"255.255", Malformed::missing},       {"1", Malformed::missing},            {"10..3.1", Malformed::missing},
-    {"10.3.0.", Malformed::missing},       {".10.3.0", Malformed::missing},      {"1.2.3.4.5", Malformed::extra},
-    {"1.2.3.4.", Malformed::extra},
+// number too many, characters that are neither digits nor dots.
+const char* const kMalformedAddresses[] = {
+    "10.3.0.999", "300.1.2.3", "10.3.0",     "255.255",        "1",         "10..3.1",   "10.3.0.",
+    ".10.3.0",    "1.2.3.4.5", "1.2.3.4.",   "10.3.0.1/24",    "255.255.0.0/16", "1a2.3.4.5", "-1.2.3.4",
+    "0x0a.3.0.1", "a.b.c.d",   "...",        "10.3.0.9x",      " 10.3.0.1",
 };
 
-// An address typed: refused at OK with the range notice and nothing stored,
-// or taken as the four numbers the field showed. A plain edit refuses
-// every malformed address. A picture field drops a number too many as it
-// is typed, and shows an octet above 255 as 0 once it was told; numbers
-// missing it refuses at OK.
-void expectAddressHeld(const Typed& t, const Malformed& typed, bool plain) {
+// An address typed that is not exactly four numbers 0-255 and three dots,
+// in a plain edit or a picture field alike: refused at OK with the range
+// notice, and nothing stored.
+void expectAddressHeld(const Typed& t) {
   const bool told = std::find(t.said.begin(), t.said.end(), kIpRangeText) != t.said.end();
-  if (plain || typed.kind == Malformed::missing) {
-    EXPECT_TRUE(t.refused) << "taken at OK as '" << t.shown << "'";
-  }
-  if (t.refused) {
-    EXPECT_EQ(t.saved, t.before);
-    EXPECT_TRUE(told) << t.boxes << " boxes";
-    return;
-  }
-  EXPECT_TRUE(ipv4Address::fourNumbers(t.shown)) << "taken at OK as '" << t.shown << "'";
-  if (typed.kind == Malformed::aboveRange) {
-    EXPECT_TRUE(told) << "taken without a word: '" << t.shown << "'";
-  }
+  EXPECT_TRUE(t.refused) << "taken at OK as '" << t.shown << "'";
+  EXPECT_EQ(t.saved, t.before);
+  EXPECT_TRUE(told) << t.boxes << " boxes";
 }
 
 // An address the field shows with an octet above 255 has no stored form.
@@ -946,13 +930,9 @@ class SetupFields : public SetupEndToEnd {
     freshDemo();
     return t;
   }
-  void expectAddressHeld(const Field& f, const Malformed& typed, bool plain) {
-    SCOPED_TRACE(std::string(f.name) + " typed '" + typed.text + "'");
-    const Typed t = typeAndOk(f, typed.text);
-    ::expectAddressHeld(t, typed, plain);
-    if (!t.refused) {
-      EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
-    }
+  void expectAddressHeld(const Field& f, const std::string& typed) {
+    SCOPED_TRACE(std::string(f.name) + " typed '" + typed + "'");
+    ::expectAddressHeld(typeAndOk(f, typed));
   }
   // Refused where typed or at OK, never stored otherwise than shown.
   void expectHeld(const Field& f, const std::string& text, bool mustRefuse) {
@@ -1032,7 +1012,7 @@ TEST_F(SetupFields, EveryAddressFieldRefusesMalformedInput) {
     if (f.stored == asIp) {
       // The server's address is a picture field; the client's address and
       // mask are plain edits.
-      for (const Malformed& typed : kMalformedAddresses) expectAddressHeld(f, typed, f.id != IDC_I1577_ARP_IP);
+      for (const char* typed : kMalformedAddresses) expectAddressHeld(f, typed);
     } else {
       for (const std::string text : {"47:00:7", "zz"}) expectHeld(f, text, false);
     }
@@ -1197,13 +1177,9 @@ TEST_F(SetupDialogFields, EveryDialogAddressFieldRefusesMalformedInput) {
   for (const DialogField& f : fields) {
     if (f.stored == asIp || f.id == IDC_CLIENT_IP || f.id == IDC_CLIENT_MASK) {
       // Picture fields all: as the page's server address.
-      for (const Malformed& typed : kMalformedAddresses) {
-        SCOPED_TRACE(std::string(f.name) + " typed '" + typed.text + "'");
-        const Typed t = typeAndOk(f, typed.text);
-        ::expectAddressHeld(t, typed, false);
-        if (!t.refused) {
-          EXPECT_EQ(t.saved, f.stored(t.shown)) << "shown '" << t.shown << "'";
-        }
+      for (const char* typed : kMalformedAddresses) {
+        SCOPED_TRACE(std::string(f.name) + " typed '" + typed + "'");
+        ::expectAddressHeld(typeAndOk(f, typed));
       }
     } else {
       for (const std::string text : {"47:00:7", "zz"}) expectHeld(f, text, false);

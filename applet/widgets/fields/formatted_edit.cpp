@@ -47,7 +47,8 @@ void zFormattedEdit::setFormattedText(const std::string& input) {
   std::string t = text();
   int s = 0, e = 0;
   selection(s, e);
-  formatter->format(t, input.c_str(), static_cast<int>(input.size()), s, e);
+  if (formatter->format(t, input.c_str(), static_cast<int>(input.size()), s, e) != FMT_DONE) dropped = true;
+  typedKnown_ = false;
   showResult(t, s, e);
 }
 
@@ -61,7 +62,10 @@ void zFormattedEdit::deleteThroughFormatter() {
   std::string t = text();
   int s = 0, e = 0;
   selection(s, e);
-  if (formatter->format(t, kBackspace, 2, s, e) == FMT_DONE) showResult(t, s, e);
+  if (formatter->format(t, kBackspace, 2, s, e) == FMT_DONE) {
+    dropped = false;
+    showResult(t, s, e);
+  }
 }
 
 int zFormattedEdit::onKeyDown(const zKeyEvt& k) {
@@ -107,10 +111,30 @@ int zFormattedEdit::onChar(const zKeyEvt& k) {
   selection(s, e);
   char c = static_cast<char>(k.ch);
   int len = (c == FMT_BACKSPACE && s != e) ? 2 : 1;
+  // A deletion, or typing over a selection, starts the user's text anew.
+  const bool restarts = c == FMT_BACKSPACE || s != e;
+  // The user's keys go on where the last one left the field (a refused key
+  // leaves it as it was); typing over the whole text starts them again.
+  const bool goesOn = typedKnown_ && s == typedSel_.first && e == typedSel_.second;
+  if (c == FMT_BACKSPACE) {
+    typedKnown_ = false;
+  } else if (!goesOn) {
+    typedKnown_ = s != e && s == 0 && e >= static_cast<int>(t.size());
+    typed_.clear();
+  }
+  if (typedKnown_) typed_ += c;
+  const std::pair<int, int> before{s, e};
   switch (formatter->format(t, &c, len, s, e)) {
-    case FMT_DONE: showResult(t, s, e); return 1;
+    case FMT_DONE:
+      if (restarts) dropped = false;
+      showResult(t, s, e);
+      typedSel_ = {s, e};
+      return 1;
     case FMT_DEFAULT: return 0;
-    default: return 1;  // refused: dropped without a sound
+    default:  // refused: dropped without a sound
+      if (c != FMT_BACKSPACE) dropped = true;
+      typedSel_ = before;
+      return 1;
   }
 }
 
@@ -144,6 +168,8 @@ bool zStringEdit::load() {
   std::string none;
   const std::string& b = boundString ? *boundString : none;
   setSelection(0, kWholeText);
+  dropped = false;
+  typedKnown_ = false;
   if (!formatter) {
     setText(b);
     return true;
@@ -157,6 +183,12 @@ bool zStringEdit::load() {
   if (!b.empty()) formatter->format(t, b.c_str(), static_cast<int>(b.size()), s, e);
   else formatter->format(t, "", 0, s, e);
   showResult(t, 0, 0);
+  // An empty field is one the user's keys start from.
+  if (b.empty()) {
+    typedKnown_ = true;
+    typed_.clear();
+    typedSel_ = {0, 0};
+  }
   return true;
 }
 
@@ -217,11 +249,11 @@ void IpFieldAdapter::repaint() {
 }
 
 bool ipFieldStorable(zEditBase& field, HWND owner, bool tell) {
-  ipv4Address a;
-  std::string text = field.text();
-  a.stripLeadingZeros(text);
-  a.parseFrom(text);
-  if (!a.error && ipv4Address::fourNumbers(text)) return true;
+  auto* formatted = dynamic_cast<zFormattedEdit*>(&field);
+  const bool kept = formatted && formatted->typedKnown()
+                        ? ipv4Address::shapeOf(formatted->typed()) != ipv4Address::Shape::Other
+                        : !(formatted && formatted->dropped);
+  if (kept && ipv4Address::shapeOf(field.text()) != ipv4Address::Shape::Other) return true;
   if (!tell) return false;
   MessageBoxA(owner, kIpRangeText, kIpRangeCaption, MB_OK | MB_ICONWARNING);
   field.setFocus();

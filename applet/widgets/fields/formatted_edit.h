@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "applet/base/addr_text.h"
 #include "applet/widgets/fields/formatter.h"
@@ -28,11 +29,22 @@ class zFormattedEdit : public zEditLine {
   void setFormatter(std::unique_ptr<zFormatter> f) { formatter = std::move(f); }
 
   bool swallowChar = false;
+  // What the user typed, for the address check: while every key since the
+  // field was emptied or wholly selected went to the end of the input, the
+  // characters typed (refused ones too: "1.2.3.4.5" shows 1.2.3.45, "1921.1.1"
+  // shows 192.1.1.1); after any other edit, whether a character typed or
+  // pasted since the last deletion was refused.
+  bool typedKnown() const { return typedKnown_; }
+  const std::string& typed() const { return typed_; }
+  bool dropped = false;
   std::uint32_t style;
   std::unique_ptr<zFormatter> formatter;
 
  protected:
   void showResult(const std::string& text, int selStart, int selEnd);
+  bool typedKnown_ = false;
+  std::string typed_;
+  std::pair<int, int> typedSel_{-1, -1};  // where the last key left the selection
   void deleteThroughFormatter();
 };
 
@@ -92,8 +104,9 @@ class IpFieldAdapter : public IpEditField {
 // The checks an OK makes so that nothing is stored altered. Each puts the
 // caret back in the field it refuses and answers false (told: false asks
 // quietly, leaving the notice and the caret alone).
-// An address with an octet above 255 would be stored as 0: refused with the
-// address check's own notice.
+// Anything but an exact address (or an empty field), and a picture field
+// that refused a character typed into it, would be stored altered: refused
+// with the address check's own notice.
 bool ipFieldStorable(zEditBase& field, HWND owner, bool tell = true);
 // A byte address (MAC, ESI/selector) partly filled has no stored form.
 bool hexFieldFilled(zEditBase& field, std::size_t digits);
