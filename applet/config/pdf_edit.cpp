@@ -184,7 +184,8 @@ bool PdfEdit::SetValue(const char* key, const void* value, int type, int size, b
   if (result != 0) {
     appletLog << "WriteKey error: " << key << ": " << result << std::endl;
     if (section_ && section_->wfd)
-      noteUnwritten(section_->rfn, std::string("the value of ") + key + " in " + section_->name + " could not be written");
+      noteUnwritten(section_->rfn,
+                    std::string("the value of ") + key + " in " + section_->name + " could not be written");
     if (showErrors_ && report) ShowError(key);
   }
   return result == 0;

@@ -237,9 +237,11 @@ std::vector<std::string> DriverPdfEdit::entriesOf(int n, int slot) const {
     entries.push_back(os.str());
   };
   if (slot < MAX_CLIENTS) {
-    for (const AtmBridgedPvc& pvc : m_.lec[n][slot].pvcs) add([&](std::ostream& os) { writeBridgedPvcRecord(os, pvc) << '\n'; });
+    for (const AtmBridgedPvc& pvc : m_.lec[n][slot].pvcs)
+      add([&](std::ostream& os) { writeBridgedPvcRecord(os, pvc) << '\n'; });
   } else if (slot == kRoutedSlot) {
-    for (const AtmRoutedPvc& pvc : m_.ip1577[n].pvcs) add([&](std::ostream& os) { writeRoutedPvcRecord(os, pvc) << '\n'; });
+    for (const AtmRoutedPvc& pvc : m_.ip1577[n].pvcs)
+      add([&](std::ostream& os) { writeRoutedPvcRecord(os, pvc) << '\n'; });
   } else {
     for (const esiSelector& c : m_.les[n][slot - kTableSlot0].clients)
       add([&](std::ostream& os) { writeEsiSelector(os, c.bytes) << '\n'; });
@@ -278,7 +280,8 @@ void DriverPdfEdit::noteRead(int n, int slot, const char* name, std::size_t reco
   sideUnread_[n][slot] = !lastReadWhole_;
   if (lastReadWhole_) return;
   appletLog << "*** side file '" << name << "' holds lines that were not read; it is kept as it is" << std::endl;
-  unreadText_ += std::string(name) + " (" + std::to_string(records) + (records == 1 ? " entry" : " entries") + " read)\n";
+  unreadText_ += std::string(name) + " (" + std::to_string(records) + (records == 1 ? " entry" : " entries") +
+                 " read)\n";
 }
 
 std::vector<std::string> DriverPdfEdit::entriesInFile(int n, int slot, const char* name, bool& whole) {
@@ -339,13 +342,26 @@ void DriverPdfEdit::writeList(int n, int slot) {
   std::string& blanked = blanked_[n][slot];
   const std::string file = *name ? std::string(name) : blanked;
   blanked.clear();
+  // An emptied list's name went, but its file still holds what this applet
+  // did not remove: the name stays, or the next start would not read it.
+  auto keepName = [&] {
+    if (*name || file.empty()) return;
+    std::snprintf(name, kNameSize, "%s", file.c_str());
+    writeNameKey(n, slot);
+    CloseKey();
+  };
   const std::vector<std::string> ours = entriesOf(n, slot);
   std::optional<std::vector<std::string>>& known = sideKnown_[n][slot];
+  const char* const unread = "it holds lines this applet could not read, so it is kept as it is";
   // A list this applet did not change is left to the file, which another
   // writer may have changed since.
-  if (known && *known == ours) return;
+  if (known && *known == ours) {
+    bool whole = true;
+    if (!*name && !file.empty() && (!entriesInFile(n, slot, file.c_str(), whole).empty() || !whole)) keepName();
+    return;
+  }
   if (sideUnread_[n][slot]) {
-    noteUnwritten(inFolder(file.c_str()), "it holds lines this applet could not read, so it is kept as it is");
+    noteUnwritten(inFolder(file.c_str()), unread);
     return;
   }
   std::vector<std::string> result = ours;
@@ -353,7 +369,8 @@ void DriverPdfEdit::writeList(int n, int slot) {
     bool whole = true;
     std::vector<std::string> theirs = entriesInFile(n, slot, file.c_str(), whole);
     if (!whole) {
-      noteUnwritten(inFolder(file.c_str()), "it holds lines this applet could not read, so it is kept as it is");
+      noteUnwritten(inFolder(file.c_str()), unread);
+      keepName();
       return;
     }
     if (theirs != *known) result = merged(*known, ours, std::move(theirs));
@@ -363,12 +380,7 @@ void DriverPdfEdit::writeList(int n, int slot) {
     deleteSideFile(file);
   } else {
     done = writeSideFile(file.c_str(), result);
-    if (!*name && done) {
-      // Emptied here, but another writer's entries stay: so does its name.
-      std::snprintf(name, kNameSize, "%s", file.c_str());
-      writeNameKey(n, slot);
-      CloseKey();
-    }
+    if (done) keepName();
   }
   // A list not saved stays unknown to the file, so the next save writes it.
   if (done) known = ours;

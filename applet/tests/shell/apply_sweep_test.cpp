@@ -29,23 +29,6 @@ using namespace setup_e2e;
 
 namespace {
 
-std::vector<int> vcsOf(const std::string& text) {
-  std::vector<int> vcs;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t start = line.find_first_not_of("\t ");
-    if (start != std::string::npos && line.compare(start, 3, "VC ") == 0)
-      vcs.push_back(std::stoi(line.substr(line.find('=') + 1)));
-  }
-  return vcs;
-}
-
-std::string record(int vc) {
-  return "[PVC\r\n\tVC         = " + std::to_string(vc) +
-         "\r\n\tDefault    = 0\r\n\tAddr       = 00a03e3000aa\r\n\tEncap      = 1\r\n\tBcast      = 1\r\n"
-         "\tSrv_Cls    = 3\r\n\tPCR        = 352768\r\n\tRate_Units = 01010100\r\n]\r\n\r\n";
-}
-
 std::string listText(const std::vector<int>& vcs) {
   std::string s = "[";
   for (int v : vcs) s += (s.size() > 1 ? " " : "") + std::to_string(v);
@@ -118,6 +101,7 @@ class Sweep : public SetupEndToEnd {
   }
   using SetupEndToEnd::driver_;
   using SetupEndToEnd::freshDemo;
+  using SetupEndToEnd::freshModel;
   using SetupEndToEnd::openMainDialog;
   using SetupEndToEnd::setup;
 };
@@ -152,8 +136,9 @@ struct PvcSetup : Cmd {
 
   explicit PvcSetup(const Model& m) {
     add = m.applet.empty() || *rc::gen::arbitrary<bool>();
-    vc = add ? *rc::gen::suchThat(rc::gen::inRange(121, 160), [&](int v) {
-      return !holds(m.applet, v) && !holds(m.driver, v) && !holds(m.file, v);
+    // Copies: a shrink runs the predicate again after the model is gone.
+    vc = add ? *rc::gen::suchThat(rc::gen::inRange(121, 160), [applet = m.applet, driver = m.driver, file = m.file](int v) {
+      return !holds(applet, v) && !holds(driver, v) && !holds(file, v);
     }) : 0;
     ok = *rc::gen::arbitrary<bool>();
     answerOk = *rc::gen::arbitrary<bool>();
@@ -185,7 +170,11 @@ struct PvcSetup : Cmd {
     }
     const bool listSave = m.applet != m.known;
     const bool attempt = listSave || (ok && (m.applet != before || m.plconfPending));
-    if (ok && attempt) m.plconfPending = diskFails || (listSave && m.damaged);
+    // A save told as failed is made again by the next OK; a Cancel's own
+    // success leaves an earlier OK's failure to it.
+    const bool told = attempt && (diskFails || (listSave && m.damaged));
+    if (ok && attempt) m.plconfPending = told;
+    if (!ok) m.plconfPending = m.plconfPending || told;
     if (!listSave || m.damaged) return;
     // Another writer's entries stay; what this applet removed or added since
     // it last knew the file goes or comes.
@@ -303,7 +292,8 @@ struct ArmFault : Cmd {
 struct OtherWriter : Cmd {
   int vc = 170;
   explicit OtherWriter(const Model& m) {
-    vc = *rc::gen::suchThat(rc::gen::inRange(170, 200), [&](int v) { return !holds(m.file, v) && !holds(m.applet, v); });
+    vc = *rc::gen::suchThat(rc::gen::inRange(170, 200),
+                            [file = m.file, applet = m.applet](int v) { return !holds(file, v) && !holds(applet, v); });
   }
   void checkPreconditions(const Model& m) const override {
     RC_PRE(!m.damaged && !m.file.empty() && !holds(m.file, vc) && !holds(m.applet, vc));
@@ -357,8 +347,7 @@ struct Reopen : Cmd {
   void run(const Model& m, Sut& s) const override {
     Sweep& t = s.t;
     s.d.reset();
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
+    Sweep::freshModel();
     const std::size_t from = t.boxes->shown().size();
     s.d = t.openMainDialog();
     RC_ASSERT((t.told(from, "pvcconf0.0") > 0) == (m.damaged != 0));
@@ -372,7 +361,7 @@ struct Reopen : Cmd {
 TEST_F(Sweep, AfterAnySequenceTheDriverTheFilesAndWhatTheUserWasToldAgree) {
   advancedSettingsFlag = 1;
   boxes = std::make_unique<win32::ScriptedMessageBoxes>();
-  pelora::testing::checkProperty(30, 20, [this] {
+  pelora::testing::checkProperty(60, 20, [this] {
     freshDemo();
     Sut sut{*this, openMainDialog(), {}};
     rc::state::check(initial(), sut,

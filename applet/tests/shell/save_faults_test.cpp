@@ -20,25 +20,6 @@ using namespace setup_e2e;
 namespace {
 namespace fs = std::filesystem;
 
-// The VCs of a PVC side file's records, in file order.
-std::vector<int> vcsOf(const std::string& text) {
-  std::vector<int> vcs;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t start = line.find_first_not_of("\t ");
-    if (start != std::string::npos && line.compare(start, 3, "VC ") == 0)
-      vcs.push_back(std::stoi(line.substr(line.find('=') + 1)));
-  }
-  return vcs;
-}
-
-// A record as another writer (a second applet, a hand edit) puts it.
-std::string record(int vc) {
-  return "[PVC\r\n\tVC         = " + std::to_string(vc) +
-         "\r\n\tDefault    = 0\r\n\tAddr       = 00a03e3000aa\r\n\tEncap      = 1\r\n\tBcast      = 1\r\n"
-         "\tSrv_Cls    = 3\r\n\tPCR        = 352768\r\n\tRate_Units = 01010100\r\n]\r\n\r\n";
-}
-
 class SaveFaults : public SetupEndToEnd {
  protected:
   void SetUp() override {
@@ -133,6 +114,30 @@ TEST_F(SaveFaults, ASideFileNotReadWholeIsToldOnceAndNeverRewritten) {
     d.reset();
     freshDemo();
   }
+}
+
+// Found by the sweep: the file damaged while the applet runs, then its
+// only PVC deleted and Setup cancelled. The file is kept, and so is its
+// name in plconf, so the next start reads it and says so.
+TEST_F(SaveFaults, AListEmptiedBesideADamagedFileKeepsTheFilesName) {
+  auto d = openMainDialog();
+  std::string text = files().at("pvcconf0.0");
+  text.replace(0, 4, "[pvc");
+  put("pvcconf0.0", text);
+  std::size_t from = msg_->shown().size();
+  setup(*d, 1, [&](DConfigDlg& nb) {
+    deleteFirstPvc(nb, DConfigDlg::LEC, IDC_LECPG_PVC_GRID, IDC_LECPG_DELETE, IDOK);
+  }, false);
+  EXPECT_EQ(files().at("pvcconf0.0"), text);
+  EXPECT_NE(boxesSince(from).find("Unable to save C:\\WINNT\\system32\\drivers\\etc\\atm\\pvcconf0.0"),
+            std::string::npos)
+      << boxesSince(from);
+  EXPECT_EQ(keysOf(files().at("plconf")).at("/Adapter0/LEC0/PvcConfFile"), "pvcconf0.0");
+  d.reset();
+  freshModel();
+  from = msg_->shown().size();
+  d = openMainDialog();
+  EXPECT_NE(boxesSince(from).find("pvcconf0.0"), std::string::npos);
 }
 
 // The driver refuses VPI 5 (saved, as the user asked); the user sets VPI 4

@@ -204,14 +204,37 @@ class SetupEndToEnd : public AppletMachine {
   void freshDemo() {
     for (const auto& e : fs::directory_iterator(atm_)) fs::remove(e.path());
     installDemoConfig(atm_);
-    static const auto fresh = std::make_unique<AtmDevices>();
-    atmDevices = *fresh;
+    freshModel();
     driver_->reset();
     log_.str("");
+  }
+  // The adapter model as a new start of the applet has it.
+  static void freshModel() {
+    static const auto fresh = std::make_unique<AtmDevices>();
+    atmDevices = *fresh;
   }
 
  protected:
   fs::path atm_;
 };
+
+// The VCs of a PVC side file's records, in file order.
+inline std::vector<int> vcsOf(const std::string& text) {
+  std::vector<int> vcs;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t start = line.find_first_not_of("\t ");
+    if (start != std::string::npos && line.compare(start, 3, "VC ") == 0)
+      vcs.push_back(std::stoi(line.substr(line.find('=') + 1)));
+  }
+  return vcs;
+}
+
+// A record as another writer (a second applet, a hand edit) puts it.
+inline std::string record(int vc) {
+  return "[PVC\r\n\tVC         = " + std::to_string(vc) +
+         "\r\n\tDefault    = 0\r\n\tAddr       = 00a03e3000aa\r\n\tEncap      = 1\r\n\tBcast      = 1\r\n"
+         "\tSrv_Cls    = 3\r\n\tPCR        = 352768\r\n\tRate_Units = 01010100\r\n]\r\n\r\n";
+}
 
 }  // namespace setup_e2e
