@@ -249,18 +249,12 @@ bool trackLine(sect_buf_s* h, const char* line, const char* wanted) {
 // Reads the section's lines up to and including the first line holding a
 // bracket. Answers the data's length, 0 when it overflows or the file ends.
 int ReadSectData(sect_buf_s* h) {
-  std::size_t len = 0;
-  h->data[0] = '\0';
+  h->data.clear();
   h->dataLines = 0;
   while (int n = ReadSectLine(h)) {
-    if (len + n >= SECT_DATA_SIZE) {
-      std::printf("ReadSectData: Section Buffer Exceeded\n");
-      return 0;
-    }
-    std::memcpy(h->data + len, h->lbuf, n + 1);
-    len += n;
+    h->data.append(h->lbuf, static_cast<std::size_t>(n));
     ++h->dataLines;
-    if (holdsBracket(h->lbuf)) return static_cast<int>(len);
+    if (holdsBracket(h->lbuf)) return static_cast<int>(h->data.size());
   }
   return 0;
 }
@@ -285,7 +279,7 @@ sect_buf_s* fail(sect_buf_s* h) {
 
 // Position of the key's value in the section data, or null. The first word
 // of a line is its key; the rest of the line is its value.
-char* FindKey(sect_buf_s* h, const char* key) { return sect_frame::findKey(h->data, key, SECT_KEY_MAX); }
+char* FindKey(sect_buf_s* h, const char* key) { return sect_frame::findKey(h->data.data(), key, SECT_KEY_MAX); }
 
 int toxdigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -395,10 +389,16 @@ bool safeValue(const void* value, int type, int len) {
   return n == 0 || (s[0] != ' ' && s[n - 1] != ' ');
 }
 
-// Replaces the section data by `text` when it fits its buffer.
+// Replaces the section data by `text` unless a line of it is longer than
+// the reader takes: it would read back split in two.
 bool storeData(sect_buf_s* h, const std::string& text) {
-  if (text.size() >= SECT_DATA_SIZE) return false;
-  std::memcpy(h->data, text.c_str(), text.size() + 1);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (end - start >= SECT_LINE_SIZE) return false;
+    start = end;
+  }
+  h->data = text;
   return true;
 }
 
@@ -444,8 +444,7 @@ bool replaceFile(sect_buf_s* h) {
 sect_buf_s* OpenSection(const char* file, const char* section, int flags) {
   lastFailure = 0;
   if (!file || !section || std::strlen(file) >= SECT_PATH_SIZE) return nullptr;
-  auto owned = std::make_unique<sect_buf_s>();
-  std::memset(owned.get(), 0, sizeof(sect_buf_s));
+  auto owned = std::make_unique<sect_buf_s>();  // value-initialised: every field zero
   sect_buf_s* h = owned.release();
   h->lockFd = -1;
   h->rflg = flags;
@@ -515,7 +514,7 @@ sect_buf_s* OpenNextSection(sect_buf_s* handle) {
   }
   if (!found || !ReadSectData(h)) {
     h->wflg = 0;
-    h->data[0] = '\0';
+    h->data.clear();
     return nullptr;
   }
   return h;
@@ -595,7 +594,7 @@ int WriteKey(sect_buf_s* handle, const char* key, const void* value, int type, i
   }
 
   if (char* v = FindKey(h, key)) {
-    const std::size_t start = static_cast<std::size_t>(v - h->data);
+    const std::size_t start = static_cast<std::size_t>(v - h->data.data());
     std::size_t end = start;
     while (end < data.size() && data[end] != '\n' && data[end] != '\r' && data[end] != '\t' &&
            data[end] != '#' && (type == T_STRING || data[end] != ' '))
@@ -690,7 +689,7 @@ sect_buf_s* CreateSection(sect_buf_s* handle, const char* section) {
     return nullptr;
   }
   h->rflg |= SECT_CREATE;
-  h->data[0] = '\0';
+  h->data.clear();
   h->dataLines = 0;
   return h;
 }
@@ -785,8 +784,7 @@ int ReplaceFile(const char* file, const std::string& text) {
     noteFailure(ENAMETOOLONG);
     return -1;
   }
-  auto owned = std::make_unique<sect_buf_s>();
-  std::memset(owned.get(), 0, sizeof(sect_buf_s));
+  auto owned = std::make_unique<sect_buf_s>();  // value-initialised: every field zero
   sect_buf_s* h = owned.release();
   h->lockFd = -1;
   std::strcpy(h->rfn, file);

@@ -26,7 +26,6 @@ constexpr int T_IPADDR = 7;  // 4 bytes in network order, dotted decimal
 
 constexpr std::size_t SECT_PATH_SIZE = 128;
 constexpr std::size_t SECT_LINE_SIZE = 256;   // a line is at most 255 characters
-constexpr std::size_t SECT_DATA_SIZE = 3428;  // the section's lines and terminator
 constexpr std::size_t SECT_KEY_MAX = 127;
 
 // The handle of one open section. Callers only pass it back.
@@ -44,7 +43,9 @@ struct sect_buf_s {
   char wfn[SECT_PATH_SIZE];  // the temporary file
   char name[SECT_PATH_SIZE];  // path of the current section
   char lbuf[SECT_LINE_SIZE];  // the last line read
-  char data[SECT_DATA_SIZE];  // the section's lines, zero-terminated
+  // The section's lines: as long as the file holds them, so a section with
+  // long comments is read and written whole.
+  std::string data;
 };
 
 // All return a null handle or -1 on failure unless stated.
@@ -62,7 +63,7 @@ int CloseSection(sect_buf_s* h);
 int ReadKey(sect_buf_s* h, const char* key, void* out, int type, int len);
 // Replaces the key's value or inserts a key line: 0 or -1. Refused (-1, the
 // section unchanged) on a read handle, when the section would outgrow its
-// buffer, or for a text the reader would not give back as it is: one
+// lines (a line longer than the reader takes), or for a text the reader would not give back as it is: one
 // holding '[', ']', '#', a tab, CR or LF, or beginning or ending with a blank.
 int WriteKey(sect_buf_s* h, const char* key, const void* value, int type, int len);
 // Inserts a new empty section into the temporary file (used by OpenSection).

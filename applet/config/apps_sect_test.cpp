@@ -297,11 +297,23 @@ TEST_F(SectFile, OpenFailsWithoutTheFileOrWhereNothingCanBeCreated) {
   }
 }
 
-TEST_F(SectFile, SectionDataBeyondItsBufferFailsTheOpen) {
-  std::string big = "[A\n";
-  while (big.size() < SECT_DATA_SIZE + 10) big += "\tKey = 123456789012345678901234567890\n";
-  put(big + "]\n");
-  EXPECT_EQ(OpenSection("plconf", "/A", SECT_READ), nullptr);
+// An administrator's comments make a section as long as they like: it is
+// read and updated whole, its lines kept.
+TEST_F(SectFile, ASectionOfAnyLengthIsReadAndWrittenWhole) {
+  std::string big = "[A\n\tName = short\n";
+  while (big.size() < 12000) big += "\t# a note kept by hand, one of many in this section\n";
+  put(big + "\tLast = 7\n]\n[B\n\tKey = 1\n]\n");
+  sect_buf_s* h = OpenSection("plconf", "/A", SECT_UPDATE);
+  ASSERT_NE(h, nullptr);
+  std::int32_t last = 0;
+  EXPECT_EQ(ReadKey(h, "Last", &last, T_INT, 4), 0);
+  EXPECT_EQ(last, 7);
+  char name[64] = "a longer name than before";
+  EXPECT_EQ(WriteKey(h, "Name", name, T_STRING, sizeof name), 0);
+  EXPECT_EQ(CloseSection(h), 0);
+  std::string expected = big;
+  expected.replace(expected.find("short"), 5, name);
+  EXPECT_EQ(raw(), crlf(expected + "\tLast = 7\n]\n[B\n\tKey = 1\n]\n"));
 }
 
 TEST_F(SectFile, RefusedWritesLeaveTheFileByteForByte) {
@@ -316,8 +328,9 @@ TEST_F(SectFile, RefusedWritesLeaveTheFileByteForByte) {
   EXPECT_EQ(WriteKey(h, "bad key", &v, T_INT, 4), -1);
   EXPECT_EQ(WriteKey(h, "", &v, T_INT, 4), -1);
   EXPECT_EQ(WriteKey(h, "Unknown", &v, 9, 4), -1);
-  const std::string huge(SECT_DATA_SIZE, 'x');
-  EXPECT_EQ(WriteKey(h, "Huge", huge.c_str(), T_STRING, static_cast<int>(huge.size())), -1);
+  // A line longer than the reader takes would read back split.
+  const std::string huge(SECT_LINE_SIZE, 'x');
+  EXPECT_EQ(WriteKey(h, "Huge", huge.c_str(), T_STRING, static_cast<int>(huge.size()) + 1), -1);
   CloseSection(h);
   EXPECT_EQ(raw(), before);
   EXPECT_TRUE(onlyFiles({"plconf"}));

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include "applet/config/key_rows.h"
 #include "applet/base/addr_text.h"
 #include "applet/base/applet_log.h"
+#include "platform/win32/machine.h"
 
 namespace {
 // The PVC files are read only under a name of at least two characters.
@@ -308,6 +310,8 @@ void DriverPdfEdit::ReadPdf() {
     ReadIP1577(n);
   }
   CloseKey();
+  for (int n = 0; n < MAX_ADAPTERS; ++n)
+    for (int slot = 0; slot < kSlots; ++slot) sideKnown_[n][slot] = entriesOf(n, slot);
   CheckFileNames();
 }
 
@@ -455,6 +459,9 @@ void DriverPdfEdit::ReadIP1577(int n) {
 
 void DriverPdfEdit::WriteLink(int n) {
   if (n < 0 || n >= MAX_ADAPTERS) return;
+  // The sections are only ever updated in the file, never made from nothing.
+  if (const auto host = win32::mapPath(path()); !host || !std::filesystem::exists(*host))
+    noteUnwritten(path(), "there is no configuration file, so the settings are not saved");
   beginCommit();
   WriteVersion();
   WritePhy(n);
@@ -552,19 +559,21 @@ void DriverPdfEdit::WriteIP1577(int n) {
 // one written, and an emptied default-named list loses its key.
 void DriverPdfEdit::WriteSideFileNames(int n) {
   if (n < 0 || n >= MAX_ADAPTERS) return;
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (!maintainName(n, slot)) continue;
-    std::string section;
-    const char* key = "PvcConfFile";
-    if (slot < MAX_CLIENTS) {
-      section = adapterPath(n, "/LEC") + std::to_string(slot);
-    } else if (slot == kRoutedSlot) {
-      section = adapterPath(n, "/IP15770");
-    } else {
-      section = adapterPath(n, "/LES") + std::to_string(slot - kTableSlot0);
-      key = "ElanTbl";
-    }
-    if (OpenKey(section.c_str(), SECT_UPDATE)) SetValue(key, slotName(n, slot), T_STRING, 255);
-  }
+  for (int slot = 0; slot < kSlots; ++slot)
+    if (maintainName(n, slot)) writeNameKey(n, slot);
   CloseKey();
+}
+
+void DriverPdfEdit::writeNameKey(int n, int slot) {
+  std::string section;
+  const char* key = "PvcConfFile";
+  if (slot < MAX_CLIENTS) {
+    section = adapterPath(n, "/LEC") + std::to_string(slot);
+  } else if (slot == kRoutedSlot) {
+    section = adapterPath(n, "/IP15770");
+  } else {
+    section = adapterPath(n, "/LES") + std::to_string(slot - kTableSlot0);
+    key = "ElanTbl";
+  }
+  if (OpenKey(section.c_str(), SECT_UPDATE)) SetValue(key, slotName(n, slot), T_STRING, 255);
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 #include "applet/config/pdf_edit.h"
@@ -50,6 +51,9 @@ class DriverPdfEdit : public PdfEdit {
   void WriteMappedClients(int n);
   // The naming keys of adapter n's side files alone, as WriteLink keeps them.
   void WriteSideFileNames(int n);
+  // The side files ReadPdf found holding lines it could not take, one line
+  // each; empty when there were none. They are never written or deleted.
+  const std::string& unreadFiles() const { return unreadText_; }
 
   // The default side-file names: "pvcconf<n>.<i>", "pvcconf<n>.32", "lesconf<n>.<i>".
   static std::string defaultBridgedName(int n, int i);
@@ -68,14 +72,28 @@ class DriverPdfEdit : public PdfEdit {
   // name blanked is remembered, so the file writer still deletes that file.
   bool maintainName(int n, int slot);
   char* slotName(int n, int slot);
+  // The naming key of a slot written with its name as it stands.
+  void writeNameKey(int n, int slot);
   std::string unusedName(int n, int slot, const std::string& dflt);
-  // The file a list's writer deletes when the list is empty.
-  std::string fileToDelete(const char* name, std::string& blanked) const;
   void deleteSideFile(const std::string& name);
   // Creates or truncates a side file of the folder and writes the entries
   // in order, lines ending in CR LF, stopping at the first failed entry. A
   // name that is empty or not bare receives nothing.
-  void writeSideFile(const char* name, const std::vector<std::string>& entries);
+  bool writeSideFile(const char* name, const std::vector<std::string>& entries);
+  // One list's side file, written only when the list differs from what this
+  // editor last read or wrote there; entries another writer put in the file
+  // since then are kept. Deleted when nothing is left.
+  void writeList(int n, int slot);
+  // A list's entries as the writer writes them.
+  std::vector<std::string> entriesOf(int n, int slot) const;
+  // The list a side file holds now, read as ReadPdf reads it (the model's
+  // list is left as it is); whole is false when a line was not taken.
+  std::vector<std::string> entriesInFile(int n, int slot, const char* name, bool& whole);
+  // Whether the reader took every line of a side file: a client table line
+  // by line, a PVC file record by record with nothing outside its records.
+  bool readWhole(const char* name, bool pvcFile, std::size_t records) const;
+  // After a list was read from its file: remembered, or marked unread.
+  void noteRead(int n, int slot, const char* name, std::size_t records, bool pvcFile);
 
   // Side-file slots of an adapter: 0..15 the clients' PVC files, 16 the
   // classical-IP PVC file, 17..32 the servers' client tables.
@@ -86,6 +104,13 @@ class DriverPdfEdit : public PdfEdit {
 
   AtmDevices& m_;
   std::string blanked_[MAX_ADAPTERS][kSlots];
+  // Per list, its entries as this editor last read or wrote its file; none
+  // when unknown (the list is then written whole).
+  std::optional<std::vector<std::string>> sideKnown_[MAX_ADAPTERS][kSlots];
+  bool sideUnread_[MAX_ADAPTERS][kSlots] = {};
+  bool rereading_ = false;     // entriesInFile's read: nothing is marked
+  bool lastReadWhole_ = true;  // of the last side file read
+  std::string unreadText_;
 };
 
 // The record writers of the PVC side files.

@@ -96,19 +96,26 @@ void PdfEdit::noteSaveFailure(const std::string& file) {
   // The file holds none of what this save wrote: all of it goes again.
   known_.clear();
   const int e = sect_io::lastError();
-  const std::string cause = e ? std::strerror(e) : "the file could not be written";
+  noteUnwritten(file, e ? std::strerror(e) : "the file could not be written");
+}
+
+void PdfEdit::noteUnwritten(const std::string& file, const std::string& cause) {
   appletLog << "Unable to save " << file << ": " << cause << std::endl;
-  if (unsavedCount_++ == 0) {
-    unsavedFile_ = file;
-    unsavedCause_ = cause;
-  }
+  ++unsavedCount_;
+  for (const auto& u : unsaved_)
+    if (u.first == file) return;
+  unsaved_.emplace_back(file, cause);
 }
 
 bool PdfEdit::reportSaveFailure() {
-  if (unsavedCount_ == 0) return false;
-  std::string text = "Unable to save " + unsavedFile_ + ":\n" + unsavedCause_ + ".\n";
-  if (unsavedCount_ > 1) text += "(" + std::to_string(unsavedCount_ - 1) + " more writes of this save failed.)\n";
-  text += "The file keeps its previous contents; the changes are not saved.";
+  if (unsaved_.empty()) return false;
+  std::string text;
+  for (const auto& [file, cause] : unsaved_) text += "Unable to save " + file + ":\n" + cause + ".\n";
+  const int more = unsavedCount_ - static_cast<int>(unsaved_.size());
+  if (more > 0) text += "(" + std::to_string(more) + " more writes of this save failed.)\n";
+  text += unsaved_.size() == 1 ? "The file keeps its previous contents; the changes to it are not saved."
+                               : "These files keep their previous contents; the changes to them are not saved.";
+  unsaved_.clear();
   unsavedCount_ = 0;
   MessageBoxA(owner_, text.c_str(), "Pdf Error", MB_ICONWARNING | MB_OK);
   return true;
@@ -176,6 +183,9 @@ bool PdfEdit::SetValue(const char* key, const void* value, int type, int size, b
   if (result == 0) known_[knownId(key)] = bytes;
   if (result != 0) {
     appletLog << "WriteKey error: " << key << ": " << result << std::endl;
+    if (section_ && section_->wfd)
+      noteUnwritten(section_->rfn,
+                    std::string("the value of ") + key + " in " + section_->name + " could not be written");
     if (showErrors_ && report) ShowError(key);
   }
   return result == 0;

@@ -5,6 +5,8 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 #include "applet/config/apps_sect.h"
 #include "platform/win32/msgbox.h"
 
@@ -59,8 +61,11 @@ class PdfEdit {
   // is this thread's last write failure): logged now, told to the user once
   // by reportSaveFailure, however many writes of the same save failed.
   void noteSaveFailure(const std::string& file);
-  // One box naming the first file not saved since the last report and its
-  // cause; false when every save succeeded.
+  // A write of a file that did not happen, for a reason of its own; the
+  // rest of the save stands.
+  void noteUnwritten(const std::string& file, const std::string& cause);
+  // One box naming each file not saved since the last report and its cause;
+  // false when every save succeeded.
   bool reportSaveFailure();
   // A file of the configuration folder by its bare name.
   std::string inFolder(const char* bareName) const { return folder_ + bareName; }
@@ -75,7 +80,8 @@ class PdfEdit {
   // Each value this editor read or wrote, by file, section and key.
   std::string knownId(const char* key) const;
   std::map<std::string, std::string> known_;
-  std::string unsavedFile_, unsavedCause_;
+  // The files not saved since the last report, each with its first cause.
+  std::vector<std::pair<std::string, std::string>> unsaved_;
   int unsavedCount_ = 0;
   std::string path_;
   std::string folder_;

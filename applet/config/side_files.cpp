@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -195,6 +197,9 @@ bool DriverPdfEdit::maintainName(int n, int slot) {
     dflt = defaultClientTableName(n, slot - kTableSlot0);
   }
   char* name = slotName(n, slot);
+  // A file that was not read whole keeps its name, or the next start would
+  // not find what it holds.
+  if (sideUnread_[n][slot]) return false;
   if (!listEmpty && !*name) {
     std::snprintf(name, kNameSize, "%s", unusedName(n, slot, dflt).c_str());
     return true;
@@ -207,25 +212,178 @@ bool DriverPdfEdit::maintainName(int n, int slot) {
   return false;
 }
 
-std::string DriverPdfEdit::fileToDelete(const char* name, std::string& blanked) const {
-  std::string file = *name ? std::string(name) : blanked;
-  blanked.clear();
-  return file;
-}
-
 void DriverPdfEdit::deleteSideFile(const std::string& name) {
   if (isSideFileName(name.c_str())) DeleteFileA(inFolder(name.c_str()).c_str());
 }
 
-void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::string>& entries) {
-  if (!isSideFileName(name)) return;
+bool DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::string>& entries) {
+  if (!isSideFileName(name)) return false;
   std::string text;
   for (const std::string& entry : entries) text += entry;
   // Written whole beside the old file and renamed over it: a failed write
   // leaves the list that was there.
   const std::string file = inFolder(name);
   CloseKey();  // its update holds the folder's lock, which the replace takes
-  if (ReplaceFile(file.c_str(), text) != 0) noteSaveFailure(file);
+  if (ReplaceFile(file.c_str(), text) == 0) return true;
+  noteSaveFailure(file);
+  return false;
+}
+
+std::vector<std::string> DriverPdfEdit::entriesOf(int n, int slot) const {
+  std::vector<std::string> entries;
+  auto add = [&](auto&& write) {
+    std::ostringstream os;
+    write(os);
+    entries.push_back(os.str());
+  };
+  if (slot < MAX_CLIENTS) {
+    for (const AtmBridgedPvc& pvc : m_.lec[n][slot].pvcs)
+      add([&](std::ostream& os) { writeBridgedPvcRecord(os, pvc) << '\n'; });
+  } else if (slot == kRoutedSlot) {
+    for (const AtmRoutedPvc& pvc : m_.ip1577[n].pvcs)
+      add([&](std::ostream& os) { writeRoutedPvcRecord(os, pvc) << '\n'; });
+  } else {
+    for (const esiSelector& c : m_.les[n][slot - kTableSlot0].clients)
+      add([&](std::ostream& os) { writeEsiSelector(os, c.bytes) << '\n'; });
+  }
+  return entries;
+}
+
+bool DriverPdfEdit::readWhole(const char* name, bool pvcFile, std::size_t records) const {
+  const auto host = win32::mapPath(inFolder(name));
+  if (!host) return true;
+  std::ifstream in(*host, std::ios::binary);
+  if (!in) return !std::filesystem::exists(*host);  // there but unreadable: not read
+  std::size_t headers = 0;
+  int depth = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) continue;
+    if (!pvcFile) {
+      esiSelector client;
+      if (!parseClientLine(line, client)) return false;
+    } else if (line[start] == '[') {
+      ++headers;
+      ++depth;
+    } else if (line[start] == ']') {
+      --depth;
+    } else if (depth <= 0) {
+      return false;  // a comment or a key outside every record
+    }
+  }
+  return !pvcFile || (depth == 0 && headers == records);
+}
+
+void DriverPdfEdit::noteRead(int n, int slot, const char* name, std::size_t records, bool pvcFile) {
+  lastReadWhole_ = !isSideFileName(name) || readWhole(name, pvcFile, records);
+  if (rereading_) return;
+  sideUnread_[n][slot] = !lastReadWhole_;
+  if (lastReadWhole_) return;
+  appletLog << "*** side file '" << name << "' holds lines that were not read; it is kept as it is" << std::endl;
+  unreadText_ += std::string(name) + " (" + std::to_string(records) + (records == 1 ? " entry" : " entries") +
+                 " read)\n";
+}
+
+std::vector<std::string> DriverPdfEdit::entriesInFile(int n, int slot, const char* name, bool& whole) {
+  // The reader fills the model's list: it is read into an empty one and
+  // the model's own put back.
+  rereading_ = true;
+  std::vector<std::string> entries;
+  if (slot < MAX_CLIENTS) {
+    AtmLEC& lec = m_.lec[n][slot];
+    const auto keep = lec.pvcs;
+    const auto dflt = lec.defaultPvc;
+    lec.pvcs.clear();
+    ReadBridgedPVCs(name, n, slot);
+    entries = entriesOf(n, slot);
+    lec.pvcs = keep;
+    lec.defaultPvc = dflt;
+  } else if (slot == kRoutedSlot) {
+    AtmIP1577& ip = m_.ip1577[n];
+    const auto keep = ip.pvcs;
+    ip.pvcs.clear();
+    ReadRoutedPVCs(name, n);
+    entries = entriesOf(n, slot);
+    ip.pvcs = keep;
+  } else {
+    AtmLES& les = m_.les[n][slot - kTableSlot0];
+    const auto keep = les.clients;
+    les.clients.clear();
+    ReadMappedClients(name, n, slot - kTableSlot0);
+    entries = entriesOf(n, slot);
+    les.clients = keep;
+  }
+  rereading_ = false;
+  whole = lastReadWhole_;
+  return entries;
+}
+
+namespace {
+// Another writer's file merged with this editor's change: what this editor
+// removed since it last knew the file goes, what it added comes after the
+// rest, and whatever else the file holds stays.
+std::vector<std::string> merged(const std::vector<std::string>& known, const std::vector<std::string>& ours,
+                                std::vector<std::string> theirs) {
+  auto without = [](std::vector<std::string> from, const std::vector<std::string>& drop) {
+    for (const std::string& d : drop)
+      if (auto at = std::find(from.begin(), from.end(), d); at != from.end()) from.erase(at);
+    return from;
+  };
+  for (const std::string& gone : without(known, ours))
+    if (auto at = std::find(theirs.begin(), theirs.end(), gone); at != theirs.end()) theirs.erase(at);
+  for (const std::string& added : without(ours, known))
+    if (std::find(theirs.begin(), theirs.end(), added) == theirs.end()) theirs.push_back(added);
+  return theirs;
+}
+}  // namespace
+
+void DriverPdfEdit::writeList(int n, int slot) {
+  char* name = slotName(n, slot);
+  std::string& blanked = blanked_[n][slot];
+  const std::string file = *name ? std::string(name) : blanked;
+  blanked.clear();
+  // An emptied list's name went, but its file still holds what this applet
+  // did not remove: the name stays, or the next start would not read it.
+  auto keepName = [&] {
+    if (*name || file.empty()) return;
+    std::snprintf(name, kNameSize, "%s", file.c_str());
+    writeNameKey(n, slot);
+    CloseKey();
+  };
+  const std::vector<std::string> ours = entriesOf(n, slot);
+  std::optional<std::vector<std::string>>& known = sideKnown_[n][slot];
+  const char* const unread = "it holds lines this applet could not read, so it is kept as it is";
+  // A list this applet did not change is left to the file, which another
+  // writer may have changed since.
+  if (known && *known == ours) {
+    bool whole = true;
+    if (!*name && !file.empty() && (!entriesInFile(n, slot, file.c_str(), whole).empty() || !whole)) keepName();
+    return;
+  }
+  if (sideUnread_[n][slot]) {
+    noteUnwritten(inFolder(file.c_str()), unread);
+    return;
+  }
+  std::vector<std::string> result = ours;
+  if (known && isSideFileName(file.c_str())) {
+    bool whole = true;
+    std::vector<std::string> theirs = entriesInFile(n, slot, file.c_str(), whole);
+    if (!whole) {
+      noteUnwritten(inFolder(file.c_str()), unread);
+      keepName();
+      return;
+    }
+    if (theirs != *known) result = merged(*known, ours, std::move(theirs));
+  }
+  bool done = true;
+  if (result.empty()) {
+    deleteSideFile(file);
+  } else {
+    done = writeSideFile(file.c_str(), result);
+    if (done) keepName();
+  }
+  // A list not saved stays unknown to the file, so the next save writes it.
+  if (done) known = ours;
 }
 
 // --------------------------------------------------------------- reading
@@ -233,9 +391,10 @@ void DriverPdfEdit::writeSideFile(const char* name, const std::vector<std::strin
 void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
   AtmLEC& lec = m_.lec[n][i];
   AtmBridgedPvc work;  // every key a record lacks keeps the previous record's value
-  if (!isSideFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
+  std::size_t records = 0;
   bool marked = false;
-  do {
+  if (isSideFileName(file) && OpenFileKey(file, "/PVC", SECT_READ)) do {
+    ++records;
     readRows(*this, work, rows(kBridgedRows));
     if (work.traffic.Srv_Cls == 2) readRows(*this, work, rows(kAbrRows));
     if (work.traffic.PCR == 0) work.traffic.PCR = lineRateOfAdapter(m_.phy[n]);
@@ -250,19 +409,22 @@ void DriverPdfEdit::ReadBridgedPVCs(const char* file, int n, int i) {
     lec.pvcs.append(work);
     if (isDefault) lec.defaultPvc = static_cast<std::int32_t>(lec.pvcs.entries() - 1);
   } while (OpenNextKey());
+  noteRead(n, i, file, records, true);
 }
 
 void DriverPdfEdit::ReadRoutedPVCs(const char* file, int n) {
   AtmIP1577& ip = m_.ip1577[n];
   RoutedView work;
-  if (!isSideFileName(file) || !OpenFileKey(file, "/PVC", SECT_READ)) return;
-  do {
+  std::size_t records = 0;
+  if (isSideFileName(file) && OpenFileKey(file, "/PVC", SECT_READ)) do {
+    ++records;
     work.addrText[0] = '\0';
     readRows(*this, work, rows(kRoutedRows));
     if (work.addrText[0]) work.p.Addr.parse(work.addrText);
     if (work.p.traffic.PCR == 0) work.p.traffic.PCR = lineRateOfAdapter(m_.phy[n]);
     ip.pvcs.append(work.p);
   } while (OpenNextKey());
+  noteRead(n, kRoutedSlot, file, records, true);
 }
 
 void DriverPdfEdit::ReadMappedClients(const char* file, int n, int i) {
@@ -271,61 +433,27 @@ void DriverPdfEdit::ReadMappedClients(const char* file, int n, int i) {
   if (!host) return;
   std::ifstream in(*host);
   std::string line;
+  std::size_t records = 0;
   while (std::getline(in, line)) {
     esiSelector client;
-    if (parseClientLine(line, client)) m_.les[n][i].clients.append(client);
+    if (parseClientLine(line, client)) {
+      m_.les[n][i].clients.append(client);
+      ++records;
+    }
   }
+  noteRead(n, kTableSlot0 + i, file, records, false);
 }
 
 // --------------------------------------------------------------- writing
 
-void DriverPdfEdit::WriteRoutedPVCs(int n) {
-  AtmIP1577& ip = m_.ip1577[n];
-  if (ip.pvcs.isEmpty()) {
-    deleteSideFile(fileToDelete(ip.pvcFile, blanked_[n][kRoutedSlot]));
-    return;
-  }
-  std::vector<std::string> entries;
-  for (std::size_t k = 0; k < ip.pvcs.entries(); ++k) {
-    std::ostringstream os;
-    writeRoutedPvcRecord(os, ip.pvcs.at(k)) << '\n';
-    entries.push_back(os.str());
-  }
-  writeSideFile(ip.pvcFile, entries);
-}
+void DriverPdfEdit::WriteRoutedPVCs(int n) { writeList(n, kRoutedSlot); }
 
 void DriverPdfEdit::WriteBridgedPVCs(int n) {
-  for (int i = 0; i < MAX_CLIENTS; ++i) {
-    AtmLEC& lec = m_.lec[n][i];
-    if (lec.pvcs.isEmpty()) {
-      deleteSideFile(fileToDelete(lec.pvcFile, blanked_[n][i]));
-      continue;
-    }
-    std::vector<std::string> entries;
-    for (std::size_t k = 0; k < lec.pvcs.entries(); ++k) {
-      std::ostringstream os;
-      writeBridgedPvcRecord(os, lec.pvcs.at(k)) << '\n';
-      entries.push_back(os.str());
-    }
-    writeSideFile(lec.pvcFile, entries);
-  }
+  for (int i = 0; i < MAX_CLIENTS; ++i) writeList(n, i);
 }
 
 void DriverPdfEdit::WriteMappedClients(int n) {
-  for (int i = 0; i < MAX_CLIENTS; ++i) {
-    AtmLES& les = m_.les[n][i];
-    if (les.clients.isEmpty()) {
-      deleteSideFile(fileToDelete(les.clientTableFile, blanked_[n][kTableSlot0 + i]));
-      continue;
-    }
-    std::vector<std::string> entries;
-    for (std::size_t k = 0; k < les.clients.entries(); ++k) {
-      std::ostringstream os;
-      writeEsiSelector(os, les.clients.at(k).bytes) << '\n';
-      entries.push_back(os.str());
-    }
-    writeSideFile(les.clientTableFile, entries);
-  }
+  for (int i = 0; i < MAX_CLIENTS; ++i) writeList(n, kTableSlot0 + i);
 }
 
 // ------------------------------------------------------------ name check
@@ -352,6 +480,9 @@ void DriverPdfEdit::CheckFileNames() {
     }
     if (shared) {
       *slots[a].name = '\0';
+      // Read from a shared file: the list's own file is yet to be written.
+      for (std::size_t b = a; b < slots.size(); ++b)
+        if (!*slots[b].name) sideKnown_[slots[b].adapter][slots[b].slot].reset();
       appletLog << "\tBLANKING ORIGINAL!!!" << std::endl;
     }
   }

@@ -412,7 +412,9 @@ int ApplyStep::applyAdapter(int a) {
   if (notTaken_.any()) {
     std::string text = "The driver did not take these changes of adapter " + std::to_string(a + 1) + ":\n";
     for (const std::string& line : notTaken_.lines) text += "\n" + line;
-    text += "\n\nThey are saved, and the next OK of Setup sends them again.";
+    // The save runs after this box, and what is marked here lives only as
+    // long as this applet.
+    text += "\n\nThe next OK of Setup sends them again, until this applet is closed.";
     for (const std::string& line : notTaken_.lines) appletLog << "Not taken: " << line << std::endl;
     MessageBoxA(c_.owner, text.c_str(), "Configuration Change", kWarning);
   }
@@ -422,7 +424,7 @@ int ApplyStep::applyAdapter(int a) {
 
 // -------------------------------------------------------------- after Setup
 
-void writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf) {
+bool writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf) {
   reg.beginSave();
   appletLog << " w> calling WriteRegistry()." << std::endl;
   reg.WriteRegistry();
@@ -432,10 +434,10 @@ void writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf) {
   appletLog << " w> Writing Interrupt(s) to registry" << std::endl;
   reg.WriteInterrupts();
   reg.endSave();
-  pdf.reportSaveFailure();
+  return !pdf.reportSaveFailure();
 }
 
-void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, DriverPdfEdit* pdf) {
+bool keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, DriverPdfEdit* pdf) {
   for (int i = 0; i < MAX_CLIENTS; ++i) {
     model.lec[a][i].pvcs = working.lec[i].pvcs;
     // The index points into the list kept, so it goes with it.
@@ -443,7 +445,7 @@ void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, 
   }
   model.ip1577[a].pvcs = working.ip1577.pvcs;
   for (int j = 0; j < MAX_CLIENTS; ++j) model.les[a][j].clients = working.les[j].clients;
-  if (!pdf) return;
+  if (!pdf) return false;
   appletLog << " w> WriteRoutedPVCs(" << a << ") to plconf" << std::endl;
   appletLog << " w> WriteBridgedPVCs(" << a << ") to plconf" << std::endl;
   appletLog << " w> WriteMappedClients(" << a << ") to plconf" << std::endl;
@@ -452,5 +454,5 @@ void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, 
   pdf->WriteRoutedPVCs(a);
   pdf->WriteBridgedPVCs(a);
   pdf->WriteMappedClients(a);
-  pdf->reportSaveFailure();
+  return !pdf->reportSaveFailure();
 }

@@ -93,10 +93,11 @@ ChangedAddresses changedClientAddresses(const IP1577XferBuffer& working, const I
 
 // After an accepted Setup and applyAdapter: the registry values of every
 // adapter, adapter a's sections and side files, then the interrupt settings.
-void writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf);
+// False when a file was not saved (the user was told).
+bool writeAfterApply(int a, DriverRegEdit& reg, DriverPdfEdit& pdf);
 
 // After a cancelled Setup: adapter a's PVC lists and ELAN-client mappings
 // go from the working copy into the model (they already reached the driver)
 // and their side files are rewritten when pdf is given; every other change
-// is dropped and nothing is sent.
-void keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, DriverPdfEdit* pdf);
+// is dropped and nothing is sent. True when the files were written.
+bool keepImmediateChanges(int a, AtmDevices& model, const XferBuffers& working, DriverPdfEdit* pdf);

@@ -87,6 +87,8 @@ DConfigDlg::DConfigDlg(zWindow* parent) : zNotebookDialog(parent, "Setup", IDD_S
   setBackColor({192, 192, 192});
   setIcon(IDI_SETUP);
   setCaption("Setup " + std::string(adapterTitle.data()));
+  // Apply does nothing here (OK applies): greyed, so it does not look like a save.
+  enableButton(ApplyId, false);
   accepted = 0;
   kit::setCursor(kit::Cursor::Arrow);
   centre();

@@ -137,6 +137,9 @@ TEST_F(SetupTest, ApplyAndCancelStoreNothingOkStoresThePage) {
   DConfigDlg nb(nullptr);
   auto* vpi = item<QLineEdit>(nb.physicalPage(), IDC_PHY_VPI);
   h.onNextModal([&](QWidget*) {
+    // Apply does nothing here, and looks so.
+    EXPECT_TRUE(Harness::find(&nb, zNotebookDialog::OkId)->isEnabled());
+    EXPECT_FALSE(Harness::find(&nb, zNotebookDialog::ApplyId)->isEnabled());
     vpi->selectAll();
     h.type(vpi, "77");
     nb.pressButton(zNotebookDialog::ApplyId);

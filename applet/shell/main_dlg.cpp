@@ -123,6 +123,12 @@ zBitmapButton* DMainDlg::button(int id) const {
 void DMainDlg::loadAdapters() {
   appletLog << " r> ReadPdf() from plconf" << std::endl;
   pdfEdit_->ReadPdf();
+  // A side file the reader could not take whole is kept; told once, here.
+  if (const std::string& unread = pdfEdit_->unreadFiles(); !unread.empty()) {
+    const std::string text = "These files of the configuration folder hold lines that could not be read:\n\n" + unread +
+                             "\nThey are kept as they are; changes to their lists are not saved.";
+    MessageBoxA(handle(), text.c_str(), "Pdf Error", MB_OK | MB_ICONEXCLAMATION);
+  }
   regEdit_->ReadRegistry();
   const BoardLoad load =
       loadDriverBoards(boardQuery_.get(), vcQuery_.get(), atmDevices, boardPresent, consoleLogFlag != 0);
@@ -249,7 +255,19 @@ void DMainDlg::snapshotAdapter(int n) {
     atmDevices.lecs[n].toXfer(x->lecs);
     atmDevices.ip1577[n].toXfer(x->ip1577);
   }
+  if (!saved_[n]) saved_[n] = std::make_unique<XferBuffers>(xferSnapshot);
   if (refusedFrom_[n]) resendRefused(xferSnapshot, *refusedFrom_[n], refused_[n]);
+}
+
+bool DMainDlg::differsFromSaved(int a) const {
+  if (!saved_[a]) return false;
+  // What the driver reports of the board is no setting of the files.
+  XferBuffers held = *saved_[a];
+  held.phy.boardStatus = xferBuffers.phy.boardStatus;
+  held.phy.partner = xferBuffers.phy.partner;
+  held.phy.boardInfo = xferBuffers.phy.boardInfo;
+  held.phy.currentMac = xferBuffers.phy.currentMac;
+  return changedBySetup(xferBuffers, held);
 }
 
 int DMainDlg::onSetup() {
@@ -275,14 +293,19 @@ int DMainDlg::onSetup() {
                       updateSwitchButton();
                     }});
     // An OK that changed nothing leaves the registry and plconf as they are.
-    const bool changed = changedBySetup(xferBuffers, xferSnapshot);
+    const bool changed = changedBySetup(xferBuffers, xferSnapshot) || differsFromSaved(a);
     regEdit_->setChangedAddresses(a, changedClientAddresses(xferBuffers.ip1577, xferSnapshot.ip1577));
     step.applyAdapter(a);
     refused_[a] = step.notTaken();
     refusedFrom_[a] = refused_[a].any() ? std::make_unique<XferBuffers>(xferSnapshot) : nullptr;
-    if (changed) writeAfterApply(a, *regEdit_, *pdfEdit_);
-  } else {
-    keepImmediateChanges(a, atmDevices, xferBuffers, pdfEdit_.get());
+    if (changed && writeAfterApply(a, *regEdit_, *pdfEdit_)) *saved_[a] = xferBuffers;
+  } else if (keepImmediateChanges(a, atmDevices, xferBuffers, pdfEdit_.get())) {
+    for (int i = 0; i < MAX_CLIENTS; ++i) {
+      saved_[a]->lec[i].pvcs = xferBuffers.lec[i].pvcs;
+      saved_[a]->lec[i].defaultPvc = xferBuffers.lec[i].defaultPvc;
+      saved_[a]->les[i].clients = xferBuffers.les[i].clients;
+    }
+    saved_[a]->ip1577.pvcs = xferBuffers.ip1577.pvcs;
   }
   kit::setCursor(kit::Cursor::Arrow);
   startPollTimer(mainPollPeriod);

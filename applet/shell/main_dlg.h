@@ -81,4 +81,9 @@ class DMainDlg : public zFormDialog {
   // OK sends those changes again.
   NotTaken refused_[MAX_ADAPTERS];
   std::unique_ptr<XferBuffers> refusedFrom_[MAX_ADAPTERS];
+  // Per adapter, what its files hold as of its first Setup or its last
+  // save that succeeded: an OK saves whenever the notebook differs from it,
+  // so a value set back, or a save that failed, is saved at the next OK.
+  std::unique_ptr<XferBuffers> saved_[MAX_ADAPTERS];
+  bool differsFromSaved(int a) const;
 };

@@ -236,6 +236,10 @@ QWidget* zNotebookDialog::button(int id) const {
 void zNotebookDialog::setButtonText(int id, const std::string& text) {
   if (auto* b = qobject_cast<QPushButton*>(button(id))) b->setText(QString::fromStdString(text));
 }
+void zNotebookDialog::enableButton(int buttonId, bool on) {
+  if (QWidget* b = button(buttonId)) b->setEnabled(on);
+}
+
 void zNotebookDialog::showButton(int id, bool on) {
   if (auto* b = button(id)) b->setVisible(on);
 }

@@ -49,6 +49,7 @@ class zNotebookDialog : public zWindow {
   void pressButton(int buttonId);  // as a click on that button
   void setButtonText(int buttonId, const std::string& text);
   void showButton(int buttonId, bool on);
+  void enableButton(int buttonId, bool on);
   void setCaption(const std::string& text) { setText(text); }
   void setIcon(int iconResourceId);
   void centre();
