@@ -1,8 +1,10 @@
-// The programs' command lines as a user meets them: --help and -h print what
-// the program does on stdout and exit 0, --version answers (where taken),
-// and an argument a program does not take gets its usage on stderr and exit
-// 2. None of these asks a question or changes the machine, even with
-// answers waiting on the console that the real run would take.
+// The programs' command lines as a user meets them: --help and -h, wherever
+// they stand before "--", print what the program does on stdout and exit 0,
+// --version answers (where taken), a "--" is passed over, and an argument a
+// program does not take gets its usage on stderr, naming it, and exit 2.
+// None of these asks a question or changes the machine, even with answers
+// waiting on the console that the real run would take. The scripts a user
+// runs take --help the same way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,13 +85,17 @@ class CommandLine : public ::testing::Test {
 TEST_F(CommandLine, HelpIsOnStdoutAndChangesNothing) {
   const std::string before = state();
   for (const auto& p : programs()) {
-    for (const char* help : {"--help", "-h"}) {
-      Run r = run(p, {help});
-      EXPECT_EQ(r.rc, 0) << p.name << " " << help << "\n" << r.err;
-      EXPECT_EQ(r.out.rfind(std::string("usage: ") + p.name, 0), 0u) << p.name << " " << help << ":\n" << r.out;
+    // After another option too (and after reg's command: "reg query --help").
+    std::vector<std::vector<std::string>> helps = {{"--help"}, {"--bogus", "-h"}};
+    if (std::string(p.name) == "reg") helps.push_back({"query", "--help"});
+    for (const std::vector<std::string>& help : helps) {
+      Run r = run(p, help);
+      const std::string shown = std::string(p.name) + " " + help[0] + (help.size() > 1 ? " " + help[1] : "");
+      EXPECT_EQ(r.rc, 0) << shown << "\n" << r.err;
+      EXPECT_EQ(r.out.rfind(std::string("usage: ") + p.name, 0), 0u) << shown << ":\n" << r.out;
       // More than the usage: what the program does.
       EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 3) << p.name << ":\n" << r.out;
-      EXPECT_EQ(r.err, "") << p.name << " " << help;
+      EXPECT_EQ(r.err, "") << shown;
       EXPECT_EQ(r.out.find("CORVEN"), std::string::npos) << p.name << " asked a question:\n" << r.out;
     }
     if (!p.tool) {
@@ -104,14 +110,17 @@ TEST_F(CommandLine, HelpIsOnStdoutAndChangesNothing) {
 TEST_F(CommandLine, AnArgumentNotTakenIsAUsageErrorAndChangesNothing) {
   const std::string before = state();
   for (const auto& p : programs()) {
-    std::vector<std::vector<std::string>> wrong = {{"--bogus"}, {"extra", "--help"}};
+    // Each names the word refused: after "--" even --help is one.
+    std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+        {{"--bogus"}, "--bogus"}, {{"-x", "--", "--help"}, "-x"}};
     // The tools take no argument at all; --version is not theirs either.
-    if (p.tool) wrong.insert(wrong.end(), {{"yes"}, {"--version"}, {"-"}});
-    for (const auto& args : wrong) {
+    if (p.tool) wrong.insert(wrong.end(), {{{"yes"}, "yes"}, {{"--version"}, "--version"}, {{"-"}, "-"}});
+    for (const auto& [args, named] : wrong) {
       Run r = run(p, args);
       const std::string shown = std::string(p.name) + " " + args[0];
       EXPECT_EQ(r.rc, 2) << shown << "\n" << r.out << r.err;
       EXPECT_NE(r.err.find(std::string("usage: ") + p.name), std::string::npos) << shown << ":\n" << r.err;
+      EXPECT_NE(r.err.find(": " + named), std::string::npos) << shown << " does not name " << named << ":\n" << r.err;
       EXPECT_EQ(r.out.find("CORVEN"), std::string::npos) << shown << " asked a question:\n" << r.out;
     }
     EXPECT_EQ(state(), before) << p.name << " with a wrong argument changed the machine";
@@ -130,6 +139,10 @@ TEST_F(CommandLine, OptionValuesEitherWayAndCtlHelp) {
   }
   Run r = run({"snmp-service", SNMP_SERVICE, false}, {"--agentx="});
   EXPECT_EQ(r.rc, 2) << r.err;
+  // "--" before the options is taken out, the rest read as typed.
+  r = run(sim, {"--", "--scenario", missing});
+  EXPECT_EQ(r.rc, 2) << r.err;
+  EXPECT_NE(r.err.find("adapter-sim: scenario: cannot read " + missing), std::string::npos) << r.err;
   r = run(sim, {"ctl", "--help"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out.rfind("usage: adapter-sim ctl COMMAND", 0), 0u) << r.out;
@@ -157,6 +170,45 @@ TEST_F(CommandLine, RegSaysANameIsTooLong) {
         << args[0] << ": " << r.err;
   }
   EXPECT_EQ(state(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts a user runs say what they do at --help, and do nothing else:
+// none installs, walks, changes directory or makes a machine. An option or
+// a session they do not know is refused, naming it, before they do anything.
+TEST_F(CommandLine, ScriptsTakeHelpAndRefuseWhatTheyDoNotKnow) {
+  const fs::path tree = fs::path(SEED_DIR).parent_path();
+  const auto script = [&](const std::string& name, const std::string& args) {
+    return shell("cd " + quoted(dir_.string()) + " && " + quoted((tree / name).string()) + " " + args + " </dev/null");
+  };
+  for (const char* name : {"machine/make-machine", "scripts/install-deps", "scripts/walk-oids",
+                           "scripts/check-includes", "scripts/check-readmes", "scripts/test"}) {
+    auto r = script(name, "--help");
+    EXPECT_EQ(r.rc, 0) << name << ":\n" << r.output;
+    EXPECT_EQ(r.output.rfind("usage: ", 0), 0u) << name << ":\n" << r.output;
+    EXPECT_NE(r.output.find(fs::path(name).filename().string()), std::string::npos) << name << ":\n" << r.output;
+    EXPECT_GT(std::count(r.output.begin(), r.output.end(), '\n'), 2) << name << ":\n" << r.output;
+  }
+  const struct {
+    const char* name;
+    const char* args;
+    const char* says;
+  } refused[] = {
+      {"machine/make-machine", "--bogus two.reg made", "unknown option: --bogus"},
+      {"scripts/install-deps", "--bogus", "unexpected argument: --bogus"},
+      {"scripts/walk-oids", "--bogus", "unknown option: --bogus"},
+      {"scripts/check-includes", "--bogus", "unexpected argument: --bogus"},
+      {"scripts/check-readmes", "--only snmp,nosuch", "no session \"nosuch\""},
+  };
+  for (const auto& c : refused) {
+    auto r = script(c.name, c.args);
+    EXPECT_EQ(r.rc, 2) << c.name << " " << c.args << ":\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << " " << c.args << ":\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "made"));
 }
 
 }  // namespace

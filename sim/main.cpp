@@ -199,7 +199,8 @@ int serve(const std::string& scenarioPath, bool stepped) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto code = win32::standardOption(kSim, argc, argv)) return *code;
+  // ctl's words are the command's own: its --help is ctl's, before the
+  // program's standard options are looked for.
   if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) {
     if (argc < 3) return win32::usageError(kSim, "ctl needs a command");
     if (argc == 3 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
     }
     return control(argc, argv);
   }
+  if (auto code = win32::standardOption(kSim, argc, argv)) return *code;
   if (auto why = win32::registry::requireMachine()) {
     std::fprintf(stderr, "adapter-sim: %s\n", why->c_str());
     return 1;
@@ -220,7 +222,8 @@ int main(int argc, char** argv) {
   bool stepped = false;
   for (int i = 1; i < argc; ++i) {
     if (win32::optionValue(argc, argv, i, "--scenario", scenario)) continue;
-    if (std::strcmp(argv[i], "--stepped-clock") != 0) return win32::usageError(kSim);
+    if (std::strcmp(argv[i], "--stepped-clock") != 0)
+      return win32::usageError(kSim, std::string("unknown option or missing value: ") + argv[i]);
     stepped = true;
   }
   // The TCP/IP interfaces served come from the registry: one that cannot be

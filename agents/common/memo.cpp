@@ -173,6 +173,9 @@ int sendRecord(void* record, int link) {
   const Clock::time_point asked = lastReadAt = now();
   int rc = sendLive(record, link);
   if (rc != 0 || key.empty()) return rc;
+  // A refusal in the answer is a failure too: the next read asks again.
+  std::memcpy(&hdr, bytes, sizeof hdr);
+  if (hdr.resp_status != DAI_SUCCESS) return rc;
   std::lock_guard guard(m.lock);
   if (m.open && m.generation == generation && m.bytes + size <= kMaxBytes) {
     m.answers.emplace(std::move(key), Memo::Answer{{bytes, bytes + size}, asked});

@@ -63,7 +63,8 @@ std::chrono::steady_clock::time_point lastRead();
 
 // Sends a filled driver record (header and input) for link on a handle of
 // its own, or answers it from the memo: 0, or -1 when the device cannot be
-// opened or the request fails (a failure is never memoised).
+// opened or the request fails (a failure, a refusal in the answer included,
+// is never memoised).
 int sendRecord(void* record, int link);
 
 }  // namespace memo

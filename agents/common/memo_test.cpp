@@ -1,8 +1,8 @@
 // The read memo through the frame's query loop over an in-process driver,
 // on a stepped clock: one request's identical reads reach the driver once
 // however long it lasts, a new request takes them over while they are less
-// than a second old, a SET, a driver-changing request and a failed read all
-// go to the driver again, and reads outside a query (the agents' timers)
+// than a second old, a SET, a driver-changing request and a failed read (a
+// failed call, or a refusal in the driver's answer) all go to the driver again, and reads outside a query (the agents' timers)
 // are never memoised.
 
 #include "agents/common/memo.h"
@@ -18,7 +18,8 @@ using Record = std::vector<std::uint8_t>;
 
 int driverReads = 0;      // lecState requests that reached the driver
 std::int32_t lecState = 7;
-bool failNext = false;
+bool failNext = false;           // the next call fails
+std::uint16_t refuseNext = 0;  // the next answer carries this refusal
 std::chrono::steady_clock::time_point clockNow{};
 std::chrono::steady_clock::time_point steppedClock() { return clockNow; }
 void advanceMs(int ms) { clockNow += std::chrono::milliseconds(ms); }
@@ -59,6 +60,7 @@ class Memo : public ::testing::Test {
     driverReads = 0;
     lecState = 7;
     failNext = false;
+    refuseNext = 0;
     advanceMs(10 * memo::kLifetimeMs);  // nothing of an earlier test is kept
     memo::setClock(steppedClock);
     win32::registerDevice("kr7140", [this](DWORD, const Record& in, DWORD, Record& out) {
@@ -71,7 +73,8 @@ class Memo : public ::testing::Test {
         return false;
       }
       out = in;
-      h.resp_status = DAI_SUCCESS;  // done, as a driver answers
+      h.resp_status = refuseNext != 0 ? refuseNext : static_cast<std::uint16_t>(DAI_SUCCESS);  // done, as a driver answers
+      refuseNext = 0;
       std::memcpy(out.data(), &h, sizeof h);
       if (out.size() >= sizeof h + sizeof lecState)
         std::memcpy(out.data() + sizeof h, &lecState, sizeof lecState);
@@ -168,13 +171,32 @@ TEST_F(Memo, WhatGoesToTheDriverAgainWithinOneRequest) {
 }
 
 TEST_F(Memo, AFailedReadIsAskedAgain) {
-  memo::beginRequest(100);
-  failNext = true;
-  EXPECT_EQ(query(ASN_RFC1157_GETREQUEST), SNMP_ERRORSTATUS_GENERR);
-  LONG value = 0;
-  EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &value), SNMP_ERRORSTATUS_NOERROR);
-  EXPECT_EQ(value, 7);
-  EXPECT_EQ(driverReads, 2);
+  const struct {
+    const char* name;
+    bool call;             // the call fails
+    std::uint16_t status;  // or its answer refuses
+  } cases[] = {{"1 a failed call", true, 0}, {"2 a refusal in the answer", false, 0xDEAD}};
+  DWORD request = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    driverReads = 0;
+    memo::beginRequest(++request);
+    failNext = c.call;
+    refuseNext = c.status;
+    // (What a refusal answers is the agent's to decide: a LEC column serves
+    // the value it came with.)
+    const LONG first = query(ASN_RFC1157_GETREQUEST);
+    if (c.call) {
+      EXPECT_EQ(first, SNMP_ERRORSTATUS_GENERR);
+    }
+    ASSERT_EQ(driverReads, 1);  // the fault reached the driver
+    // The same request, and the next one within the second, read afresh.
+    LONG value = 0;
+    EXPECT_EQ(query(ASN_RFC1157_GETREQUEST, &value), SNMP_ERRORSTATUS_NOERROR);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(driverReads, 2);
+    memo::forget();
+  }
 }
 
 }  // namespace

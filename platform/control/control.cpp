@@ -39,7 +39,7 @@ constexpr win32::Program kControl{
     "Exit code: 0 done; 1 the library or the screenshot failed; 2 usage.\n",
     true};
 
-int usage() { return win32::usageError(kControl); }
+int usage(const std::string& why) { return win32::usageError(kControl, why); }
 
 // Qt aborts without a display unless told a platform. A screenshot is the
 // offscreen use, so it picks that itself; a window needs the user's word.
@@ -167,11 +167,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--console") == 0) console = true;
     else if (win32::optionValue(argc, argv, i, "--screenshot", screenshot)) continue;
-    else if (argv[i][0] == '-') return usage();
+    else if (argv[i][0] == '-') return usage(std::string("unknown option: ") + argv[i]);
     else if (!library) library = argv[i];
-    else return usage();
+    else return usage(std::string("unexpected argument: ") + argv[i]);
   }
-  if (!library) return usage();
+  if (!library) return usage("no .cpl file named");
   if (auto why = win32::registry::requireMachine()) {
     std::fprintf(stderr, "control: %s\n", why->c_str());
     return 1;

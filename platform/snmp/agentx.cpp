@@ -285,6 +285,7 @@ int handle(netsnmp_mib_handler*, netsnmp_handler_registration* reginfo,
 extern "C" int agentx_register(netsnmp_session* ss, oid start[], size_t startlen, int priority, int range_subid,
                                oid range_ubound, int timeout, u_char flags, const char* contextName);
 extern "C" int agentx_close_session(netsnmp_session* ss, int why);
+extern "C" void agentx_unregister_callbacks(netsnmp_session* ss);
 
 namespace {
 constexpr int kCloseShutdown = 5;  // AgentX's reasonShutdown
@@ -441,7 +442,15 @@ AgentxService::~AgentxService() {
   // accepted from it: snmpd undoes an unregistration by name, whoever made
   // the registration, so the unregistrations below would otherwise take a
   // view refused here from the subagent that serves it.
-  if (master_.up) agentx_close_session(static_cast<netsnmp_session*>(master_.session), kCloseShutdown);
+  // The library's own shut-down would close the session a second time, from
+  // within its shut-down callbacks, where a master gone at that moment makes
+  // it unregister a callback of the running list (a failed assertion of
+  // net-snmp's); its callbacks go first, so it closes nothing again.
+  if (master_.up) {
+    auto* session = static_cast<netsnmp_session*>(master_.session);
+    agentx_unregister_callbacks(session);
+    agentx_close_session(session, kCloseShutdown);
+  }
   for (int minor : {SNMPD_CALLBACK_INDEX_START, SNMPD_CALLBACK_INDEX_STOP})
     snmp_unregister_callback(SNMP_CALLBACK_APPLICATION, minor, onMasterSession, &master_, 1);
   for (auto it = registrations_.rbegin(); it != registrations_.rend(); ++it)

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   if (auto code = win32::standardOption(kService, argc, argv)) return *code;
   std::string address = "unix:" + (win32::machineRoot() / "snmp" / "agentx").string();
   for (int i = 1; i < argc; ++i) {
-    if (!win32::optionValue(argc, argv, i, "--agentx", address)) return win32::usageError(kService);
+    if (!win32::optionValue(argc, argv, i, "--agentx", address))
+      return win32::usageError(kService, std::string("unknown option or missing value: ") + argv[i]);
   }
   if (auto why = win32::registry::requireMachine()) {
     log(*why);

@@ -1,21 +1,28 @@
 // The programs' standard options: help on stdout, usage errors on stderr.
 #include "platform/win32/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace win32 {
 
-std::optional<int> standardOption(const Program& program, int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const char* arg = argv[1];
-  if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-    std::printf("%s\n%s", program.usage, program.about);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-  }
-  if (program.version && std::strcmp(arg, "--version") == 0) {
-    std::printf("%s (Pelora) %s\n", program.name, PELORA_VERSION);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+std::optional<int> standardOption(const Program& program, int& argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--") == 0) {
+      std::copy(argv + i + 1, argv + argc + 1, argv + i);  // argv[argc], the null, with them
+      --argc;
+      return std::nullopt;
+    }
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      std::printf("%s\n%s", program.usage, program.about);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    if (program.version && std::strcmp(arg, "--version") == 0) {
+      std::printf("%s (Pelora) %s\n", program.name, PELORA_VERSION);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
   }
   return std::nullopt;
 }

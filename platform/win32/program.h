@@ -15,9 +15,12 @@ struct Program {
   bool version;       // whether it takes --version
 };
 
-// The exit code when the first argument is --help, -h or (where taken)
-// --version, after printing the answer; none for any other command line.
-std::optional<int> standardOption(const Program& program, int argc, char** argv);
+// The exit code when an argument before "--" is --help, -h or (where
+// taken) --version, after printing the answer; none for any other command
+// line. A "--" ends the search: it is taken out of argv (argc one less),
+// and what follows it is read as the program reads its arguments, so that
+// "reg query -- --help" names a key, not the help.
+std::optional<int> standardOption(const Program& program, int& argc, char** argv);
 // Prints why (when given) and the usage on stderr; answers 2.
 int usageError(const Program& program, const std::string& why = {});
 // An option with a value at argv[i], as "--name VALUE" or "--name=VALUE":

@@ -122,6 +122,29 @@ TEST_F(RequestPath, ASlowGetBulkStillReadsEachDriverRecordOnce) {
   for (const auto& [in, n] : times) EXPECT_EQ(n, 1) << in.substr(0, 40) << " of " << inputs.size();
 }
 
+// A GETBULK whose every driver answer takes more than a second: a read
+// ends later than a second after the request was last named, so only the
+// master's naming of each repetition keeps the request one request. Its
+// last repetition comes back to link 0's record, which is answered from
+// the request's first read, not read again.
+TEST_F(RequestPath, AGetBulkOfAnswersOverASecondEachStaysOneRequest) {
+  const std::string maxVpcs = ".1.3.6.1.2.1.37.1.2.1.1";
+  // A SET (refused) forgets what the set-up's reads left, so that the
+  // first repetition reads link 0 itself.
+  auto set = machine->run("snmpset", {maxVpcs + "." + atm0, "i", "1"}, "private");
+  ASSERT_NE(set.output.find("notWritable"), std::string::npos) << set.output;
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "journal clear"));
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "delay 1.2"));
+  auto bulk = machine->run("snmpbulkget", {"-t", "60", "-r", "0", "-Cr" + std::to_string(atmLinks + 1), maxVpcs});
+  ASSERT_TRUE(agents_e2e::simControl(*machine, "delay 0"));
+  ASSERT_EQ(bulk.exitCode, 0) << bulk.output;
+  ASSERT_EQ(bulk.lines.size(), static_cast<std::size_t>(atmLinks + 1)) << bulk.output;
+  EXPECT_EQ(bulk.lines.back().oid, ".1.3.6.1.2.1.37.1.2.1.2." + atm0) << bulk.output;
+  const std::vector<std::string> requests = driverRequests(*machine);
+  // Each link's record read once, slowly: link 0's by the first repetition.
+  EXPECT_EQ(count(requests, "0x21/11"), atmLinks) << machine->control("journal").output;
+}
+
 TEST_F(RequestPath, TheEmptyTableLinesOfAWalkAreBounded) {
   // Each ATM VC value reads all 16 clients' bridged tables, most of them
   // empty: a line each, unbounded, filled the disk of a busy service.

@@ -240,10 +240,13 @@ TEST(SnmpService, SaysWhichViewsTheMasterRefusedAndLeavesAnotherServiceItsViews)
 
 // A master that opens the session and then answers nothing: each AgentX
 // PDU read whole, an Open answered with a session, every other left
-// without an answer. Serves one subagent connection until destroyed.
+// without an answer. Or, answering, one that answers every PDU but goes
+// away (closes the connection) at a second Close. Serves one subagent
+// connection until destroyed.
 class SilentMaster {
  public:
-  explicit SilentMaster(const std::filesystem::path& path) {
+  enum class Mode { silent, answersAndGoesAtASecondClose };
+  explicit SilentMaster(const std::filesystem::path& path, Mode mode = Mode::silent) : mode_(mode) {
     std::filesystem::create_directories(path.parent_path());
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
@@ -262,6 +265,7 @@ class SilentMaster {
     if (peer_ >= 0) ::close(peer_);
   }
   int registrationsAsked() const { return registrations_; }
+  int closesAsked() const { return closes_; }
 
  private:
   static std::uint32_t word(const unsigned char* p, bool network) {
@@ -287,9 +291,13 @@ class SilentMaster {
       std::vector<unsigned char> payload(word(h + 16, network));
       if (!readAll(payload.data(), payload.size())) return;
       if (h[1] == 3) ++registrations_;
-      if (h[1] != 1) continue;  // only the Open is answered
+      if (h[1] == 2 && ++closes_ == 2) {
+        ::shutdown(peer_, SHUT_RDWR);
+        return;
+      }
+      if (h[1] != 1 && mode_ == Mode::silent) continue;  // only the Open is answered
       std::vector<unsigned char> r{1, 18, static_cast<unsigned char>(h[2] & 0x10), 0};
-      put(r, 7, 4, network);                  // the session opened
+      put(r, h[1] == 1 ? 7 : word(h + 4, network), 4, network);  // the session opened, or its own
       r.insert(r.end(), h + 8, h + 16);       // its transaction and packet
       put(r, 8, 4, network);                  // payload: sysUpTime, error, index
       put(r, 0, 4, network);
@@ -298,7 +306,9 @@ class SilentMaster {
       if (::send(peer_, r.data(), r.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(r.size())) return;
     }
   }
+  const Mode mode_;
   int listener_ = -1;
+  std::atomic<int> closes_{0};
   std::atomic<int> peer_{-1};  // set by the serving thread, shut by the destructor
   std::atomic<int> registrations_{0};
   std::thread thread_;
@@ -323,5 +333,26 @@ TEST(SnmpService, SaysWhichRegistrationsTheMasterLeftUnanswered) {
       << log;
   EXPECT_GE(master.registrationsAsked(), 1);
   EXPECT_EQ(machine.stopService(), 0) << machine.serviceLog();
+}
+
+// Stopped while its master goes away: the service closes its session once,
+// and the library's own shut-down then has no session left to close, so
+// it meets no master gone in the middle of it (which fails an assertion
+// of the library's, in the log a user reads).
+TEST(SnmpService, StopsCleanlyWhenItsMasterGoesAwayAtTheSameMoment) {
+  snmp_test::SnmpMachine machine;
+  machine.installAgent("probemib", "ProbeTimer.dll");
+  machine.setEnvironment("PELORA_AGENTX_WAIT_SECONDS", "1");
+  machine.setEnvironment("PELORA_AGENTX_TRIES", "1");
+  const auto socket = machine.root() / "snmp" / "agentx";
+  SilentMaster master(socket, SilentMaster::Mode::answersAndGoesAtASecondClose);
+  machine.startService();
+  const std::string serving = logOnceItSays(machine, "snmp-service: serving");
+  ASSERT_NE(serving.find("snmp-service: serving 1 agent(s)"), std::string::npos) << serving;
+  EXPECT_EQ(machine.stopService(), 0);
+  const std::string log = machine.serviceLog();
+  EXPECT_EQ(master.closesAsked(), 1) << log;
+  EXPECT_EQ(log.find("netsnmp_assert"), std::string::npos) << log;
+  EXPECT_EQ(log.find("lock in _callback_lock"), std::string::npos) << log;
 }
 }  // namespace

@@ -260,6 +260,21 @@ TEST(IskelProgram, RunFromTheWindowsFolderKeepsItself) {
   EXPECT_FALSE(fs::exists(machine.host("C:\\WINNT\\crv_snmp.hlp")));
 }
 
+// On a clean machine, run from the Windows folder, the running Iskel.exe
+// is the one piece there, and it stays by design: nothing was installed,
+// and the box says so rather than that it removed something.
+TEST(IskelProgram, RunFromTheWindowsFolderOfACleanMachineSaysNothingWasThere) {
+  tt::Machine machine;
+  machine.import(tt::seed("two.reg"));
+  const fs::path self = machine.host("C:\\WINNT\\Iskel.exe");
+  fs::copy_file(ISKEL_EXE, self, fs::copy_options::overwrite_existing);
+  auto run = machine.runProgram(self, "y\n");
+  EXPECT_EQ(run.code, IDOK) << run.output;
+  EXPECT_NE(run.output.find("Software Already uninstalled or Not Present"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("successfully uninstalled"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(self));  // it was there to be counted, and is kept
+}
+
 TEST_F(Iskel, DeclinedRemovesNothing) {
   boxes_.answer(IDNO);
   EXPECT_EQ(iskel::run(), 1);

@@ -40,7 +40,7 @@ constexpr const char* kAbout =
 
 constexpr win32::Program kReg{"reg", kUsage, kAbout, true};
 
-int usage() { return win32::usageError(kReg); }
+int usage(const std::string& why) { return win32::usageError(kReg, why); }
 
 int fail(const std::string& why, int code = 1) {
   std::cerr << "reg: " << why << '\n';
@@ -232,7 +232,7 @@ int deleteCommand(const std::string& key, const char* name) {
 
 int main(int argc, char** argv) {
   if (auto code = win32::standardOption(kReg, argc, argv)) return *code;
-  if (argc < 2) return usage();
+  if (argc < 2) return usage("no command given");
   const std::string command = argv[1];
   std::vector<const char*> args(argv + 2, argv + argc);
   // Only an import asked to make a new machine's registry may find none.
@@ -246,10 +246,12 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && !keyArg(args[1], key)) return fail("only HKEY_LOCAL_MACHINE is part of this machine", 2);
     return exportCommand(args[0], key);
   }
-  if (args.empty()) return usage();
+  if (args.empty()) return usage(command + " needs a key");
   if (!keyArg(args[0], key)) return fail("only HKEY_LOCAL_MACHINE is part of this machine", 2);
   if (command == "query" && args.size() <= 2) return queryCommand(key, args.size() == 2 ? args[1] : nullptr);
   if (command == "set" && args.size() == 4) return setCommand(key, args[1], args[2], args[3]);
   if (command == "delete" && args.size() <= 2) return deleteCommand(key, args.size() == 2 ? args[1] : nullptr);
-  return usage();
+  for (const char* known : {"import", "export", "query", "set", "delete"})
+    if (command == known) return usage("wrong number of arguments for " + command);
+  return usage("unknown command: " + command);
 }
